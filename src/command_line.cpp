@@ -1,0 +1,84 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "ay_writer.h"
+#include "code_files.h"
+#include "debug_listing.h"
+#include "description_reader.h"
+#include "line_syntax.h"
+#include "messages.h"
+
+namespace vortil {
+
+ParseResult parse_params(Model& model, int argc, const char* const* param) {
+    if (argc <= 1) return ParseResult::kShowUsage;
+    for (int arg_num = 1; arg_num < argc; ++arg_num) {
+        const char* argument = param[arg_num];
+        if (argument[0] == '-' || argument[0] == '/') {
+            std::string temp_str = argument + 1;
+            lower_it(temp_str);
+            if (temp_str == "?") return ParseResult::kShowUsage;
+            if (temp_str == "debug") model.show_debug = 1;
+            continue;  // anything else is ignored
+        }
+        std::string temp_str = argument;
+        strip_extension(temp_str);
+        model.the_ay_path = temp_str + ".ay";
+        model.the_ini_path = temp_str + ".ini";
+    }
+    return ParseResult::kRun;
+}
+
+void show_help() {
+    std::printf(msg::kUsageTitle, version_no);
+    for (const char* line : msg::kUsageLines) std::printf("%s", line);
+}
+
+void strip_extension(std::string& this_path) {
+    if (this_path.empty()) return;
+    size_t pos = this_path.size() - 1;
+    while (this_path[pos] != '.' && pos != 0 && this_path[pos] != '\\' && this_path[pos] != '/')
+        --pos;
+    if (this_path[pos] == '.') this_path.resize(pos);
+}
+
+namespace {
+
+// Standard output carries the tool's messages and the listing: a caller
+// must learn when they were lost.
+bool stdout_ok() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, msg::kStdoutFailed, std::strerror(errno));
+    return false;
+}
+
+int stages(Model& model) {
+    if (read_ini_file(model) != 0) {
+        std::printf("%s", msg::kIniError);
+        return kExitFailed;
+    }
+    uint8_t sizing = find_all_lengths(model);
+    if (model.show_debug) debug_output(model);
+    if (sizing == kSizingMissing) std::printf("%s", msg::kCodeFilesMissing);
+    if (sizing != kSizingOk) return kExitFailed;
+    if (!stdout_ok()) return kExitFailed;  // the listing was lost: write nothing
+    return construct_ay_file(model) == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+    auto model = std::make_unique<Model>();
+    int status = kExitUsage;
+    if (parse_params(*model, argc, argv) == ParseResult::kShowUsage)
+        show_help();
+    else
+        status = stages(*model);
+    return stdout_ok() ? status : kExitFailed;
+}
+
+}  // namespace vortil

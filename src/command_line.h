@@ -1,0 +1,37 @@
+// Command line and run: the one file argument and the options, the two
+// derived paths, the fixed order of the stages and the exit status.
+//
+// Contract: run() parses the command line into the model's run settings,
+// then reads the description, sizes the code files, prints the listing when
+// asked, and writes the AY file, each stage once. Exit status: 0 only when
+// a complete AY file was written; 1 after the usage text; 2 for every other
+// ending (each stage has printed its own message, run() the closing one).
+#ifndef VORTIL_COMMAND_LINE_H
+#define VORTIL_COMMAND_LINE_H
+
+#include <string>
+
+#include "model.h"
+
+namespace vortil {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitFailed = 2;
+
+enum class ParseResult { kRun, kShowUsage };
+
+// Sets the_ini_path, the_ay_path and show_debug from the arguments. Returns
+// kShowUsage for no arguments or an option "?" (nothing after it is read).
+ParseResult parse_params(Model& model, int argc, const char* const* param);
+
+void show_help();
+
+// Removes the last extension: the last "." after the last "\" or "/".
+void strip_extension(std::string& this_path);
+
+int run(int argc, const char* const* argv);
+
+}  // namespace vortil
+
+#endif

@@ -1,0 +1,19 @@
+// Debug listing: prints the model to standard output so that the user can
+// see what was made of a description: every song's blocks, name, start-song
+// mark, register and entry values and code files, then the registry with
+// its used marks.
+//
+// Contract: reads the model, changes nothing, cannot fail (a failed write
+// to standard output is found by the run driver when it flushes).
+#ifndef VORTIL_DEBUG_LISTING_H
+#define VORTIL_DEBUG_LISTING_H
+
+#include "model.h"
+
+namespace vortil {
+
+void debug_output(const Model& model);
+
+}  // namespace vortil
+
+#endif

@@ -1,0 +1,300 @@
+#include "description_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "line_syntax.h"
+#include "messages.h"
+
+namespace vortil {
+namespace {
+
+constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
+constexpr uint16_t kDummyAddress = 0x1B;
+
+// Reads a description in text mode: CR bytes vanish, 0x1A ends the input,
+// a NUL ends the text of its line. Lines are returned whole, with their LF.
+// Only the current line is held in memory.
+class LineSource {
+public:
+    explicit LineSource(std::FILE* file) : file_(file) {}
+
+    bool next(std::string& line) {
+        line.clear();
+        bool cut = false;  // a NUL was met: the rest of the line is dropped
+        bool any = false;
+        for (;;) {
+            if (pos_ == end_ && !refill()) return any;
+            char c = buffer_[pos_++];
+            any = true;
+            if (c == '\r') continue;
+            if (c == '\x1a') {
+                ended_ = true;
+                pos_ = end_;
+                return true;
+            }
+            if (c == '\n') {
+                if (!cut) line.push_back(c);
+                return true;
+            }
+            if (c == '\0') cut = true;
+            if (!cut) line.push_back(c);
+        }
+    }
+
+    int error() const { return error_; }  // errno of a failed read, else 0
+
+private:
+    bool refill() {
+        if (ended_) return false;
+        pos_ = 0;
+        end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        if (end_ == 0) {
+            if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+            ended_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::FILE* file_;
+    char buffer_[1 << 16];
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool ended_ = false;
+    int error_ = 0;
+};
+
+struct Reader {
+    Model& model;
+    uint16_t current_song = kNone;
+    uint8_t leave_quickly = 0;
+    unsigned long line_no = 0;
+    unsigned long startsong_line = 0;
+    std::string reason;  // why the description is faulty
+
+    void fault(const std::string& why) {
+        leave_quickly = 1;
+        reason = why;
+    }
+    SONG_struct& song() { return model.SONG[current_song]; }
+};
+
+using Apply = void (*)(Reader&, const std::string& key, std::string& value, uint8_t slot);
+
+void store(Reader& r, char (&field)[kTextSize], const std::string& key, const std::string& value) {
+    if (!store_text(field, value)) r.fault(key + " value is longer than 199 characters");
+}
+
+uint16_t number(const std::string& value) { return static_cast<uint16_t>(atoi_plus(value)); }
+
+uint16_t address_or_dummy(const std::string& value) {
+    return value == "dummy" ? kDummyAddress : number(value);
+}
+
+void code_file(Reader& r, const std::string& key, FileNoResult result) {
+    if (result == FileNoResult::kTooLong)
+        r.fault(key + " value is longer than 199 characters");
+    else if (result == FileNoResult::kRegistryFull)
+        r.fault("more than 128 different code files");
+}
+
+void open_song(Reader& r, const std::string& key, std::string&, uint8_t) {
+    r.current_song = static_cast<uint16_t>(r.current_song + 1);
+    if (r.current_song == kRefusedSong) {
+        r.fault("more than 256 songs");
+        return;
+    }
+    code_file(r, key, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
+}
+
+void set_creator(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    store(r, r.model.AYhead.creator, k, v);
+}
+void set_misc(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    store(r, r.model.AYhead.misc, k, v);
+}
+void set_startsong(Reader& r, const std::string&, std::string& v, uint8_t) {
+    uint16_t song = v == "this" ? r.current_song : number(v);
+    r.model.AYhead.first_song = static_cast<uint8_t>(song & 0xFFu);
+    r.startsong_line = r.line_no;
+}
+void set_songname(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    store(r, r.song().name, k, v);
+}
+void set_areg(Reader& r, const std::string&, std::string& v, uint8_t) { r.song().areg = number(v); }
+void set_stack(Reader& r, const std::string&, std::string& v, uint8_t) { r.song().sp = number(v); }
+void set_jpaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
+    r.song().init = address_or_dummy(v);
+}
+void set_intaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
+    r.song().inter = address_or_dummy(v);
+}
+void set_codestartaddr(Reader& r, const std::string&, std::string& v, uint8_t slot) {
+    r.song().addr[slot] = number(v);
+}
+void set_codename(Reader& r, const std::string& k, std::string& v, uint8_t slot) {
+    code_file(r, k, calc_file_no(r.model, static_cast<uint8_t>(r.current_song), slot, v));
+}
+void set_allsongname(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    store(r, r.model.ALL_SONG.name, k, v);
+}
+void set_allareg(Reader& r, const std::string&, std::string& v, uint8_t) {
+    r.model.ALL_SONG.areg = number(v);
+}
+void set_allstack(Reader& r, const std::string&, std::string& v, uint8_t) {
+    r.model.ALL_SONG.sp = number(v);
+}
+void set_alljpaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
+    r.model.ALL_SONG.init = address_or_dummy(v);
+}
+void set_allintaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
+    r.model.ALL_SONG.inter = address_or_dummy(v);
+}
+void set_allcodestartaddr(Reader& r, const std::string&, std::string& v, uint8_t slot) {
+    r.model.ALL_SONG.addr[slot] = number(v);
+}
+void set_allcodename(Reader& r, const std::string& k, std::string& v, uint8_t slot) {
+    store(r, r.model.ALL_SONG.code_name[slot], k, v);
+}
+
+struct Keyword {
+    const char* name;
+    bool indexed;     // matches every key that begins with the name; the block number follows
+    bool needs_song;  // only after a newsong has opened a song
+    bool lower;       // the value is lowercased before it is compared or read
+    Apply apply;
+};
+
+// clang-format off
+constexpr Keyword kKeywords[] = {
+    // name                indexed needs_song lower  apply
+    {"creator",            false,  false,     false, set_creator},
+    {"misc",               false,  false,     false, set_misc},
+    {"newsong",            false,  false,     false, open_song},
+    {"startsong",          false,  false,     true,  set_startsong},
+    {"songname",           false,  true,      false, set_songname},
+    {"areg",               false,  true,      false, set_areg},
+    {"stack",              false,  true,      false, set_stack},
+    {"jpaddr",             false,  true,      true,  set_jpaddr},
+    {"intaddr",            false,  true,      true,  set_intaddr},
+    {"codestartaddr",      true,   true,      false, set_codestartaddr},
+    {"codename",           true,   true,      false, set_codename},
+    {"allsongname",        false,  false,     false, set_allsongname},
+    {"allareg",            false,  false,     false, set_allareg},
+    {"allstack",           false,  false,     false, set_allstack},
+    {"alljpaddr",          false,  false,     true,  set_alljpaddr},
+    {"allintaddr",         false,  false,     true,  set_allintaddr},
+    {"allcodestartaddr",   true,   false,     false, set_allcodestartaddr},
+    {"allcodename",        true,   false,     false, set_allcodename},
+};
+// clang-format on
+
+bool matches(const Keyword& keyword, const std::string& key) {
+    if (keyword.indexed) return key.compare(0, std::strlen(keyword.name), keyword.name) == 0;
+    return key == keyword.name;
+}
+
+void apply_line(Reader& r, const std::string& key, std::string& value) {
+    for (const Keyword& keyword : kKeywords) {
+        if (!matches(keyword, key)) continue;
+        if (keyword.needs_song && r.current_song >= kRefusedSong) {
+            r.fault(key + " comes before the first newsong");
+            return;
+        }
+        uint8_t slot = keyword.indexed ? get_num_from_pos(key, std::strlen(keyword.name)) : 0;
+        if (keyword.lower) lower_it(value);
+        keyword.apply(r, key, value, slot);
+        return;  // no key can match two keywords
+    }
+}
+
+// Sets the number of songs and marks the used code files; a block without
+// a load address loses its file.
+void finish_blocks(Model& model, uint16_t current_song) {
+    model.AYhead.no_of_songs = static_cast<uint8_t>(current_song & 0xFFu);
+    for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
+        SONG_struct& song = model.SONG[x];
+        for (int y = 0; y < kSlots; ++y) {
+            if (song.code_name_poi[y] == kNone) continue;
+            if (song.addr[y] != 0)
+                model.filename_used[song.code_name_poi[y]] = 1;
+            else
+                song.code_name_poi[y] = kNone;
+        }
+    }
+}
+
+// Faults that only the whole description shows.
+void check_whole(Reader& r) {
+    if (r.leave_quickly) return;
+    if (r.current_song == kNone) {
+        r.fault("the description has no newsong line");
+        return;
+    }
+    if (r.model.AYhead.first_song > r.current_song) {
+        r.line_no = r.startsong_line;
+        r.fault("startsong names song " + std::to_string(r.model.AYhead.first_song) +
+                ", but the last song is " + std::to_string(r.current_song));
+    }
+}
+
+}  // namespace
+
+FileNoResult fill_in_all_details(Model& model, uint8_t x) {
+    SONG_struct& song = model.SONG[x];
+    const ALL_SONG_struct& all = model.ALL_SONG;
+    std::memcpy(song.name, all.name, sizeof song.name);
+    song.areg = all.areg;
+    song.sp = all.sp;
+    song.init = all.init;
+    song.inter = all.inter;
+    FileNoResult result = FileNoResult::kOk;
+    for (uint8_t y = 0; y < kSlots; ++y) {
+        song.addr[y] = all.addr[y];
+        song.len[y] = all.len[y];
+        FileNoResult slot_result = calc_file_no(model, x, y, all.code_name[y]);
+        if (result == FileNoResult::kOk) result = slot_result;
+    }
+    return result;
+}
+
+uint8_t read_ini_file(Model& model) {
+    std::FILE* handle = std::fopen(native_path(model.the_ini_path).c_str(), "rb");
+    struct stat st;
+    if (handle != nullptr && fstat(fileno(handle), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(handle);
+        handle = nullptr;
+        errno = EISDIR;
+    }
+    if (handle == nullptr) {
+        std::perror(msg::kOpenErrorPrefix);
+        std::printf(msg::kIniNotPresent, model.the_ini_path.c_str());
+        return 1;
+    }
+
+    reset_model(model);
+    Reader r{model, kNone, 0, 0, 0, {}};
+    LineSource source(handle);
+    std::string line, key, value;
+    while (!r.leave_quickly && source.next(line)) {
+        ++r.line_no;
+        if (get_useful_strings(key, value, line)) apply_line(r, key, value);
+    }
+    if (source.error() != 0 && !r.leave_quickly)
+        r.fault(std::string("cannot be read: ") + std::strerror(source.error()));
+    std::fclose(handle);
+
+    check_whole(r);
+    finish_blocks(model, r.current_song);
+    if (r.leave_quickly)
+        std::fprintf(stderr, msg::kFaultAt, model.the_ini_path.c_str(),
+                     r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
+    return r.leave_quickly;
+}
+
+}  // namespace vortil

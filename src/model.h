@@ -1,0 +1,101 @@
+// Music description model: the one picture of the AY file that a run builds.
+//
+// Contract: plain data with fixed-size tables and one operation of its own,
+// the reset. The description reader resets and fills it, the sizing pass
+// completes the block lengths, the listing and the writer only read it.
+// Nothing here allocates while a run goes on, and nothing here can fail:
+// texts are stored only through store_text, which refuses (never cuts) a
+// value that does not fit its 200-byte field.
+#ifndef VORTIL_MODEL_H
+#define VORTIL_MODEL_H
+
+#include <cstdint>
+#include <string>
+
+namespace vortil {
+
+constexpr int kTextSize = 200;   // a text field: 199 characters and the NUL
+constexpr int kMaxSongs = 256;   // songs 0 to 255
+constexpr int kSlots = 4;        // block slots 0 to 3 (blocks 1 to 4 in a description)
+constexpr int kMaxFiles = 128;   // distinct code file names
+constexpr uint16_t kNone = 0xFFFF;  // no code file, no song opened yet
+
+constexpr const char* version_no = "VORTIL V0.0 By Tarrowby";
+
+struct AY_head {
+    uint8_t version;
+    uint8_t req_version;
+    uint16_t no_player;
+    uint16_t creator_point;
+    uint16_t misc_point;
+    uint8_t no_of_songs;   // index of the last song
+    uint8_t first_song;    // index of the start song
+    uint16_t songdata_point;
+    char creator[kTextSize];
+    char misc[kTextSize];
+};
+
+struct SONG_struct {
+    uint16_t name_point;
+    char name[kTextSize];
+    uint8_t C0, C1, C2, C3;
+    uint16_t songlen;
+    uint16_t fadelen;
+    uint16_t areg;
+    uint16_t launch_point;
+    uint16_t block_point;
+    uint16_t sp;
+    uint16_t init;
+    uint16_t inter;
+    uint16_t addr[kSlots];
+    uint16_t len[kSlots];
+    uint16_t code_point[kSlots];
+    uint16_t code_name_poi[kSlots];
+};
+
+struct ALL_SONG_struct {
+    char name[kTextSize];
+    uint16_t areg;
+    uint16_t sp;
+    uint16_t init;
+    uint16_t inter;
+    uint16_t addr[kSlots];
+    uint16_t len[kSlots];
+    char code_name[kSlots][kTextSize];
+};
+
+// The whole model of one run. Create it value-initialised (Model{} or
+// std::make_unique<Model>()): everything then starts zero and empty, as the
+// registry and the run settings must.
+struct Model {
+    AY_head AYhead;
+    SONG_struct SONG[kMaxSongs];
+    ALL_SONG_struct ALL_SONG;
+
+    // Code file registry.
+    char filename_list[kMaxFiles][kTextSize];
+    uint16_t filename_len[kMaxFiles];
+    uint8_t filename_used[kMaxFiles];
+    uint16_t top_file;
+
+    // Run settings, set by the command line. The paths are kept as the user
+    // wrote them; native_path() turns them into what the host opens.
+    std::string the_ini_path;
+    std::string the_ay_path;
+    uint8_t show_debug;
+};
+
+// Gives the header, the defaults and all 256 songs their reset values.
+// The registry and the run settings are left alone.
+void reset_model(Model& model);
+
+// Copies value into a 200-byte text field with its NUL. Returns false and
+// leaves the field unchanged when the value has more than 199 characters.
+bool store_text(char (&field)[kTextSize], const std::string& value);
+
+// On this host "\" separates directories as "/" does: the path to open.
+std::string native_path(const std::string& path);
+
+}  // namespace vortil
+
+#endif
