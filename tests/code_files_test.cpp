@@ -1,0 +1,133 @@
+#include "code_files.h"
+
+#include <gtest/gtest.h>
+
+#include "reader_fixture.h"
+
+using namespace vortil;
+
+namespace {
+
+TEST(Model, ResetGivesEverySongItsStartValues) {
+    auto model = std::make_unique<Model>();
+    model->SONG[9].areg = 5;
+    model->AYhead.first_song = 3;
+    model->top_file = 2;  // the registry is not part of the reset
+    reset_model(*model);
+    for (const SONG_struct& s : model->SONG) {
+        EXPECT_EQ((std::array<int, 4>{s.C0, s.C1, s.C2, s.C3}), (std::array<int, 4>{0, 1, 2, 3}));
+        for (int y = 0; y < kSlots; ++y) {
+            EXPECT_EQ(s.addr[y], 0);
+            EXPECT_EQ(s.code_name_poi[y], kNone);
+        }
+    }
+    EXPECT_EQ(model->SONG[9].areg, 0);
+    EXPECT_EQ(model->AYhead.first_song, 0);
+    EXPECT_EQ(model->top_file, 2);
+}
+
+TEST(Registry, NamesAreRegisteredOnceExactly) {
+    auto m = std::make_unique<Model>();
+    reset_model(*m);
+    const struct {
+        uint8_t song, slot;
+        std::string name;
+        uint16_t index;
+    } steps[] = {
+        {0, 0, "PLAYER.BIN", 0}, {1, 0, "PLAYER.BIN", 0}, {0, 1, "player.bin", 1},
+        {0, 2, "PLAYER.BIN ", 2}, {2, 3, "", kNone},       {3, 1, "player.bin", 1},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(calc_file_no(*m, s.song, s.slot, s.name), FileNoResult::kOk);
+        EXPECT_EQ(m->SONG[s.song].code_name_poi[s.slot], s.index) << "'" << s.name << "'";
+    }
+    EXPECT_EQ(m->top_file, 3);
+}
+
+TEST(Registry, FullRegistryAndLongNames) {
+    auto m = std::make_unique<Model>();
+    reset_model(*m);
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(calc_file_no(*m, 0, 0, "F" + std::to_string(i)), FileNoResult::kOk);
+    EXPECT_EQ(m->SONG[0].code_name_poi[0], 127);
+    FileNoResult r = FileNoResult::kOk;
+    EXPECT_EQ(support::stdout_of([&] { r = calc_file_no(*m, 0, 0, "NEW"); }),
+              "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n");
+    EXPECT_EQ(r, FileNoResult::kRegistryFull);
+    EXPECT_EQ(m->SONG[0].code_name_poi[0], 127);  // unchanged
+    EXPECT_EQ(calc_file_no(*m, 0, 1, "F5"), FileNoResult::kOk);  // still found
+    EXPECT_EQ(m->SONG[0].code_name_poi[1], 5);
+
+    auto fresh = std::make_unique<Model>();
+    EXPECT_EQ(calc_file_no(*fresh, 0, 0, std::string(199, 'n')), FileNoResult::kOk);
+    EXPECT_EQ(calc_file_no(*fresh, 0, 1, std::string(200, 'n')), FileNoResult::kTooLong);
+    EXPECT_EQ(fresh->top_file, 1);
+}
+
+const char* const kThreeFiles =
+    "newsong=1\ncodename1=A.BIN\ncodestartaddr1=100\ncodename2=B.BIN\ncodestartaddr2=200\n"
+    "codename3=C.BIN\ncodestartaddr3=300\ncodename4=UNUSED.BIN\n";
+
+TEST(Registry, SizingFillsBlockLengths) {
+    const struct {
+        size_t a, b, c;
+    } sizes[] = {{0, 600, 65535}, {512, 511, 1}};
+    for (const auto& s : sizes) {
+        Described d(kThreeFiles, {{"A.BIN", std::string(s.a, 'a')},
+                                  {"B.BIN", std::string(s.b, 'b')},
+                                  {"C.BIN", std::string(s.c, 'c')}});
+        ASSERT_EQ(d.result, 0);
+        int sized = -1;
+        d.run([&] { sized = find_all_lengths(*d.model); });
+        EXPECT_EQ(sized, kSizingOk);
+        EXPECT_EQ(d.printed.out, "");
+        EXPECT_EQ((std::array<size_t, 4>{d.song(0).len[0], d.song(0).len[1], d.song(0).len[2], d.song(0).len[3]}),
+                  (std::array<size_t, 4>{s.a, s.b, s.c, 0}));
+    }
+}
+
+TEST(Registry, SizingStopsAtTheFirstUnusableFile) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> files;
+        int status;
+        std::string out;
+        uint16_t a_len;  // what the pass recorded for A.BIN before it stopped
+    } cases[] = {
+        {"missing", {{"A.BIN", "aa"}, {"C.BIN", "c"}}, kSizingMissing, "File B.BIN not present\n", 2},
+        {"first missing", {{"B.BIN", "b"}}, kSizingMissing, "File A.BIN not present\n", 0},
+        {"65536 bytes", {{"A.BIN", "a"}, {"B.BIN", std::string(65536, 'b')}}, kSizingTooLong,
+         "File B.BIN is longer than 65535 bytes\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(kThreeFiles, c.files);
+        d.model->SONG[0].len[0] = 42;  // block lengths stay as the reader left them
+        int sized = -1;
+        d.run([&] { sized = find_all_lengths(*d.model); });
+        EXPECT_EQ(sized, c.status);
+        EXPECT_EQ(d.printed.out, c.out);
+        EXPECT_EQ(d.model->filename_len[0], c.a_len);
+        EXPECT_EQ(d.song(0).len[0], 42);
+    }
+}
+
+TEST(Registry, SizingRefusesWhatIsNoRegularFile) {
+    Described d("newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
+    std::filesystem::create_directory(d.dir / "DIR");
+    int sized = -1;
+    d.run([&] { sized = find_all_lengths(*d.model); });
+    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(d.printed.out, "File DIR not present\n");
+    EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n");
+}
+
+TEST(Registry, NoUsedFileOpensNothing) {
+    Described d("newsong=1\ncodename1=GONE.BIN\nnewsong=1\n");
+    d.model->SONG[1].len[2] = 9;
+    int sized = -1;
+    d.run([&] { sized = find_all_lengths(*d.model); });
+    EXPECT_EQ(sized, kSizingOk);
+    EXPECT_EQ(d.model->SONG[1].len[2], 0);
+}
+
+}  // namespace

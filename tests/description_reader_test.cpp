@@ -1,0 +1,309 @@
+#include "description_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "reader_fixture.h"
+
+using namespace vortil;
+
+namespace {
+
+const char* const kWorkedExample =
+    "; remark\n"
+    "creator=Me\n"
+    "misc=\"Demo disk\"\n"
+    "allcodename1=PLAYER.BIN\n"
+    "allcodestartaddr1=#8000\n"
+    "allstack=$F000\n"
+    "alljpaddr=0x8000\n"
+    "allintaddr=dummy\n"
+    "newsong=1\n"
+    "songname=Title\n"
+    "areg=1\n"
+    "newsong=2\n"
+    "songname=\"Game over\"\n"
+    "codename2=TUNE2.BIN\n"
+    "codestartaddr2=0xC000\n"
+    "startsong=this\n";
+
+void expect_slots(const SONG_struct& s, std::array<uint16_t, 4> addr, std::array<uint16_t, 4> poi) {
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(s.addr[y], addr[y]) << "slot " << y;
+        EXPECT_EQ(s.code_name_poi[y], poi[y]) << "slot " << y;
+    }
+}
+
+TEST(DescriptionReader, WorkedExampleGivesItsModel) {
+    Described d(kWorkedExample);
+    ASSERT_EQ(d.result, 0) << d.printed.err;
+    EXPECT_EQ(d.printed.out, "");
+    EXPECT_EQ(d.printed.err, "");
+    const Model& m = *d.model;
+    EXPECT_STREQ(m.AYhead.creator, "Me");
+    EXPECT_STREQ(m.AYhead.misc, "Demo disk");
+    EXPECT_EQ(m.AYhead.no_of_songs, 1);
+    EXPECT_EQ(m.AYhead.first_song, 1);
+    EXPECT_EQ(m.AYhead.version | m.AYhead.req_version | m.AYhead.no_player, 0);
+    ASSERT_EQ(m.top_file, 2);
+    EXPECT_STREQ(m.filename_list[0], "PLAYER.BIN");
+    EXPECT_STREQ(m.filename_list[1], "TUNE2.BIN");
+    EXPECT_EQ(m.filename_used[0], 1);
+    EXPECT_EQ(m.filename_used[1], 1);
+    const char* names[] = {"Title", "Game over"};
+    const uint16_t aregs[] = {1, 0};
+    for (int x = 0; x < 2; ++x) {
+        const SONG_struct& s = d.song(x);
+        EXPECT_STREQ(s.name, names[x]);
+        EXPECT_EQ(s.areg, aregs[x]);
+        EXPECT_EQ(s.sp, 0xF000);
+        EXPECT_EQ(s.init, 0x8000);
+        EXPECT_EQ(s.inter, 0x1B);
+        EXPECT_EQ((std::array<int, 4>{s.C0, s.C1, s.C2, s.C3}), (std::array<int, 4>{0, 1, 2, 3}));
+        EXPECT_EQ(s.songlen | s.fadelen, 0);
+        for (uint16_t len : s.len) EXPECT_EQ(len, 0);
+    }
+    expect_slots(d.song(0), {0x8000, 0, 0, 0}, {0, kNone, kNone, kNone});
+    expect_slots(d.song(1), {0x8000, 0xC000, 0, 0}, {0, 1, kNone, kNone});
+    // Songs past the last keep their reset values.
+    EXPECT_EQ(d.song(2).C3, 3);
+    EXPECT_EQ(d.song(2).code_name_poi[0], kNone);
+}
+
+struct KeywordCase {
+    const char* name;
+    std::string text;
+    std::function<void(const Model&)> check;
+};
+
+TEST(DescriptionReader, Keywords) {
+    const KeywordCase cases[] = {
+        {"newsong in any case", "NewSong=1\nsongname=A\nNEWSONG=x\n",
+         [](const Model& m) { EXPECT_EQ(m.AYhead.no_of_songs, 1); }},
+        {"newsong value is no song number", "newsong=7\nnewsong=3\nsongname=B\n",
+         [](const Model& m) { EXPECT_STREQ(m.SONG[1].name, "B"); }},
+        {"256 songs", [] {
+             std::string s;
+             for (int i = 0; i < 256; ++i) s += "newsong=1\n";
+             return s + "songname=last\n";
+         }(),
+         [](const Model& m) {
+             EXPECT_EQ(m.AYhead.no_of_songs, 255);
+             EXPECT_STREQ(m.SONG[255].name, "last");
+         }},
+        {"startsong this", "newsong=1\nnewsong=1\nstartsong=THIS\nnewsong=1\n",
+         [](const Model& m) { EXPECT_EQ(m.AYhead.first_song, 1); }},
+        {"startsong number", "startsong=2\nnewsong=1\nnewsong=1\nnewsong=1\n",
+         [](const Model& m) { EXPECT_EQ(m.AYhead.first_song, 2); }},
+        {"jpaddr dummy in any case", "newsong=1\njpaddr=DuMmY\nintaddr=dummy\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].init, 0x1B);
+             EXPECT_EQ(m.SONG[0].inter, 0x1B);
+         }},
+        {"songname dummy is a name", "newsong=1\nsongname=dummy\n",
+         [](const Model& m) { EXPECT_STREQ(m.SONG[0].name, "dummy"); }},
+        {"capital X only where lowercased", "newsong=1\njpaddr=0X40\nareg=0X40\nstack=$40\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].init, 64);
+             EXPECT_EQ(m.SONG[0].areg, 0);
+             EXPECT_EQ(m.SONG[0].sp, 64);
+         }},
+        {"indexed key without or with a bad block number",
+         "newsong=1\ncodestartaddr=100\ncodestartaddr7=200\ncodestartaddr4=300\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].addr[0], 200);
+             EXPECT_EQ(m.SONG[0].addr[3], 300);
+         }},
+        {"defaults shared and registered once",
+         "allcodename1=P.BIN\nallcodestartaddr1=0x8000\nnewsong=1\nnewsong=1\nallcodename2=Q.BIN\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.top_file, 1);
+             for (int x = 0; x < 2; ++x) {
+                 EXPECT_EQ(m.SONG[x].code_name_poi[0], 0);
+                 EXPECT_EQ(m.SONG[x].addr[0], 0x8000);
+             }
+         }},
+        {"block without address loses its file",
+         "allcodename1=P.BIN\nallcodestartaddr1=0x8000\nnewsong=1\ncodestartaddr1=0\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].code_name_poi[0], kNone);
+             EXPECT_EQ(m.top_file, 1);
+             EXPECT_EQ(m.filename_used[0], 0);
+         }},
+        {"address without file marks nothing", "newsong=1\ncodestartaddr2=0x9000\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].addr[1], 0x9000);
+             EXPECT_EQ(m.SONG[0].code_name_poi[1], kNone);
+         }},
+        {"defaults line changes only later songs",
+         "allareg=1\nnewsong=1\nallareg=2\nnewsong=1\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].areg, 1);
+             EXPECT_EQ(m.SONG[1].areg, 2);
+         }},
+        {"repeated codename registers both, slot keeps last",
+         "newsong=1\ncodename1=A\ncodename1=B\ncodestartaddr1=1\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.top_file, 2);
+             EXPECT_EQ(m.SONG[0].code_name_poi[0], 1);
+             EXPECT_EQ(m.filename_used[0], 0);
+             EXPECT_EQ(m.filename_used[1], 1);
+         }},
+        {"unknown keys and empty values pass", "colour=red\nnewsong=1\nareg=\nareg=  \nareg=9\n",
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); }},
+        {"0x1A ends the description", "newsong=1\nareg=3\n\x1a" "areg=4\n",
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 3); }},
+        {"NUL ends its line", std::string("newsong=1\nsongname=ab\0cd\nareg=5\n", 33),
+         [](const Model& m) {
+             EXPECT_STREQ(m.SONG[0].name, "ab");
+             EXPECT_EQ(m.SONG[0].areg, 5);
+         }},
+        {"last line without LF keeps its value", "newsong=1\nareg=12",
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 12); }},
+        {"long remark line stays a remark",
+         "newsong=1\n;" + std::string(298, 'x') + "areg=7\n",
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 0); }},
+        {"199-character name fits", "newsong=1\nsongname=" + std::string(199, 'n') + "\n",
+         [](const Model& m) { EXPECT_EQ(std::strlen(m.SONG[0].name), 199u); }},
+    };
+    for (const KeywordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        ASSERT_EQ(d.result, 0) << d.printed.err;
+        EXPECT_EQ(d.printed.err, "");
+        c.check(*d.model);
+    }
+}
+
+TEST(DescriptionReader, FaultyDescriptions) {
+    const std::string long_text(200, 'x');
+    std::string songs257;
+    for (int i = 0; i < 257; ++i) songs257 += "newsong=1\n";
+    std::string files129 = "newsong=1\n";
+    for (int i = 0; i < 129; ++i) files129 += "codename1=F" + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string err;  // the one line on standard error
+        std::string out;
+    } cases[] = {
+        {"per-song keyword first", "creator=x\nsongname=A\nnewsong=1\n",
+         "GAME1.ini:2: songname comes before the first newsong\n", ""},
+        {"newsong without value opens nothing", "newsong=\ncodename1=A\n",
+         "GAME1.ini:2: codename1 comes before the first newsong\n", ""},
+        {"257th song", songs257, "GAME1.ini:257: more than 256 songs\n", ""},
+        {"no newsong", "creator=x\nmisc=y\n", "GAME1.ini:2: the description has no newsong line\n", ""},
+        {"empty description", "", "GAME1.ini:1: the description has no newsong line\n", ""},
+        {"startsong beyond the last song", "startsong=5\nnewsong=1\nnewsong=1\nnewsong=1\n",
+         "GAME1.ini:1: startsong names song 5, but the last song is 2\n", ""},
+        {"startsong this before any song", "startsong=this\nnewsong=1\n",
+         "GAME1.ini:1: startsong names song 255, but the last song is 0\n", ""},
+        {"creator too long", "creator=" + long_text + "\nnewsong=1\n",
+         "GAME1.ini:1: creator value is longer than 199 characters\n", ""},
+        {"misc too long", "misc=" + long_text + "\nnewsong=1\n",
+         "GAME1.ini:1: misc value is longer than 199 characters\n", ""},
+        {"songname too long", "newsong=1\nsongname=" + long_text + "\n",
+         "GAME1.ini:2: songname value is longer than 199 characters\n", ""},
+        {"allsongname too long", "allsongname=\"" + long_text + "\"\nnewsong=1\n",
+         "GAME1.ini:1: allsongname value is longer than 199 characters\n", ""},
+        {"allcodename too long", "allcodename3=" + long_text + "\nnewsong=1\n",
+         "GAME1.ini:1: allcodename3 value is longer than 199 characters\n", ""},
+        {"codename too long", "newsong=1\ncodename2=" + long_text + "\n",
+         "GAME1.ini:2: codename2 value is longer than 199 characters\n", ""},
+        {"129 code files", files129, "GAME1.ini:130: more than 128 different code files\n",
+         "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        EXPECT_EQ(d.result, 1);
+        EXPECT_EQ(d.printed.err, c.err);
+        EXPECT_EQ(d.printed.out, c.out);
+    }
+}
+
+TEST(DescriptionReader, FaultStopsReadingAfterItsLine) {
+    Described d("newsong=1\nsongname=" + std::string(300, 'x') + "\nareg=9\n");
+    EXPECT_EQ(d.result, 1);
+    EXPECT_EQ(d.song(0).areg, 0);
+    EXPECT_STREQ(d.song(0).name, "");  // refused, never cut
+}
+
+TEST(DescriptionReader, RefusedSongLeavesLastSongIndexZero) {
+    std::string text;
+    for (int i = 0; i < 257; ++i) text += "newsong=1\n";
+    Described d(text);
+    EXPECT_EQ(d.result, 1);
+    EXPECT_EQ(d.model->AYhead.no_of_songs, 0);
+}
+
+TEST(DescriptionReader, CrLfReadsLikeLf) {
+    std::string lf = kWorkedExample, crlf;
+    for (char c : lf) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    Described a(lf), b(crlf + "\r\r");
+    ASSERT_EQ(a.result, 0);
+    ASSERT_EQ(b.result, 0);
+    EXPECT_EQ(std::memcmp(&a.model->AYhead, &b.model->AYhead, sizeof(AY_head)), 0);
+    EXPECT_EQ(std::memcmp(a.model->SONG, b.model->SONG, sizeof a.model->SONG), 0);
+    EXPECT_EQ(std::memcmp(a.model->filename_list, b.model->filename_list, sizeof a.model->filename_list), 0);
+}
+
+TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
+    support::TempDir dir;
+    auto model = std::make_unique<Model>();
+    model->the_ini_path = dir / "nosuch.ini";
+    model->SONG[0].C0 = 77;
+    int result = -1;
+    support::Printed p = support::printed_by([&] { result = read_ini_file(*model); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(p.err, "Error:: No such file or directory\n");
+    EXPECT_EQ(p.out, "\nFile " + model->the_ini_path + " not present\n");
+    EXPECT_EQ(model->SONG[0].C0, 77);
+
+    model->the_ini_path = dir.path();  // a directory is no description
+    p = support::printed_by([&] { result = read_ini_file(*model); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(p.err, "Error:: Is a directory\n");
+}
+
+TEST(DescriptionReader, BackslashPathsOpen) {
+    support::TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    support::write_file(dir / "sub/GAME1.ini", "newsong=1\n");
+    auto model = std::make_unique<Model>();
+    model->the_ini_path = "sub\\GAME1.ini";
+    support::InDir in(dir.path());
+    EXPECT_EQ(read_ini_file(*model), 0);
+}
+
+TEST(DescriptionReader, TenMegabytesReadQuickly) {
+    std::string text;
+    const std::string remark = "; " + std::string(1000, 'r') + "\n";
+    for (int song = 0; song < 256; ++song) {
+        text += "newsong=1\nsongname=Song " + std::to_string(song) + "\nareg=" + std::to_string(song) + "\n";
+        while (text.size() < (song + 1) * 40000u) text += remark;
+    }
+    ASSERT_GT(text.size(), 10'000'000u);
+    support::TempDir dir;
+    support::write_file(dir / "big.ini", text);
+    auto model = std::make_unique<Model>();
+    model->the_ini_path = dir / "big.ini";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(read_ini_file(*model), 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(model->AYhead.no_of_songs, 255);
+    EXPECT_EQ(model->SONG[255].areg, 255);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(seconds, 5.0);  // instrumented build
+#else
+    EXPECT_LT(seconds, 1.0);
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Helpers shared by the tests: temporary directories, files, running the
+// built vortil, and capturing standard output of the core's functions.
+#ifndef VORTIL_TESTS_TEST_SUPPORT_H
+#define VORTIL_TESTS_TEST_SUPPORT_H
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Names in the directory, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::string path_;
+};
+
+// Makes the working directory dir until the end of the scope.
+class InDir {
+public:
+    explicit InDir(const std::string& dir);
+    ~InDir();
+
+private:
+    std::string old_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);  // "" when missing
+bool exists(const std::string& path);
+std::string bytes_of(std::initializer_list<int> values);
+std::string pattern(size_t size, unsigned seed);  // deterministic filler bytes
+
+struct Run {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+};
+
+// Runs the built vortil in dir with args. stdout_to, when given, is the
+// file that standard output goes to instead of being captured.
+Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
+               const std::string& stdout_to = "");
+
+// Standard output printed by fn.
+std::string stdout_of(const std::function<void()>& fn);
+
+struct Printed {
+    std::string out, err;
+};
+// Standard output and standard error printed by fn.
+Printed printed_by(const std::function<void()>& fn);
+
+std::string source_dir();  // the project's source tree
+std::string vortil_binary();
+
+}  // namespace support
+
+#endif
