@@ -1,0 +1,416 @@
+#include "ay_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "ay_reader.h"
+#include "code_files.h"
+#include "reader_fixture.h"
+
+using namespace vortil;
+using support::bytes_of;
+using support::pattern;
+
+namespace {
+
+// A description read, sized and written in its own directory.
+struct Built : Described {
+    int sized = -1;
+    int written = -1;
+    std::string ay;
+
+    Built(const std::string& text, const std::map<std::string, std::string>& files,
+          WriterIo& io = system_io())
+        : Described(text, files) {
+        if (result != 0) return;
+        run([&] { sized = find_all_lengths(*model); });
+        if (sized == kSizingOk) write(io);
+    }
+    void write(WriterIo& io = system_io()) {
+        run([&] { written = construct_ay_file(*model, io); });
+        ay = support::read_file(dir / "GAME1.ay");
+    }
+};
+
+const char* const kFirstExample =
+    "creator=Me\nmisc=Demo\nallcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\n"
+    "allstack=0xF000\nalljpaddr=0x8000\nallintaddr=0x8006\nnewsong=1\nsongname=Tune\nareg=5\n";
+const std::string kPlayer = pattern(600, 1);
+
+TEST(AyWriter, FirstWorkedExampleByteForByte) {
+    Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+    ASSERT_EQ(b.written, 0) << b.printed.out << b.printed.err;
+    EXPECT_EQ(b.printed.out, "");
+    const std::string expected = bytes_of({
+        0x5A, 0x58, 0x41, 0x59, 0x45, 0x4D, 0x55, 0x4C,  //  0: "ZXAYEMUL"
+        0x00, 0x00,                                      //  8: version, player version
+        0x00, 0x00,                                      // 10: special player word
+        0x00, 0x08,                                      // 12: author pointer -> 20
+        0x00, 0x09,                                      // 14: misc pointer -> 23
+        0x00, 0x00,                                      // 16: last song, first song
+        0x00, 0x0A,                                      // 18: song structure -> 28
+        0x4D, 0x65, 0x00,                                // 20: "Me"
+        0x44, 0x65, 0x6D, 0x6F, 0x00,                    // 23: "Demo"
+        0x00, 0x04,                                      // 28: name pointer -> 32
+        0x00, 0x08,                                      // 30: data pointer -> 38
+        0x54, 0x75, 0x6E, 0x65, 0x00,                    // 32: "Tune"
+        0x00,                                            // 37: pad to even
+        0x00, 0x01, 0x02, 0x03,                          // 38: channel bytes
+        0x00, 0x00, 0x00, 0x00,                          // 42: song length, fade length
+        0x05, 0x00,                                      // 46: A register << 8
+        0x00, 0x04,                                      // 48: points pointer -> 52
+        0x00, 0x08,                                      // 50: addresses pointer -> 58
+        0xF0, 0x00, 0x80, 0x00, 0x80, 0x06,              // 52: sp, init, inter
+        0x80, 0x00, 0x02, 0x58, 0x00, 0x04,              // 58: block 0x8000, 600 bytes, -> 66
+        0x00, 0x00,                                      // 64: end of the block list
+    }) + kPlayer;                                        // 66: the code file
+    EXPECT_EQ(b.ay.size(), 666u);
+    EXPECT_EQ(b.ay, expected);
+}
+
+std::map<std::string, std::string> worked_files() {
+    return {{"PLAYER.BIN", pattern(600, 1)}, {"TUNE2.BIN", pattern(1000, 2)}};
+}
+
+unsigned word_at(const std::string& bytes, size_t at) {
+    return static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
+}
+
+TEST(AyWriter, SecondWorkedExampleSharesOneCopy) {
+    Built b(
+        "; remark\ncreator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
+        "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\nareg=1\n"
+        "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n",
+        worked_files());
+    ASSERT_EQ(b.written, 0);
+    ASSERT_EQ(b.ay.size(), 1720u);
+    EXPECT_EQ(b.ay[16], 1);
+    EXPECT_EQ(b.ay[17], 1);
+    const struct {
+        size_t at;
+        unsigned value;
+    } pointers[] = {
+        {12, 8},  {14, 9},  {18, 15},                     // header
+        {33, 8},  {35, 23}, {68, 18}, {70, 22},           // song 0
+        {37, 10}, {39, 33}, {82, 18}, {84, 22},           // song 1
+        {96, 24}, {110, 10}, {116, 604},                  // offset fields
+    };
+    for (const auto& p : pointers) EXPECT_EQ(word_at(b.ay, p.at), p.value) << "at " << p.at;
+    EXPECT_EQ(b.ay[57], 0);  // pad byte
+    EXPECT_EQ(b.ay.substr(120, 600), worked_files()["PLAYER.BIN"]);
+    EXPECT_EQ(b.ay.substr(720), worked_files()["TUNE2.BIN"]);
+}
+
+TEST(AyWriter, FiftyByteFileWithNothingInIt) {
+    Built b("newsong=1\n", {});
+    ASSERT_EQ(b.written, 0);
+    EXPECT_EQ(b.ay, bytes_of({
+                        0x5A, 0x58, 0x41, 0x59, 0x45, 0x4D, 0x55, 0x4C,  // magic
+                        0x00, 0x00, 0x00, 0x00,                          // versions, special player
+                        0x00, 0x08, 0x00, 0x07,                          // author -> 20, misc -> 21
+                        0x00, 0x00, 0x00, 0x04,                          // songs, structure -> 22
+                        0x00, 0x00,                                      // 20: two empty texts
+                        0x00, 0x04, 0x00, 0x04,                          // 22: name -> 26, data -> 28
+                        0x00, 0x00,                                      // 26: empty name, pad
+                        0x00, 0x01, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00,  // 28: data record
+                        0x00, 0x00, 0x00, 0x04, 0x00, 0x08,              //     points -> 42, list -> 48
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // 42: points record
+                        0x00, 0x00,                                      // 48: empty block list
+                    }));
+}
+
+TEST(AyWriter, BlockListShapes) {
+    const std::string four_slots =
+        "allcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\nallstack=0xF000\nalljpaddr=0x8000\n"
+        "allintaddr=0x8006\ncreator=Me\nmisc=Demo\nnewsong=1\nsongname=Tune\nareg=5\n";
+    // All four slots load the same file: four entries, one copy at 84.
+    Built all(four_slots +
+                  "codename2=PLAYER.BIN\ncodestartaddr2=0x8000\ncodename3=PLAYER.BIN\n"
+                  "codestartaddr3=0x8000\ncodename4=PLAYER.BIN\ncodestartaddr4=0x8000\n",
+              {{"PLAYER.BIN", kPlayer}});
+    ASSERT_EQ(all.written, 0);
+    EXPECT_EQ(all.ay.size(), 684u);
+    EXPECT_EQ(word_at(all.ay, 82), 0u);
+    const unsigned offsets[][2] = {{62, 22}, {68, 16}, {74, 10}, {80, 4}};
+    for (const auto& o : offsets) EXPECT_EQ(word_at(all.ay, o[0]), o[1]) << "at " << o[0];
+    EXPECT_EQ(all.ay.substr(84), kPlayer);
+
+    // A gap before slot 4: the list ends at the gap, one more zero word follows.
+    Built gap(four_slots + "codename4=PLAYER.BIN\ncodestartaddr4=0x9000\n", {{"PLAYER.BIN", kPlayer}});
+    ASSERT_EQ(gap.written, 0);
+    EXPECT_EQ(gap.ay.size(), 668u);
+    EXPECT_EQ(gap.ay.substr(58, 10), bytes_of({0x80, 0x00, 0x02, 0x58, 0x00, 0x06, 0, 0, 0, 0}));
+    EXPECT_EQ(gap.ay.substr(68), kPlayer);
+}
+
+TEST(AyWriter, NoPadWhenNamesEndEven) {
+    // "Tun" and its NUL fill 32 to 35: the data record starts at 36, no pad.
+    Built b(std::string(kFirstExample) + "songname=Tun\n", {{"PLAYER.BIN", kPlayer}});
+    ASSERT_EQ(b.written, 0);
+    EXPECT_EQ(b.ay.size(), 664u);
+    EXPECT_EQ(word_at(b.ay, 30), 6u);  // data record right after the name, at 36
+}
+
+TEST(AyWriter, CopiesInRegistryOrderOnceEach) {
+    // Song 0 names B first, so B is copied before A although song 1 loads A first.
+    Built b("newsong=1\ncodename1=B\ncodestartaddr1=1\nnewsong=1\ncodename1=A\ncodestartaddr1=2\n"
+            "codename2=B\ncodestartaddr2=3\ncodename3=UNUSED\n",
+            {{"A", "aaaa"}, {"B", "bbb"}});
+    ASSERT_EQ(b.written, 0);
+    ayread::AyFile ay = ayread::parse(b.ay);
+    ASSERT_TRUE(ay.problems.empty()) << ay.problems[0];
+    EXPECT_EQ(b.ay.substr(b.ay.size() - 7), "bbbaaaa");
+    ASSERT_EQ(ay.songs.size(), 2u);
+    EXPECT_EQ(ay.songs[0].blocks[0].data_at, ay.songs[1].blocks[1].data_at);
+    EXPECT_EQ(b.ay.substr(static_cast<size_t>(ay.songs[1].blocks[0].data_at), 4), "aaaa");
+}
+
+TEST(AyWriter, PieceSizesOfCopies) {
+    for (size_t size : {0u, 1u, 511u, 512u, 513u, 1024u, 65535u}) {
+        std::string code = pattern(size, static_cast<unsigned>(size));
+        Built b("newsong=1\ncodename1=C\ncodestartaddr1=0x4000\n", {{"C", code}});
+        ASSERT_EQ(b.written, 0) << size;
+        EXPECT_EQ(b.ay.size(), 56 + size);
+        EXPECT_EQ(b.ay.substr(56), code) << size;
+    }
+}
+
+TEST(AyWriter, TwoHundredFiftySixSongs) {
+    std::string text = "allcodename1=P\nallcodestartaddr1=0x8000\n";
+    for (int i = 0; i < 256; ++i) text += "newsong=1\nsongname=S" + std::to_string(i) + "\n";
+    Built b(text, {{"P", "code"}});
+    ASSERT_EQ(b.written, 0);
+    ayread::AyFile ay = ayread::parse(b.ay);
+    ASSERT_TRUE(ay.problems.empty()) << ay.problems[0];
+    ASSERT_EQ(ay.songs.size(), 256u);
+    EXPECT_EQ(ay.songs[255].name, "S255");
+    EXPECT_EQ(b.ay.substr(static_cast<size_t>(ay.songs[255].blocks[0].data_at)), "code");
+}
+
+TEST(AyWriter, BlockWithoutCodeFileKeepsOffsetZero) {
+    Built b("newsong=1\ncodestartaddr1=0x8000\n", {});
+    ASSERT_EQ(b.written, 0);
+    ayread::AyFile ay = ayread::parse(b.ay);
+    ASSERT_EQ(ay.songs.at(0).blocks.size(), 1u);
+    EXPECT_EQ(ay.songs[0].blocks[0].length, 0u);
+    EXPECT_EQ(ay.songs[0].blocks[0].data_at, -1);
+}
+
+TEST(Pointers, CalcPointer) {
+    const struct {
+        int32_t target, field;
+        uint16_t value;
+        bool warns;
+    } cases[] = {
+        {20, 12, 8, false},          {32767, 0, 0x7FFF, false}, {32768, 0, 0x8000, true},
+        {0x10000 + 8, 0, 8, true},   {5, 5, 0, false},          {10, 12, 0xFFFE, false},
+        {100000, 99990, 10, false},
+    };
+    for (const auto& c : cases) {
+        bool over = false;
+        uint16_t value = 0;
+        std::string out = support::stdout_of([&] { value = calc_pointer(c.target, c.field, over); });
+        EXPECT_EQ(value, c.value) << c.target << "-" << c.field;
+        EXPECT_EQ(over, c.warns);
+        EXPECT_EQ(out, c.warns ? "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n" : "");
+    }
+}
+
+TEST(Pointers, WriteWordIsBigEndian) {
+    support::TempDir dir;
+    int fd = open((dir / "w").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        AyStream out(system_io(), fd);
+        for (uint16_t w : {0x0000, 0x00FF, 0xFF00, 0x1234}) write_word(w, out);
+        EXPECT_EQ(out.tell(), 8);
+        ASSERT_TRUE(out.flush());
+    }
+    close(fd);
+    EXPECT_EQ(support::read_file(dir / "w"), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
+}
+
+// ---- failures -------------------------------------------------------------
+
+const std::string kOld = "an AY file of an earlier run";
+
+// Leaves an earlier AY file, then checks after a failed write that it is
+// untouched and that no temporary is left.
+void expect_nothing_lost(const Built& b, const std::vector<std::string>& inputs) {
+    EXPECT_EQ(b.written, 1);
+    EXPECT_EQ(support::read_file(b.dir / "GAME1.ay"), kOld);
+    std::vector<std::string> expected = inputs;
+    expected.push_back("GAME1.ay");
+    expected.push_back("GAME1.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(b.dir.entries(), expected);
+}
+
+TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& dir)> change;
+        std::string out;
+    } cases[] = {
+        {"removed", [](const std::string& d) { unlink((d + "/PLAYER.BIN").c_str()); },
+         "File PLAYER.BIN not present\n"},
+        {"shortened", [](const std::string& d) { support::write_file(d + "/PLAYER.BIN", "short"); },
+         "File PLAYER.BIN changed while it was read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
+        int sized = -1, written = -1;
+        d.run([&] { sized = find_all_lengths(*d.model); });
+        ASSERT_EQ(sized, kSizingOk);
+        c.change(d.dir.path());
+        d.run([&] { written = construct_ay_file(*d.model); });
+        EXPECT_EQ(written, 1);
+        EXPECT_EQ(d.printed.out, c.out);
+        EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
+        for (const std::string& name : d.dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+TEST(AyWriterFailures, OutputThatCannotBeMade) {
+    const struct {
+        const char* name;
+        std::string ay_path;
+        std::function<void(const std::string& dir)> prepare;
+        std::string out;
+    } cases[] = {
+        {"output is a directory", "OUT.ay",
+         [](const std::string& d) { std::filesystem::create_directory(d + "/OUT.ay"); },
+         "Can't create file OUT.ay\n"},
+        {"no such directory", "nodir/OUT.ay", [](const std::string&) {}, "Can't create file nodir/OUT.ay\n"},
+        {"inside /proc", "/proc/version.ay", [](const std::string&) {},
+         "Can't create file /proc/version.ay\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+        c.prepare(d.dir.path());
+        auto before = d.dir.entries();
+        d.model->the_ay_path = c.ay_path;
+        int written = -1;
+        d.run([&] {
+            find_all_lengths(*d.model);
+            written = construct_ay_file(*d.model);
+        });
+        EXPECT_EQ(written, 1);
+        EXPECT_EQ(d.printed.out, c.out);
+        EXPECT_NE(d.printed.err, "");
+        EXPECT_EQ(d.dir.entries(), before);
+    }
+}
+
+TEST(AyWriterFailures, ReadOnlyDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
+    chmod(d.dir.path().c_str(), 0555);
+    int written = -1;
+    d.run([&] {
+        find_all_lengths(*d.model);
+        written = construct_ay_file(*d.model);
+    });
+    chmod(d.dir.path().c_str(), 0755);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(d.printed.out, "Can't create file GAME1.ay\n");
+    EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
+}
+
+TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
+    // Two 40000-byte files: the second copy lies beyond the reach of the
+    // offset fields that point at it.
+    Described d("newsong=1\ncodename1=A\ncodestartaddr1=0x4000\ncodename2=B\ncodestartaddr2=0x8000\n"
+                "newsong=1\ncodename1=B\ncodestartaddr1=0x8000\n",
+                {{"A", std::string(40000, 'a')}, {"B", std::string(100, 'b')}, {"GAME1.ay", kOld}});
+    int written = -1;
+    d.run([&] {
+        find_all_lengths(*d.model);
+        written = construct_ay_file(*d.model);
+    });
+    EXPECT_EQ(written, 1);
+    const std::string warning = "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n";
+    EXPECT_EQ(d.printed.out, warning + warning);  // once per pointer: two fields reach B
+    EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
+    EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"A", "B", "GAME1.ay", "GAME1.ini"}));
+}
+
+// Makes the Nth file operation of a run fail.
+class FailingIo : public WriterIo {
+public:
+    explicit FailingIo(long fail_at) : fail_at_(fail_at) {}
+    long count = 0;
+    std::string failed_op;
+
+    int create_exclusive(const char* p) override { return step("create") ? WriterIo::create_exclusive(p) : -1; }
+    ssize_t write(int fd, const void* d, size_t n) override { return step("write") ? WriterIo::write(fd, d, n) : -1; }
+    off_t seek(int fd, off_t p) override { return step("seek") ? WriterIo::seek(fd, p) : -1; }
+    int sync(int fd) override { return step("sync") ? WriterIo::sync(fd) : -1; }
+    int close(int fd) override {
+        if (step(fd == code_fd_ ? "code close" : "close")) return WriterIo::close(fd);
+        WriterIo::close(fd);  // the descriptor is gone even when close reports an error
+        return -1;
+    }
+    int rename(const char* f, const char* t) override { return step("rename") ? WriterIo::rename(f, t) : -1; }
+    int open_read(const char* p) override {
+        if (!step("code open")) return -1;
+        return code_fd_ = WriterIo::open_read(p);
+    }
+    ssize_t read(int fd, void* d, size_t n) override { return step("code read") ? WriterIo::read(fd, d, n) : -1; }
+
+private:
+    bool step(const char* op) {
+        if (++count != fail_at_) return true;
+        failed_op = op;
+        errno = std::string(op) == "write" ? ENOSPC : EIO;
+        return false;
+    }
+    long fail_at_;
+    int code_fd_ = -1;
+};
+
+TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
+    std::string text = "allcodename1=P\nallcodestartaddr1=0x8000\nallcodename2=T\nallcodestartaddr2=0xC000\n";
+    for (int i = 0; i < 40; ++i) text += "newsong=1\nsongname=Song " + std::to_string(i) + "\n";
+    // Big enough for several buffer flushes and several reads of each file.
+    const std::map<std::string, std::string> files = {{"P", pattern(20000, 3)}, {"T", pattern(9000, 4)},
+                                                      {"GAME1.ay", kOld}};
+    FailingIo counting(-1);
+    Built clean(text, files, counting);
+    ASSERT_EQ(clean.written, 0);
+    const std::string good = clean.ay;
+    std::set<std::string> ops_failed;
+    for (long n = 1; n <= counting.count; ++n) {
+        FailingIo io(n);
+        Built b(text, files, io);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + io.failed_op);
+        ops_failed.insert(io.failed_op);
+        if (io.failed_op == "code close") {  // reading is done: nothing is lost
+            EXPECT_EQ(b.written, 0);
+            EXPECT_EQ(b.ay, good);
+            continue;
+        }
+        expect_nothing_lost(b, {"P", "T"});
+        const std::string& out = b.printed.out;
+        if (io.failed_op == "create" || io.failed_op == "rename")
+            EXPECT_EQ(out, "Can't create file GAME1.ay\n");
+        else if (io.failed_op == "code open")
+            EXPECT_TRUE(out == "File P not present\n" || out == "File T not present\n") << out;
+        else if (io.failed_op == "code read")
+            EXPECT_TRUE(out == "File P changed while it was read\n" || out == "File T changed while it was read\n") << out;
+        else
+            EXPECT_EQ(out, "Can't write file GAME1.ay\n");
+        EXPECT_NE(b.printed.err, "");
+    }
+    EXPECT_EQ(ops_failed, (std::set<std::string>{"create", "write", "seek", "sync", "close", "rename",
+                                                 "code open", "code read", "code close"}));
+}
+
+}  // namespace

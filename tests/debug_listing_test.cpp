@@ -1,0 +1,72 @@
+#include "debug_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "code_files.h"
+#include "reader_fixture.h"
+
+using namespace vortil;
+
+namespace {
+
+std::string listing(const Model& m) {
+    return support::stdout_of([&] { debug_output(m); });
+}
+
+TEST(DebugListing, ExampleListing) {
+    Described d(
+        "newsong=1\nsongname=Main tune\nstack=65280\njpaddr=49152\nintaddr=32768\n"
+        "codename1=PLAYER.BIN\ncodestartaddr1=32768\ncodename2=TUNE1.BIN\ncodestartaddr2=49152\n",
+        {{"PLAYER.BIN", std::string(512, 'p')}, {"TUNE1.BIN", std::string(4095, 't')}});
+    ASSERT_EQ(d.result, 0);
+    d.run([&] { find_all_lengths(*d.model); });
+    EXPECT_EQ(listing(*d.model),
+              "Song 000:32768,00512 : 49152,04095 : 00000,00000 : 00000,00000\n"
+              "Name    :Main tune (STARTSONG)\n"
+              "A=000 : SP=65280 : INIT=49152 : INTER=32768\n"
+              "000: 000 -> PLAYER.BIN\n"
+              "001: 001 -> TUNE1.BIN\n"
+              "002: NONE\n"
+              "003: NONE\n"
+              "\n"
+              "000:PLAYER.BIN - USED\n"
+              "001:TUNE1.BIN - USED\n");
+}
+
+TEST(DebugListing, Edges) {
+    auto m = std::make_unique<Model>();
+    reset_model(*m);
+    m->AYhead.no_of_songs = 1;
+    m->AYhead.first_song = 7;  // beyond the last song: no mark
+    m->SONG[1].areg = 65535;
+    m->SONG[1].addr[3] = 5;
+    m->SONG[1].len[3] = 6;
+    m->top_file = 1;
+    std::strcpy(m->filename_list[0], "LOST.BIN");
+    EXPECT_EQ(listing(*m),
+              "Song 000:00000,00000 : 00000,00000 : 00000,00000 : 00000,00000\n"
+              "Name    :\n"
+              "A=000 : SP=00000 : INIT=00000 : INTER=00000\n"
+              "000: NONE\n001: NONE\n002: NONE\n003: NONE\n"
+              "\n"
+              "Song 001:00000,00000 : 00000,00000 : 00000,00000 : 00005,00006\n"
+              "Name    :\n"
+              "A=-01 : SP=00000 : INIT=00000 : INTER=00000\n"
+              "000: NONE\n001: NONE\n002: NONE\n003: NONE\n"
+              "\n"
+              "000:LOST.BIN - NOT USED\n");
+    m->AYhead.no_of_songs = 255;
+    m->AYhead.first_song = 255;
+    m->top_file = 0;
+    std::string all = listing(*m);
+    size_t blocks = 0;
+    for (size_t at = all.find("Song "); at != std::string::npos; at = all.find("Song ", at + 1)) ++blocks;
+    EXPECT_EQ(blocks, 256u);
+    EXPECT_NE(all.find("Song 255:00000"), std::string::npos);
+    EXPECT_NE(all.find("Name    : (STARTSONG)\n"), std::string::npos);
+    EXPECT_EQ(all.substr(all.size() - 11), "003: NONE\n\n");
+}
+
+}  // namespace
