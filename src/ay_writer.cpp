@@ -82,8 +82,8 @@ bool AyStream::seek(int32_t position) {
 // ---- words and pointers -------------------------------------------------
 
 namespace {
-uint8_t high_byte(uint16_t word) { return static_cast<uint8_t>((word >> 8) & 0xFFu); }
-uint8_t low_byte(uint16_t word) { return static_cast<uint8_t>((word >> 0) & 0xFFu); }
+uint8_t high_byte(unsigned word) { return static_cast<uint8_t>((word >> 8) & 0xFFu); }
+uint8_t low_byte(unsigned word) { return static_cast<uint8_t>((word >> 0) & 0xFFu); }
 }  // namespace
 
 void write_word(uint16_t the_word, AyStream& the_handle) {

@@ -65,7 +65,8 @@ int stages(Model& model) {
     if (model.show_debug) debug_output(model);
     if (sizing == kSizingMissing) std::printf("%s", msg::kCodeFilesMissing);
     if (sizing != kSizingOk) return kExitFailed;
-    if (!stdout_ok()) return kExitFailed;  // the listing was lost: write nothing
+    // A lost listing means a failed run: write nothing. run() reports it.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitFailed;
     return construct_ay_file(model) == 0 ? kExitOk : kExitFailed;
 }
 

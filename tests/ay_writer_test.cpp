@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <set>
 
 #include "ay_reader.h"
@@ -411,6 +413,40 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
     }
     EXPECT_EQ(ops_failed, (std::set<std::string>{"create", "write", "seek", "sync", "close", "rename",
                                                  "code open", "code read", "code close"}));
+}
+
+// Stops the process with a signal in the middle of its first write.
+class InterruptingIo : public WriterIo {
+public:
+    explicit InterruptingIo(int sig) : sig_(sig) {}
+    ssize_t write(int, const void*, size_t) override {
+        raise(sig_);
+        return -1;  // not reached: the signal ends the process
+    }
+
+private:
+    int sig_;
+};
+
+TEST(AyWriterFailures, InterruptedRunRemovesItsTemporary) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            support::InDir in(d.dir.path());
+            find_all_lengths(*d.model);
+            InterruptingIo io(sig);
+            construct_ay_file(*d.model, io);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ay", "GAME1.ini", "PLAYER.BIN"}));
+        EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
+    }
 }
 
 }  // namespace

@@ -77,10 +77,17 @@ std::string pattern(size_t size, unsigned seed) {
 
 Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
                const std::string& stdout_to) {
+    std::vector<std::string> argv{vortil_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(dir, argv, stdout_to);
+}
+
+Run run_program(const std::string& dir, const std::vector<std::string>& args,
+                const std::string& stdout_to) {
     TempDir capture;
     std::string out_path = stdout_to.empty() ? capture / "out" : stdout_to;
     std::string err_path = capture / "err";
-    std::string binary = vortil_binary();
+    const std::string& binary = args.at(0);
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
@@ -89,7 +96,7 @@ Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
         int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(126);
         dup2(in, 0), dup2(out, 1), dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(binary.c_str(), argv.data());

@@ -53,6 +53,10 @@ struct Run {
 Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
                const std::string& stdout_to = "");
 
+// Runs any program (argv[0] is its path) the same way.
+Run run_program(const std::string& dir, const std::vector<std::string>& argv,
+                const std::string& stdout_to = "");
+
 // Standard output printed by fn.
 std::string stdout_of(const std::function<void()>& fn);
 

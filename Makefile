@@ -1,0 +1,53 @@
+# Wrappers over CMake. `make demo` builds VORTIL and makes the demo's AY
+# file; `make test` builds everything and runs the whole test suite twice,
+# once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+CTEST_FLAGS = --output-on-failure -j $(JOBS)
+
+.PHONY: all build demo check sanitize test fuzz bench install clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DVORTIL_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	cd examples && ../$(BUILD)/vortil demo
+	$(BUILD)/tests/ay_play examples/demo.ay
+	$(BUILD)/tests/ay_play examples/demo.ay 0 6 --wav examples/demo.wav
+	@echo
+	@echo "The AY file is examples/demo.ay. Load it in any AY player (one built on"
+	@echo "Game Music Emu, say), or listen to its first song in examples/demo.wav."
+
+check: build
+	cd $(BUILD) && ctest $(CTEST_FLAGS)
+
+sanitize:
+	cmake -S . -B $(SAN_BUILD) -DVORTIL_WERROR=ON -DVORTIL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
+
+test: check sanitize
+
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVORTIL_FUZZ=ON -DVORTIL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 \
+	  $(FUZZ_BUILD)/corpus fuzz/corpus
+
+bench: build
+	bench/run
+
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
