@@ -40,8 +40,8 @@ fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVORTIL_FUZZ=ON -DVORTIL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 \
-	  $(FUZZ_BUILD)/corpus fuzz/corpus
+	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 -print_final_stats=1 \
+	  $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/corpus
 
 bench: build
 	bench/run

@@ -18,11 +18,12 @@ struct Cursor {
         return static_cast<unsigned char>(bytes[static_cast<size_t>(at)]);
     }
     unsigned be16(long at) { return byte(at) * 256u + byte(at + 1); }
-    // A pointer is signed and counts from its own first byte.
-    long follow(long at, const char* what) {
+    // A pointer is signed and counts from its own first byte; need bytes
+    // must follow its target (a code block of 0 bytes may sit at the end).
+    long follow(long at, const char* what, long need = 1) {
         unsigned raw = be16(at);
         long target = at + (raw >= 0x8000 ? static_cast<long>(raw) - 0x10000 : static_cast<long>(raw));
-        if (!inside(target, 1)) {
+        if (!inside(target, need)) {
             problems.push_back(std::string(what) + " pointer at " + std::to_string(at) +
                                " leaves the file");
             return -1;
@@ -60,15 +61,15 @@ AyFile parse(const std::string& bytes) {
         long entry = table + 4 * static_cast<long>(s);
         Song song;
         song.name = c.text(c.follow(entry, "name"));
-        long data = c.follow(entry + 2, "data");
+        long data = c.follow(entry + 2, "data", 14);
         if (data < 0) return ay;
         for (int i = 0; i < 4; ++i) song.channels[i] = c.byte(data + i);
         song.song_length = c.be16(data + 4);
         song.fade_length = c.be16(data + 6);
         song.hi_reg = c.byte(data + 8);
         song.lo_reg = c.byte(data + 9);
-        long points = c.follow(data + 10, "points");
-        long blocks = c.follow(data + 12, "addresses");
+        long points = c.follow(data + 10, "points", 6);
+        long blocks = c.follow(data + 12, "addresses", 2);
         if (points < 0 || blocks < 0) return ay;
         song.sp = c.be16(points);
         song.init = c.be16(points + 2);
@@ -77,11 +78,7 @@ AyFile parse(const std::string& bytes) {
             Block block;
             block.address = c.be16(at);
             block.length = c.be16(at + 2);
-            if (c.be16(at + 4) != 0) {
-                block.data_at = c.follow(at + 4, "block offset");
-                if (block.data_at >= 0 && !c.inside(block.data_at, block.length))
-                    ay.problems.push_back("block data runs past the end");
-            }
+            if (c.be16(at + 4) != 0) block.data_at = c.follow(at + 4, "block data", static_cast<long>(block.length));
             song.blocks.push_back(block);
             if (song.blocks.size() > 4) {
                 ay.problems.push_back("block list without its end");

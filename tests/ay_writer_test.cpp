@@ -12,6 +12,7 @@
 
 #include "ay_reader.h"
 #include "code_files.h"
+#include "gme_probe.h"
 #include "reader_fixture.h"
 
 using namespace vortil;
@@ -192,6 +193,19 @@ TEST(AyWriter, TwoHundredFiftySixSongs) {
     ASSERT_EQ(ay.songs.size(), 256u);
     EXPECT_EQ(ay.songs[255].name, "S255");
     EXPECT_EQ(b.ay.substr(static_cast<size_t>(ay.songs[255].blocks[0].data_at)), "code");
+}
+
+// Found by fuzzing: a code file of 0 bytes copied last has its copy at the
+// very end of the file, and its blocks point there.
+TEST(AyWriter, ZeroByteFileCopiedLastPointsAtTheEnd) {
+    Built b("newsong=1\ncodename1=P\ncodestartaddr1=1\ncodename2=Z\ncodestartaddr2=2\n", {{"P", "ppp"}, {"Z", ""}});
+    ASSERT_EQ(b.written, 0);
+    ayread::AyFile ay = ayread::parse(b.ay);
+    ASSERT_TRUE(ay.problems.empty()) << ay.problems[0];
+    ASSERT_EQ(ay.songs.at(0).blocks.size(), 2u);
+    EXPECT_EQ(ay.songs[0].blocks[1].length, 0u);
+    EXPECT_EQ(ay.songs[0].blocks[1].data_at, static_cast<long>(b.ay.size()));
+    EXPECT_EQ(probe::load_info(b.dir / "GAME1.ay").track_count, 1);
 }
 
 TEST(AyWriter, BlockWithoutCodeFileKeepsOffsetZero) {

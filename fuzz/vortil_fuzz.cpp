@@ -1,0 +1,103 @@
+// Fuzz target: the input is a description. It runs through the reader, the
+// sizing pass, the listing and the writer, against a few code files made
+// here. Beyond "no crash": whenever a file is written, it is a sound AY
+// file (every pointer lands inside it, one song entry per song) and Game
+// Music Emu loads it with one track per song.
+#include <gme/gme.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ay_reader.h"
+#include "ay_writer.h"
+#include "code_files.h"
+#include "debug_listing.h"
+#include "description_reader.h"
+#include "model.h"
+
+namespace {
+
+// fsync makes each run slow and proves nothing here.
+class NoSyncIo : public vortil::WriterIo {
+public:
+    int sync(int) override { return 0; }
+};
+
+void make_file(const char* name, size_t size) {
+    std::ofstream f(name, std::ios::binary);
+    for (size_t i = 0; i < size; ++i) f.put(static_cast<char>(i * 7 + 3));
+}
+
+std::string g_dir;
+
+void setup() {
+    char dir[] = "/tmp/vortil-fuzz-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    g_dir = dir;
+    std::atexit([] { std::filesystem::remove_all(g_dir); });
+    make_file("PLAYER.BIN", 600);
+    make_file("TUNE2.BIN", 1000);
+    make_file("player.bin", 108);
+    make_file("tunes.bin", 54);
+    make_file("P", 100);
+    make_file("T", 50);
+    make_file("Z", 0);
+    make_file("BIG", 40000);
+    if (mkdir("DIR", 0755) != 0) std::abort();
+    // Our messages are not what is being tested: send them nowhere, while
+    // the sanitizers and libFuzzer keep the real standard error.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    stderr = std::fopen("/dev/null", "w");
+}
+
+void expect_property(bool ok, const char* what) {
+    if (!ok) {
+        dprintf(2, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = (setup(), true);
+    (void)ready;
+    {
+        std::ofstream ini("F.ini", std::ios::binary | std::ios::trunc);
+        ini.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    static vortil::Model model;  // big: kept out of the stack, reset per run below
+    model = vortil::Model{};
+    model.the_ini_path = "F.ini";
+    model.the_ay_path = "F.ay";
+    model.show_debug = 1;
+    if (vortil::read_ini_file(model) != 0) return 0;
+    uint8_t sized = vortil::find_all_lengths(model);
+    vortil::debug_output(model);
+    if (sized != vortil::kSizingOk) return 0;
+    NoSyncIo io;
+    if (vortil::construct_ay_file(model, io) != 0) {
+        expect_property(access("F.ay", F_OK) != 0, "a failed run left an AY file");
+        return 0;
+    }
+    std::ifstream f("F.ay", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    unlink("F.ay");
+
+    ayread::AyFile ay = ayread::parse(bytes);
+    expect_property(ay.problems.empty(), "a pointer leaves the file");
+    expect_property(ay.songs.size() == model.AYhead.no_of_songs + 1u, "song count");
+
+    Music_Emu* emu = nullptr;
+    gme_err_t err = gme_open_data(bytes.data(), static_cast<long>(bytes.size()), &emu, 44100);
+    expect_property(err == nullptr, "Game Music Emu refused the file");
+    expect_property(gme_track_count(emu) == model.AYhead.no_of_songs + 1, "track count");
+    gme_delete(emu);
+    return 0;
+}
