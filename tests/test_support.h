@@ -21,7 +21,8 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
     // Names in the directory, sorted.
-    std::vector<std::string> entries() const;
+    std::vector<std::string> entries() const { return entries_of(path_); }
+    static std::vector<std::string> entries_of(const std::string& dir);
 
 private:
     std::string path_;
