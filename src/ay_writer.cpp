@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -41,13 +42,19 @@ WriterIo& system_io() {
 // ---- stream -------------------------------------------------------------
 
 void AyStream::put(const void* data, size_t size) {
-    if (failed()) return;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        if (used_ == sizeof buffer_ && !flush()) return;
-        size_t part = std::min(size, sizeof buffer_ - used_);
-        std::memcpy(buffer_ + used_, bytes, part);
-        used_ += part;
+    const int32_t capacity = static_cast<int32_t>(sizeof buffer_);
+    while (size > 0 && !failed()) {
+        int32_t offset = position_ - base_;
+        if (offset < 0 || offset > static_cast<int32_t>(used_) || offset == capacity) {
+            // Outside the window: write it out and start a new one here.
+            if (!flush()) return;
+            base_ = position_;
+            offset = 0;
+        }
+        size_t part = std::min(size, static_cast<size_t>(capacity - offset));
+        std::memcpy(buffer_ + offset, bytes, part);
+        used_ = std::max(used_, static_cast<size_t>(offset) + part);
         bytes += part;
         size -= part;
         position_ += static_cast<int32_t>(part);
@@ -55,28 +62,37 @@ void AyStream::put(const void* data, size_t size) {
 }
 
 bool AyStream::flush() {
-    size_t done = 0;
-    while (!failed() && done < used_) {
-        ssize_t n = io_.write(fd_, buffer_ + done, used_ - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0)
-            error_ = ENOSPC;
-        else if (errno != EINTR)
-            error_ = errno != 0 ? errno : EIO;
+    if (failed()) return false;
+    if (used_ == 0) return true;
+    if (file_offset_ != base_) {
+        if (io_.seek(fd_, base_) != base_) {
+            fail(errno);
+            return false;
+        }
+        file_offset_ = base_;
     }
+    size_t done = 0;
+    while (done < used_) {
+        ssize_t n = io_.write(fd_, buffer_ + done, used_ - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n == 0) {
+            fail(ENOSPC);
+            return false;
+        } else if (errno != EINTR) {
+            fail(errno);
+            return false;
+        }
+    }
+    file_offset_ = base_ + static_cast<int32_t>(used_);
+    base_ = file_offset_;
     used_ = 0;
-    return !failed();
+    return true;
 }
 
 bool AyStream::seek(int32_t position) {
-    if (!flush()) return false;
-    if (io_.seek(fd_, position) != position) {
-        error_ = errno != 0 ? errno : EIO;
-        return false;
-    }
-    position_ = position;
-    return true;
+    position_ = position;  // written when the window moves or is flushed
+    return !failed();
 }
 
 // ---- words and pointers -------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +51,8 @@ public:
 WriterIo& system_io();
 
 // Buffered output stream over one file descriptor that knows its position.
+// The buffer holds a window of the file; a seek back into the window costs
+// no system call, so a small file is patched in memory and written once.
 // After the first failed operation it ignores further writes; failed() and
 // error() tell what went wrong.
 class AyStream {
@@ -64,11 +67,15 @@ public:
     int error() const { return error_; }
 
 private:
+    void fail(int error) { error_ = error != 0 ? error : EIO; }
+
     WriterIo& io_;
     int fd_;
     uint8_t buffer_[1 << 16];
-    size_t used_ = 0;
-    int32_t position_ = 0;
+    size_t used_ = 0;         // bytes of the window held in buffer_
+    int32_t base_ = 0;        // file position of buffer_[0]
+    int32_t position_ = 0;    // where the next byte goes
+    int32_t file_offset_ = 0; // the descriptor's own offset
     int error_ = 0;
 };
 

@@ -23,7 +23,7 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
     // never equal a registered one.
     if (file_to_add.size() >= static_cast<size_t>(kTextSize)) return FileNoResult::kTooLong;
     for (uint16_t i = 0; i < model.top_file; ++i) {
-        if (file_to_add == model.filename_list[i]) {
+        if (std::strcmp(file_to_add.c_str(), model.filename_list[i]) == 0) {
             slot = i;
             return FileNoResult::kOk;
         }

@@ -19,6 +19,18 @@ constexpr uint16_t kDummyAddress = 0x1B;
 // Reads a description in text mode: CR bytes vanish, 0x1A ends the input,
 // a NUL ends the text of its line. Lines are returned whole, with their LF.
 // Only the current line is held in memory.
+// The bytes that text mode treats specially: line end, CR, 0x1A and NUL.
+struct SpecialBytes {
+    bool is[256] = {};
+    constexpr SpecialBytes() {
+        is[0x0A] = true;
+        is[0x0D] = true;
+        is[0x1A] = true;
+        is[0x00] = true;
+    }
+};
+constexpr SpecialBytes kSpecial{};
+
 class LineSource {
 public:
     explicit LineSource(std::FILE* file) : file_(file) {}
@@ -29,20 +41,25 @@ public:
         bool any = false;
         for (;;) {
             if (pos_ == end_ && !refill()) return any;
-            char c = buffer_[pos_++];
             any = true;
-            if (c == '\r') continue;
+            // Copy the run of ordinary bytes up to the next byte that matters.
+            size_t run = pos_;
+            while (run < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[run])]) ++run;
+            if (!cut) line.append(buffer_ + pos_, run - pos_);
+            pos_ = run;
+            if (pos_ == end_) continue;
+            char c = buffer_[pos_++];
+            if (c == '\n') {
+                if (!cut) line.push_back(c);
+                return true;
+            }
             if (c == '\x1a') {
                 ended_ = true;
                 pos_ = end_;
                 return true;
             }
-            if (c == '\n') {
-                if (!cut) line.push_back(c);
-                return true;
-            }
             if (c == '\0') cut = true;
-            if (!cut) line.push_back(c);
+            // CR bytes vanish.
         }
     }
 

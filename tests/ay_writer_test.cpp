@@ -395,8 +395,9 @@ private:
 TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
     std::string text = "allcodename1=P\nallcodestartaddr1=0x8000\nallcodename2=T\nallcodestartaddr2=0xC000\n";
     for (int i = 0; i < 40; ++i) text += "newsong=1\nsongname=Song " + std::to_string(i) + "\n";
-    // Big enough for several buffer flushes and several reads of each file.
-    const std::map<std::string, std::string> files = {{"P", pattern(20000, 3)}, {"T", pattern(9000, 4)},
+    // Bigger than the stream's 64 KiB window, so that patching seeks back
+    // into what was already written; several reads of each file.
+    const std::map<std::string, std::string> files = {{"P", pattern(20000, 3)}, {"T", pattern(60000, 4)},
                                                       {"GAME1.ay", kOld}};
     FailingIo counting(-1);
     Built clean(text, files, counting);
