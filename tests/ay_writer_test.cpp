@@ -80,6 +80,7 @@ std::map<std::string, std::string> worked_files() {
     return {{"PLAYER.BIN", pattern(600, 1)}, {"TUNE2.BIN", pattern(1000, 2)}};
 }
 
+// The big-endian word at a position, read independently of the writer.
 unsigned word_at(const std::string& bytes, size_t at) {
     return static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
 }
@@ -91,22 +92,34 @@ TEST(AyWriter, SecondWorkedExampleSharesOneCopy) {
         "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n",
         worked_files());
     ASSERT_EQ(b.written, 0);
-    ASSERT_EQ(b.ay.size(), 1720u);
-    EXPECT_EQ(b.ay[16], 1);
-    EXPECT_EQ(b.ay[17], 1);
-    const struct {
-        size_t at;
-        unsigned value;
-    } pointers[] = {
-        {12, 8},  {14, 9},  {18, 15},                     // header
-        {33, 8},  {35, 23}, {68, 18}, {70, 22},           // song 0
-        {37, 10}, {39, 33}, {82, 18}, {84, 22},           // song 1
-        {96, 24}, {110, 10}, {116, 604},                  // offset fields
-    };
-    for (const auto& p : pointers) EXPECT_EQ(word_at(b.ay, p.at), p.value) << "at " << p.at;
-    EXPECT_EQ(b.ay[57], 0);  // pad byte
-    EXPECT_EQ(b.ay.substr(120, 600), worked_files()["PLAYER.BIN"]);
-    EXPECT_EQ(b.ay.substr(720), worked_files()["TUNE2.BIN"]);
+    const std::string expected = bytes_of({
+        0x5A, 0x58, 0x41, 0x59, 0x45, 0x4D, 0x55, 0x4C,  //   0: "ZXAYEMUL"
+        0x00, 0x00, 0x00, 0x00,                          //   8: versions, special player
+        0x00, 0x08, 0x00, 0x09,                          //  12: author -> 20, misc -> 23
+        0x01, 0x01,                                      //  16: last song 1, first song 1
+        0x00, 0x0F,                                      //  18: song structure -> 33
+        0x4D, 0x65, 0x00,                                //  20: "Me"
+        0x44, 0x65, 0x6D, 0x6F, 0x20, 0x64, 0x69, 0x73, 0x6B, 0x00,  // 23: "Demo disk"
+        0x00, 0x08, 0x00, 0x17,                          //  33: song 0: name -> 41, data -> 58
+        0x00, 0x0A, 0x00, 0x21,                          //  37: song 1: name -> 47, data -> 72
+        0x54, 0x69, 0x74, 0x6C, 0x65, 0x00,              //  41: "Title"
+        0x47, 0x61, 0x6D, 0x65, 0x20, 0x6F, 0x76, 0x65, 0x72, 0x00,  // 47: "Game over"
+        0x00,                                            //  57: pad
+        0x00, 0x01, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00,  //  58: song 0 data record
+        0x01, 0x00, 0x00, 0x12, 0x00, 0x16,              //      A=1, points -> 86, list -> 92
+        0x00, 0x01, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00,  //  72: song 1 data record
+        0x00, 0x00, 0x00, 0x12, 0x00, 0x16,              //      A=0, points -> 100, list -> 106
+        0xF0, 0x00, 0x80, 0x00, 0x00, 0x1B,              //  86: song 0 points
+        0x80, 0x00, 0x02, 0x58, 0x00, 0x18,              //  92: 0x8000, 600 bytes, -> 120
+        0x00, 0x00,                                      //  98: end of list
+        0xF0, 0x00, 0x80, 0x00, 0x00, 0x1B,              // 100: song 1 points
+        0x80, 0x00, 0x02, 0x58, 0x00, 0x0A,              // 106: 0x8000, 600 bytes, -> 120
+        0xC0, 0x00, 0x03, 0xE8, 0x02, 0x5C,              // 112: 0xC000, 1000 bytes, -> 720
+        0x00, 0x00,                                      // 118: end of list
+    }) + worked_files()["PLAYER.BIN"]                    // 120: the one copy of file 0
+       + worked_files()["TUNE2.BIN"];                    // 720: file 1
+    EXPECT_EQ(b.ay.size(), 1720u);
+    EXPECT_EQ(b.ay, expected);
 }
 
 TEST(AyWriter, FiftyByteFileWithNothingInIt) {
