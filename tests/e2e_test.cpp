@@ -3,7 +3,10 @@
 // output file checked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
+#include <utility>
 
 #include "ay_reader.h"
 #include "test_support.h"
@@ -159,6 +162,21 @@ TEST(EndToEnd, FileSizeLimitIsAFailedWrite) {
     EXPECT_EQ(run.out, "Can't write file GAME1.ay\n");
     EXPECT_EQ(support::read_file(dir / "GAME1.ay"), kOld);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GAME1.ay", "GAME1.ini", "PLAYER.BIN"}));
+}
+
+TEST(EndToEnd, NewFileModeFollowsTheUmask) {
+    for (const auto& [umask, mode] : {std::pair{"022", 0644u}, std::pair{"027", 0640u}, std::pair{"002", 0664u}}) {
+        support::TempDir dir;
+        support::write_file(dir / "GAME1.ini", kGame1);
+        support::write_file(dir / "PLAYER.BIN", kPlayer);
+        support::Run run = support::run_program(
+            dir.path(), {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" GAME1",
+                         support::vortil_binary()});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        struct stat st;
+        ASSERT_EQ(stat((dir / "GAME1.ay").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777u, mode) << "umask " << umask;
+    }
 }
 
 TEST(EndToEnd, StandardOutputThatCannotBeWritten) {
