@@ -250,8 +250,11 @@ private:
         struct sigaction action {};
         action.sa_handler = remove_temp_and_die;
         sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
-            sigaction(kCleanupSignals[i], &action, &saved_[i]);
+        for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+            sigaction(kCleanupSignals[i], nullptr, &saved_[i]);
+            // A signal the caller ignores (nohup, a shell's trap '') stays ignored.
+            if (saved_[i].sa_handler != SIG_IGN) sigaction(kCleanupSignals[i], &action, nullptr);
+        }
     }
 
     void disarm() {

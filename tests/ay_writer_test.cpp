@@ -477,4 +477,22 @@ TEST(AyWriterFailures, InterruptedRunRemovesItsTemporary) {
     }
 }
 
+TEST(AyWriterFailures, IgnoredSignalsStayIgnored) {
+    Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGHUP, SIG_IGN);  // as under nohup
+        support::InDir in(d.dir.path());
+        find_all_lengths(*d.model);
+        InterruptingIo io(SIGHUP);  // raises SIGHUP in the middle of the run
+        _exit(construct_ay_file(*d.model, io) == 1 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // the run went on and reported its failed write
+    EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ini", "PLAYER.BIN"}));
+}
+
 }  // namespace
