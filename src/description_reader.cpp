@@ -104,7 +104,7 @@ struct Reader {
 using Apply = void (*)(Reader&, const std::string& key, std::string& value, uint8_t slot);
 
 void store(Reader& r, char (&field)[kTextSize], const std::string& key, const std::string& value) {
-    if (!store_text(field, value)) r.fault(key + " value is longer than 199 characters");
+    if (!store_text(field, value)) r.fault(key + msg::kWhyTooLong);
 }
 
 uint16_t number(const std::string& value) { return static_cast<uint16_t>(atoi_plus(value)); }
@@ -115,15 +115,15 @@ uint16_t address_or_dummy(const std::string& value) {
 
 void code_file(Reader& r, const std::string& key, FileNoResult result) {
     if (result == FileNoResult::kTooLong)
-        r.fault(key + " value is longer than 199 characters");
+        r.fault(key + msg::kWhyTooLong);
     else if (result == FileNoResult::kRegistryFull)
-        r.fault("more than 128 different code files");
+        r.fault(msg::kWhyTooManyFiles);
 }
 
 void open_song(Reader& r, const std::string& key, std::string&, uint8_t) {
     r.current_song = static_cast<uint16_t>(r.current_song + 1);
     if (r.current_song == kRefusedSong) {
-        r.fault("more than 256 songs");
+        r.fault(msg::kWhyTooManySongs);
         return;
     }
     code_file(r, key, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
@@ -220,7 +220,7 @@ void apply_line(Reader& r, const std::string& key, std::string& value) {
     for (const Keyword& keyword : kKeywords) {
         if (!matches(keyword, key)) continue;
         if (keyword.needs_song && r.current_song >= kRefusedSong) {
-            r.fault(key + " comes before the first newsong");
+            r.fault(key + msg::kWhyBeforeNewsong);
             return;
         }
         uint8_t slot = keyword.indexed ? get_num_from_pos(key, std::strlen(keyword.name)) : 0;
@@ -250,13 +250,14 @@ void finish_blocks(Model& model, uint16_t current_song) {
 void check_whole(Reader& r) {
     if (r.leave_quickly) return;
     if (r.current_song == kNone) {
-        r.fault("the description has no newsong line");
+        r.fault(msg::kWhyNoSong);
         return;
     }
     if (r.model.AYhead.first_song > r.current_song) {
         r.line_no = r.startsong_line;
-        r.fault("startsong names song " + std::to_string(r.model.AYhead.first_song) +
-                ", but the last song is " + std::to_string(r.current_song));
+        char why[96];
+        std::snprintf(why, sizeof why, msg::kWhyStartSong, r.model.AYhead.first_song, r.current_song);
+        r.fault(why);
     }
 }
 
@@ -303,7 +304,7 @@ uint8_t read_ini_file(Model& model) {
         if (get_useful_strings(key, value, line)) apply_line(r, key, value);
     }
     if (source.error() != 0 && !r.leave_quickly)
-        r.fault(std::string("cannot be read: ") + std::strerror(source.error()));
+        r.fault(msg::kWhyUnreadable + std::string(std::strerror(source.error())));
     std::fclose(handle);
 
     check_whole(r);

@@ -35,6 +35,15 @@ constexpr const char* kSystemError = "vortil: %s: %s\n";    // path, system text
 constexpr const char* kNotWritten = "vortil: %s: not written: %s\n";
 constexpr const char* kStdoutFailed = "vortil: cannot write standard output: %s\n";
 
+// Why a description is faulty (after "path:line: ").
+constexpr const char* kWhyBeforeNewsong = " comes before the first newsong";  // after the key
+constexpr const char* kWhyTooLong = " value is longer than 199 characters";  // after the key
+constexpr const char* kWhyTooManySongs = "more than 256 songs";
+constexpr const char* kWhyTooManyFiles = "more than 128 different code files";
+constexpr const char* kWhyNoSong = "the description has no newsong line";
+constexpr const char* kWhyStartSong = "startsong names song %d, but the last song is %d";
+constexpr const char* kWhyUnreadable = "cannot be read: ";
+
 }  // namespace vortil::msg
 
 #endif
