@@ -9,6 +9,7 @@
 #include "reader_fixture.h"
 
 using namespace vortil;
+using namespace std::string_literals;
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST(DescriptionReader, Keywords) {
          [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); }},
         {"0x1A ends the description", "newsong=1\nareg=3\n\x1a" "areg=4\n",
          [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 3); }},
-        {"NUL ends its line", std::string("newsong=1\nsongname=ab\0cd\nareg=5\n", 33),
+        {"NUL ends its line", "newsong=1\nsongname=ab\0cd\nareg=5\n"s,
          [](const Model& m) {
              EXPECT_STREQ(m.SONG[0].name, "ab");
              EXPECT_EQ(m.SONG[0].areg, 5);

@@ -10,6 +10,8 @@
 #include "ay_reader.h"
 #include "test_support.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const std::string kOld = "an AY file of an earlier run";
@@ -31,12 +33,10 @@ std::vector<Case> cases() {
     std::vector<Case> all = {
         {"random binary bytes", [](auto& d) { ini(d, support::pattern(65536, 9)); }, 2, kFault,
          "the description has no newsong line"},
+        // The NUL ends the name at "P": the file that must be there is P.
         {"NUL bytes inside lines",
-         [](auto& d) {
-             ini(d, std::string("newsong=1\ncode\0name1=X\ncodename1=P\0.BIN junk\ncodestartaddr1=1\n", 58));
-             support::write_file(d / "P", "p");
-         },
-         0, "", ""},
+         [](auto& d) { ini(d, "newsong=1\ncode\0name1=X\ncodename1=P\0.BIN junk\ncodestartaddr1=1\n"s); }, 2,
+         "File P not present\n" + kMissing, "P: No such file or directory"},
         {"10 MB single line value",
          [](auto& d) { ini(d, "newsong=1\nmisc=" + std::string(10'000'000, 'm') + "\n"); }, 2, kFault,
          "GAME1.ini:2: misc value is longer than 199 characters"},
