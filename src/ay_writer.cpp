@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "code_files.h"
 #include "messages.h"
 
 namespace vortil {
@@ -123,8 +124,7 @@ PasteResult paste_file(const Model& model, uint8_t x, AyStream& dest_handle, Wri
     const char* name = model.filename_list[x];
     int handle = io.open_read(native_path(name).c_str());
     if (handle < 0) {
-        std::fprintf(stderr, msg::kSystemError, name, std::strerror(errno));
-        std::printf(msg::kFileNotPresent, name);
+        report_missing_code_file(name, errno);
         return PasteResult::kNotPresent;
     }
     uint8_t buf[512];
@@ -381,9 +381,10 @@ bool patch_pointers(const Model& model, AyStream& out, WriteTables& t) {
     return ok && out.flush();
 }
 
-int fail_write(const Model& model, int error) {
+// Reports a failed output operation with its message; the result of the run.
+uint8_t fail_output(const Model& model, const char* message, int error) {
     std::fprintf(stderr, msg::kSystemError, model.the_ay_path.c_str(), std::strerror(error));
-    std::printf(msg::kCantWrite, model.the_ay_path.c_str());
+    std::printf(message, model.the_ay_path.c_str());
     return 1;
 }
 
@@ -391,11 +392,7 @@ int fail_write(const Model& model, int error) {
 
 uint8_t construct_ay_file(const Model& model, WriterIo& io) {
     TempFile temp(io, native_path(model.the_ay_path));
-    if (!temp.create()) {
-        std::fprintf(stderr, msg::kSystemError, model.the_ay_path.c_str(), std::strerror(errno));
-        std::printf(msg::kCantCreate, model.the_ay_path.c_str());
-        return 1;
-    }
+    if (!temp.create()) return fail_output(model, msg::kCantCreate, errno);
     AyStream out(io, temp.fd());
     static_assert(sizeof(WriteTables) < 64 * 1024, "working tables stay small");
     WriteTables tables;
@@ -407,19 +404,15 @@ uint8_t construct_ay_file(const Model& model, WriterIo& io) {
         PasteResult pasted = paste_file(model, static_cast<uint8_t>(x), out, io);
         if (pasted == PasteResult::kNotPresent || pasted == PasteResult::kChanged) return 1;
     }
-    if (out.failed()) return static_cast<uint8_t>(fail_write(model, out.error()));
-    if (!patch_pointers(model, out, tables)) return static_cast<uint8_t>(fail_write(model, out.error()));
-    if (!temp.finish()) return static_cast<uint8_t>(fail_write(model, errno));
+    if (out.failed()) return fail_output(model, msg::kCantWrite, out.error());
+    if (!patch_pointers(model, out, tables)) return fail_output(model, msg::kCantWrite, out.error());
+    if (!temp.finish()) return fail_output(model, msg::kCantWrite, errno);
     if (tables.overstretched) {
         std::fprintf(stderr, msg::kNotWritten, model.the_ay_path.c_str(),
                      "a relative pointer does not reach its target");
         return 1;
     }
-    if (!temp.commit()) {
-        std::fprintf(stderr, msg::kSystemError, model.the_ay_path.c_str(), std::strerror(errno));
-        std::printf(msg::kCantCreate, model.the_ay_path.c_str());
-        return 1;
-    }
+    if (!temp.commit()) return fail_output(model, msg::kCantCreate, errno);
     return 0;
 }
 

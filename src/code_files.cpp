@@ -65,14 +65,18 @@ long long regular_file_size(const std::string& name) {
 
 }  // namespace
 
+void report_missing_code_file(const char* name, int error) {
+    std::fprintf(stderr, msg::kSystemError, name, std::strerror(error));
+    std::printf(msg::kFileNotPresent, name);
+}
+
 uint8_t find_all_lengths(Model& model) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
         long long size = regular_file_size(name);
         if (size < 0) {
-            std::fprintf(stderr, msg::kSystemError, name, std::strerror(errno));
-            std::printf(msg::kFileNotPresent, name);
+            report_missing_code_file(name, errno);
             return kSizingMissing;
         }
         if (size > 0xFFFF) {

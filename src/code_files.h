@@ -36,6 +36,10 @@ constexpr uint8_t kSizingTooLong = 2;  // a used file has 65536 bytes or more
 
 uint8_t find_all_lengths(Model& model);
 
+// Reports a code file that cannot be opened: "File %s not present" on
+// standard output, the system's reason (error) on standard error.
+void report_missing_code_file(const char* name, int error);
+
 }  // namespace vortil
 
 #endif

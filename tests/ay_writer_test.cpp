@@ -40,10 +40,8 @@ struct Built : Described {
     }
 };
 
-const char* const kFirstExample =
-    "creator=Me\nmisc=Demo\nallcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\n"
-    "allstack=0xF000\nalljpaddr=0x8000\nallintaddr=0x8006\nnewsong=1\nsongname=Tune\nareg=5\n";
-const std::string kPlayer = pattern(600, 1);
+using support::kFirstExample;
+const std::string& kPlayer = support::first_player();
 
 TEST(AyWriter, FirstWorkedExampleByteForByte) {
     Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}});
@@ -266,7 +264,7 @@ TEST(Pointers, WriteWordIsBigEndian) {
 
 // ---- failures -------------------------------------------------------------
 
-const std::string kOld = "an AY file of an earlier run";
+const std::string& kOld = support::earlier_ay();
 
 // Leaves an earlier AY file, then checks after a failed write that it is
 // untouched and that no temporary is left.

@@ -19,11 +19,9 @@ const std::string kUsage =
     "VORTIL V0.0 By Tarrowby\n\nUsage:\nVORTIL GAME1\nWould read in GAME1.INI and make GAME1.AY\n"
     "\nOptions:\n/?     - This help.\n/debug - Debug Output to stdout.\n";
 
-const std::string kGame1 =
-    "creator=Me\nmisc=Demo\nallcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\n"
-    "allstack=0xF000\nalljpaddr=0x8000\nallintaddr=0x8006\nnewsong=1\nsongname=Tune\nareg=5\n";
-const std::string kPlayer = pattern(600, 1);
-const std::string kOld = "an AY file of an earlier run";
+const std::string kGame1 = support::kFirstExample;
+const std::string& kPlayer = support::first_player();
+const std::string& kOld = support::earlier_ay();
 
 const std::string kGame1Listing =
     "Song 000:32768,00600 : 00000,00000 : 00000,00000 : 00000,00000\n"

@@ -14,7 +14,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string kOld = "an AY file of an earlier run";
+const std::string& kOld = support::earlier_ay();
 const std::string kFault = "INI file error.\n";
 const std::string kMissing = "Could not find one of the code files.\n";
 

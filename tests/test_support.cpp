@@ -133,6 +133,19 @@ Printed printed_by(const std::function<void()>& fn) {
     return p;
 }
 
+const char* const kFirstExample =
+    "creator=Me\nmisc=Demo\nallcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\n"
+    "allstack=0xF000\nalljpaddr=0x8000\nallintaddr=0x8006\nnewsong=1\nsongname=Tune\nareg=5\n";
+const std::string& first_player() {
+    static const std::string bytes = pattern(600, 1);
+    return bytes;
+}
+
+const std::string& earlier_ay() {
+    static const std::string bytes = "an AY file of an earlier run";
+    return bytes;
+}
+
 std::string source_dir() { return VORTIL_SOURCE_DIR; }
 std::string vortil_binary() { return VORTIL_BINARY; }
 

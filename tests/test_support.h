@@ -67,6 +67,13 @@ struct Printed {
 // Standard output and standard error printed by fn.
 Printed printed_by(const std::function<void()>& fn);
 
+// The one-song description of the first worked example, its 600-byte
+// PLAYER.BIN, and the bytes of an AY file left by an earlier run.
+extern const char* const kFirstExample;
+// (Functions, so that other files' static tables can use them safely.)
+const std::string& first_player();
+const std::string& earlier_ay();
+
 std::string source_dir();  // the project's source tree
 std::string vortil_binary();
 
