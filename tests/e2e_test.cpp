@@ -11,7 +11,6 @@
 #include "ay_reader.h"
 #include "test_support.h"
 
-using support::pattern;
 
 namespace {
 
