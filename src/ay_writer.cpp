@@ -329,7 +329,7 @@ void write_header_to_lists(const Model& model, AyStream& out, WriteTables& t) {
         out.put(channels, sizeof channels);
         write_word(song.songlen, out);
         write_word(song.fadelen, out);
-        write_word(static_cast<uint16_t>((song.areg << 8) & 0xFFFF), out);
+        write_word(static_cast<uint16_t>(((song.areg << 8) | song.loreg) & 0xFFFF), out);
         t.launch_offs[x] = placeholder(out);
         t.block_offs[x] = placeholder(out);
     }
@@ -342,13 +342,14 @@ void write_header_to_lists(const Model& model, AyStream& out, WriteTables& t) {
         write_word(song.inter, out);
         t.block_point[x] = calc_pointer(out.tell(), t.block_offs[x], over);
         for (int y = 0; y < kSlots; ++y) t.code_offs[y][x] = -1;
-        for (int y = 0; y < kSlots; ++y) {
+        const int blocks = loaded_blocks(song);
+        for (int y = 0; y < blocks; ++y) {
             write_word(song.addr[y], out);
-            if (song.addr[y] == 0) break;
             write_word(song.len[y], out);
             t.code_offs[y][x] = placeholder(out);
         }
-        if (song.addr[3] != 0) write_word(0, out);
+        write_word(0, out);  // the list's end: the first slot without an address, or after all
+        if (gap_zero_word(song)) write_word(0, out);
     }
 }
 

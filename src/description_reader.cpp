@@ -179,6 +179,49 @@ void set_allcodename(Reader& r, const std::string& k, std::string& v, uint8_t sl
     store(r, r.model.ALL_SONG.code_name[slot], k, v);
 }
 
+// The newer keywords read their values strictly: a value that is not what
+// the keyword takes makes the description faulty instead of reading as 0.
+void length_value(Reader& r, const std::string& key, const std::string& value, uint16_t& field) {
+    uint16_t frames = 0;
+    switch (read_length(value, frames)) {
+        case LengthRead::kOk: field = frames; return;
+        case LengthRead::kNotALength: r.fault(key + " value " + value + msg::kWhyNotALength); return;
+        case LengthRead::kTooLong: r.fault(key + " value " + value + msg::kWhyLengthTooLong); return;
+    }
+}
+template <typename Field>
+void byte_value(Reader& r, const std::string& key, const std::string& value, Field& field) {
+    uint32_t number = 0;
+    if (read_strict_number(value, 0xFF, number))
+        field = static_cast<Field>(number);
+    else
+        r.fault(key + " value " + value + msg::kWhyNotAByte);
+}
+void set_songlen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.song().songlen);
+}
+void set_fadelen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.song().fadelen);
+}
+void set_loreg(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.song().loreg);
+}
+void set_allsonglen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.model.ALL_SONG.songlen);
+}
+void set_allfadelen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.model.ALL_SONG.fadelen);
+}
+void set_allloreg(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.model.ALL_SONG.loreg);
+}
+void set_fileversion(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.model.AYhead.version);
+}
+void set_playerversion(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.model.AYhead.req_version);
+}
+
 struct Keyword {
     const char* name;
     bool indexed;     // matches every key that begins with the name; the block number follows
@@ -208,22 +251,36 @@ constexpr Keyword kKeywords[] = {
     {"allintaddr",         false,  false,     true,  set_allintaddr},
     {"allcodestartaddr",   true,   false,     false, set_allcodestartaddr},
     {"allcodename",        true,   false,     false, set_allcodename},
+    {"songlen",            false,  true,      false, set_songlen},
+    {"fadelen",            false,  true,      false, set_fadelen},
+    {"loreg",              false,  true,      false, set_loreg},
+    {"allsonglen",         false,  false,     false, set_allsonglen},
+    {"allfadelen",         false,  false,     false, set_allfadelen},
+    {"allloreg",           false,  false,     false, set_allloreg},
+    {"fileversion",        false,  false,     false, set_fileversion},
+    {"playerversion",      false,  false,     false, set_playerversion},
 };
 // clang-format on
 
-bool matches(const Keyword& keyword, const std::string& key) {
-    if (keyword.indexed) return key.compare(0, std::strlen(keyword.name), keyword.name) == 0;
-    return key == keyword.name;
+// Whether key names the keyword; for an indexed keyword, slot is the block
+// slot that the text after the name gives, which must be a block number.
+bool matches(const Keyword& keyword, const std::string& key, uint8_t& slot) {
+    slot = 0;
+    if (!keyword.indexed) return key == keyword.name;
+    const size_t length = std::strlen(keyword.name);
+    if (key.compare(0, length, keyword.name) != 0) return false;
+    slot = get_num_from_pos(key, length);
+    return slot != kNoBlock;
 }
 
 void apply_line(Reader& r, const std::string& key, std::string& value) {
     for (const Keyword& keyword : kKeywords) {
-        if (!matches(keyword, key)) continue;
+        uint8_t slot = 0;
+        if (!matches(keyword, key, slot)) continue;
         if (keyword.needs_song && r.current_song >= kRefusedSong) {
             r.fault(key + msg::kWhyBeforeNewsong);
             return;
         }
-        uint8_t slot = keyword.indexed ? get_num_from_pos(key, std::strlen(keyword.name)) : 0;
         if (keyword.lower) lower_it(value);
         keyword.apply(r, key, value, slot);
         return;  // no key can match two keywords
@@ -267,7 +324,10 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     SONG_struct& song = model.SONG[x];
     const ALL_SONG_struct& all = model.ALL_SONG;
     std::memcpy(song.name, all.name, sizeof song.name);
+    song.songlen = all.songlen;
+    song.fadelen = all.fadelen;
     song.areg = all.areg;
+    song.loreg = all.loreg;
     song.sp = all.sp;
     song.init = all.init;
     song.inter = all.inter;
