@@ -162,6 +162,63 @@ TEST(AyWriter, BlockListShapes) {
     EXPECT_EQ(gap.ay.substr(68), kPlayer);
 }
 
+TEST(AyWriter, LengthsLowRegisterVersionsAndSixBlocks) {
+    // Six blocks; block 5 loads the same file as block 1.
+    Built b("fileversion=3\nplayerversion=1\nnewsong=1\nsongname=Six\nareg=5\nloreg=0x21\n"
+            "songlen=0:20\nfadelen=0:01\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8006\n"
+            "codename1=A\ncodestartaddr1=0x8000\ncodename2=B\ncodestartaddr2=0x8100\n"
+            "codename3=C\ncodestartaddr3=0x8200\ncodename4=D\ncodestartaddr4=0x8300\n"
+            "codename5=A\ncodestartaddr5=0x8400\ncodename6=E\ncodestartaddr6=0x8500\n",
+            {{"A", "\xA1\xA2"}, {"B", "\xB1\xB2\xB3"}, {"C", "\xC1"}, {"D", "\xD1\xD2"}, {"E", "\xE1"}});
+    ASSERT_EQ(b.written, 0) << b.printed.out << b.printed.err;
+    EXPECT_EQ(b.ay, bytes_of({
+                        0x5A, 0x58, 0x41, 0x59, 0x45, 0x4D, 0x55, 0x4C,  //  0: magic
+                        0x03, 0x01,                                      //  8: file version 3, player version 1
+                        0x00, 0x00,                                      // 10: special player word
+                        0x00, 0x08, 0x00, 0x07,                          // 12: author -> 20, misc -> 21
+                        0x00, 0x00, 0x00, 0x04,                          // 16: one song, structure -> 22
+                        0x00, 0x00,                                      // 20: two empty texts
+                        0x00, 0x04, 0x00, 0x06,                          // 22: name -> 26, data -> 30
+                        0x53, 0x69, 0x78, 0x00,                          // 26: "Six", even: no pad
+                        0x00, 0x01, 0x02, 0x03,                          // 30: channels
+                        0x03, 0xE8, 0x00, 0x32,                          // 34: length 1000, fade 50 frames
+                        0x05, 0x21,                                      // 38: areg high, loreg low
+                        0x00, 0x04, 0x00, 0x08,                          // 40: points -> 44, list -> 50
+                        0xF0, 0x00, 0x80, 0x00, 0x80, 0x06,              // 44: stack, init, interrupt
+                        0x80, 0x00, 0x00, 0x02, 0x00, 0x22,              // 50: block 1, A at 88
+                        0x81, 0x00, 0x00, 0x03, 0x00, 0x1E,              // 56: block 2, B at 90
+                        0x82, 0x00, 0x00, 0x01, 0x00, 0x1B,              // 62: block 3, C at 93
+                        0x83, 0x00, 0x00, 0x02, 0x00, 0x16,              // 68: block 4, D at 94
+                        0x84, 0x00, 0x00, 0x02, 0x00, 0x0A,              // 74: block 5, A again
+                        0x85, 0x00, 0x00, 0x01, 0x00, 0x0C,              // 80: block 6, E at 96
+                        0x00, 0x00,                                      // 86: end of the list
+                        0xA1, 0xA2, 0xB1, 0xB2, 0xB3, 0xC1, 0xD1, 0xD2,  // 88: copies A, B, C, D
+                        0xE1,                                            // 96: copy of E
+                    }));
+}
+
+TEST(AyWriter, SixteenBlocksEndWithAZeroWord) {
+    std::string text = "newsong=1\n";
+    for (int k = 1; k <= 16; ++k)
+        text += "codename" + std::to_string(k) + "=F\ncodestartaddr" + std::to_string(k) + "=" +
+                std::to_string(0x8000 + k) + "\n";
+    Built b(text, {{"F", "xy"}});
+    ASSERT_EQ(b.written, 0) << b.printed.out << b.printed.err;
+    ayread::AyFile ay = ayread::parse(b.ay);
+    ASSERT_TRUE(ay.problems.empty());
+    ASSERT_EQ(ay.songs[0].blocks.size(), 16u);
+    // Empty texts and name: the list starts at 48, 16 entries, then the zero word.
+    EXPECT_EQ(word_at(b.ay, 48 + 16 * 6), 0u);
+    EXPECT_EQ(b.ay.size(), 48u + 16 * 6 + 2 + 2);
+    for (const ayread::Block& block : ay.songs[0].blocks) EXPECT_EQ(block.data_at, 146);
+
+    // Blocks behind a gap beyond block 4 are not loaded, and no word follows.
+    Built gap("newsong=1\ncodename1=F\ncodestartaddr1=0x8000\ncodename7=F\ncodestartaddr7=0x9000\n",
+              {{"F", "xy"}});
+    ASSERT_EQ(gap.written, 0);
+    EXPECT_EQ(gap.ay.substr(48), bytes_of({0x80, 0x00, 0x00, 0x02, 0x00, 0x04, 0, 0, 'x', 'y'}));
+}
+
 TEST(AyWriter, NoPadWhenNamesEndEven) {
     // "Tun" and its NUL fill 32 to 35: the data record starts at 36, no pad.
     Built b(std::string(kFirstExample) + "songname=Tun\n", {{"PLAYER.BIN", kPlayer}});
