@@ -80,6 +80,18 @@ struct KeywordCase {
     std::function<void(const Model&)> check;
 };
 
+// Each description reads without a word, and its model passes the check.
+template <size_t N>
+void expect_read_cases(const KeywordCase (&cases)[N]) {
+    for (const KeywordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        ASSERT_EQ(d.result, 0) << d.printed.err;
+        EXPECT_EQ(d.printed.err, "");
+        c.check(*d.model);
+    }
+}
+
 TEST(DescriptionReader, Keywords) {
     const KeywordCase cases[] = {
         {"newsong in any case", "NewSong=1\nsongname=A\nNEWSONG=x\n",
@@ -170,13 +182,7 @@ TEST(DescriptionReader, Keywords) {
         {"199-character name fits", "newsong=1\nsongname=" + std::string(199, 'n') + "\n",
          [](const Model& m) { EXPECT_EQ(std::strlen(m.SONG[0].name), 199u); }},
     };
-    for (const KeywordCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Described d(c.text);
-        ASSERT_EQ(d.result, 0) << d.printed.err;
-        EXPECT_EQ(d.printed.err, "");
-        c.check(*d.model);
-    }
+    expect_read_cases(cases);
 }
 
 TEST(DescriptionReader, FaultyDescriptions) {
@@ -369,13 +375,7 @@ TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
              EXPECT_EQ(m.SONG[0].code_name_poi[2], kNone);  // no address: no file
          }},
     };
-    for (const KeywordCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Described d(c.text);
-        ASSERT_EQ(d.result, 0) << d.printed.err;
-        EXPECT_EQ(d.printed.err, "");
-        c.check(*d.model);
-    }
+    expect_read_cases(cases);
 }
 
 TEST(DescriptionReader, StrictValuesThatAreFaulty) {
