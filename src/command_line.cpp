@@ -11,6 +11,7 @@
 #include "description_reader.h"
 #include "line_syntax.h"
 #include "messages.h"
+#include "unpack.h"
 
 namespace vortil {
 
@@ -23,6 +24,7 @@ ParseResult parse_params(Model& model, int argc, const char* const* param) {
             lower_it(temp_str);
             if (temp_str == "?") return ParseResult::kShowUsage;
             if (temp_str == "debug") model.show_debug = 1;
+            if (temp_str == "unpack") model.unpack = 1;
             continue;  // anything else is ignored
         }
         std::string temp_str = argument;
@@ -78,7 +80,7 @@ int run(int argc, const char* const* argv) {
     if (parse_params(*model, argc, argv) == ParseResult::kShowUsage)
         show_help();
     else
-        status = stages(*model);
+        status = model->unpack ? run_unpack(*model) : stages(*model);
     return stdout_ok() ? status : kExitFailed;
 }
 

@@ -4,6 +4,10 @@
 #ifndef VORTIL_MESSAGES_H
 #define VORTIL_MESSAGES_H
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
 namespace vortil::msg {
 
 // Standard output.
@@ -46,6 +50,67 @@ constexpr const char* kWhyUnreadable = "cannot be read: ";
 constexpr const char* kWhyNotALength = " is not a length (frames, or M:SS or M:SS.CC)";  // after key, value
 constexpr const char* kWhyLengthTooLong = " is longer than 65535 frames (21:50.70)";
 constexpr const char* kWhyNotAByte = " is not a number from 0 to 255";
+
+// ---- Unpack (vortil /unpack NAME) -----------------------------------------
+// Everything unpack says goes to standard error, after the file's name.
+constexpr const char* kUnpackError = "vortil: %s: %s\n";            // file, reason
+constexpr const char* kUnpackWarning = "vortil: %s: warning: %s\n";  // file, what changed
+
+// Why bytes are no AY file.
+constexpr const char* kAyTooShort = "not an AY file: shorter than the 20-byte header";
+constexpr const char* kAyNoMagic = "not an AY file: it does not begin with ZXAYEMUL";
+constexpr const char* kAyTooBig = "not an AY file: longer than 16 MiB";
+constexpr const char* kAyNoSongTable = "not an AY file: the song table pointer is 0";
+constexpr const char* kAyOutside = "not an AY file: the pointer at byte %ld to %s leads outside the file";
+constexpr const char* kAyPastEnd = "not an AY file: %s at byte %ld runs past the end of the file";
+constexpr const char* kAyNoTextEnd = "not an AY file: %s at byte %ld has no closing zero byte";
+// The parts of an AY file, as the reasons and warnings name them.
+constexpr const char* kAyWhatAuthor = "the author text";
+constexpr const char* kAyWhatMisc = "the misc text";
+constexpr const char* kAyWhatTable = "the song table";
+constexpr const char* kAyWhatName = "the name of song %d";
+constexpr const char* kAyWhatData = "the data record of song %d";
+constexpr const char* kAyWhatPoints = "the points record of song %d";
+constexpr const char* kAyWhatList = "the block list of song %d";
+constexpr const char* kAyWhatBlock = "song %d, block %d";
+// What the AY reader changed, as players do.
+constexpr const char* kAyCutAt65535 = "%s (address %u, %u bytes) passes address 65535: cut to %u bytes";
+constexpr const char* kAyCutAtEnd = "%s (%u bytes at byte %ld) runs past the end of the file: cut to %u bytes";
+constexpr const char* kAyNoBytes = "%s has a length but no bytes (its pointer is 0): it loads nothing";
+constexpr const char* kAyNoData = "song %d has no data record (its pointer is 0): it gets zero registers and no blocks";
+constexpr const char* kAyNoPoints = "song %d has no points record (its pointer is 0): stack, init and interrupt address 0";
+constexpr const char* kAyNoList = "song %d has no block list (its pointer is 0): it loads nothing";
+
+// What unpack changed because a description cannot carry it.
+constexpr const char* kUnpackTextChanged = "%s cannot be carried as it is: %s";  // what, changes
+constexpr const char* kUnpackLineBreaks = "line breaks became blanks";
+constexpr const char* kUnpackEofBytes = "0x1A bytes were dropped";
+constexpr const char* kUnpackTextCut = "cut from %d to 199 bytes";
+constexpr const char* kUnpackChannels = "song %d has the channel bytes %u, %u, %u, %u: a description gives 0, 1, 2, 3";
+constexpr const char* kUnpackSpecialPlayer = "the special player pointer (%u) was dropped: a description cannot give one, and players ignore it";
+constexpr const char* kUnpackMoreBlocks = "song %d has more than 16 blocks: blocks 17 and later were dropped";
+constexpr const char* kUnpackTooManyFiles = "more than 128 different code blocks: the bytes of %d blocks past the 128th were dropped (those blocks now load nothing)";
+constexpr const char* kUnpackUnloadedDropped = "%ld bytes at byte %ld that no block loads were dropped: no song has a free block to keep them";
+constexpr const char* kUnpackFirstSong = "the first song is %d, but the last song is %d: the description starts with song 0";
+// Why unpack writes nothing.
+constexpr const char* kUnpackCantRead = "cannot be read: %s";
+constexpr const char* kUnpackExists = "exists already: nothing was unpacked";
+constexpr const char* kUnpackCantWrite = "cannot be written (%s): nothing was unpacked";
+constexpr const char* kUnpackBadName = "cannot be a code file name in a description (%s)";
+constexpr const char* kUnpackNameTooLong = "longer than 199 characters";
+constexpr const char* kUnpackNameBreak = "a line break or a 0x1A byte";
+constexpr const char* kUnpackReadBack = "the description written cannot be read back: nothing was unpacked";
+
+// A message with its values filled in, for the texts above.
+inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+inline std::string format(const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    return text;
+}
 
 }  // namespace vortil::msg
 

@@ -88,6 +88,7 @@ struct Model {
     std::string the_ini_path;
     std::string the_ay_path;
     uint8_t show_debug;
+    uint8_t unpack;  // unpack the_ay_path into the_ini_path and code files instead
 };
 
 // Which blocks a song loads. Its block list runs over the slots in order

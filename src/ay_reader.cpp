@@ -1,0 +1,214 @@
+#include "ay_reader.h"
+
+#include <cstring>
+
+#include "messages.h"
+
+namespace vortil {
+namespace {
+
+using msg::format;
+
+constexpr int32_t kHeader = 20;
+constexpr int32_t kEntry = 4;    // song table entry: name and data pointers
+constexpr int32_t kData = 14;    // song data record
+constexpr int32_t kPoints = 6;   // stack, init, interrupt
+constexpr int32_t kBlock = 6;    // address, length, data pointer
+constexpr int32_t kWord = 2;
+
+// Reads the bytes through positions that are checked before each use.
+// A failed check records the reason; the caller stops at the first one.
+class Reader {
+public:
+    Reader(const std::string& bytes, AyFile& ay) : bytes_(bytes), ay_(ay) {
+        size_ = static_cast<int32_t>(bytes.size());
+    }
+
+    const std::string& why() const { return why_; }
+    bool failed() const { return !why_.empty(); }
+    int32_t size() const { return size_; }
+
+    uint8_t byte(int32_t at) const { return static_cast<uint8_t>(bytes_[static_cast<size_t>(at)]); }
+    uint16_t word(int32_t at) const {
+        return static_cast<uint16_t>((byte(at) << 8) | (byte(at + 1) << 0));
+    }
+
+    // Where the pointer at field leads: -1 for a zero pointer. A target
+    // outside the file fails. A target right at the end is allowed only
+    // when empty_ok (a block of no bytes may sit there).
+    int32_t follow(int32_t field, const std::string& what, bool empty_ok = false) {
+        const uint16_t raw = word(field);
+        if (raw == 0) return -1;
+        const int32_t offset = raw >= 0x8000 ? static_cast<int32_t>(raw) - 0x10000 : raw;
+        const int32_t target = field + offset;
+        if (target < 0 || target > size_ || (target == size_ && !empty_ok)) {
+            fail(format(msg::kAyOutside, static_cast<long>(field), what.c_str()));
+            return -1;
+        }
+        return target;
+    }
+
+    // A record of size bytes at at: it must end inside the file.
+    bool record(int32_t at, int32_t size, const std::string& what) {
+        if (at + size > size_) {
+            fail(format(msg::kAyPastEnd, what.c_str(), static_cast<long>(at)));
+            return false;
+        }
+        ay_.records.push_back({at, at + size});
+        return true;
+    }
+
+    // The text the pointer at field leads to; none for a zero pointer.
+    AyText text(int32_t field, const std::string& what) {
+        AyText text;
+        const int32_t at = follow(field, what);
+        if (at < 0) return text;
+        const void* nul = std::memchr(bytes_.data() + at, 0, static_cast<size_t>(size_ - at));
+        if (nul == nullptr) {
+            fail(format(msg::kAyNoTextEnd, what.c_str(), static_cast<long>(at)));
+            return text;
+        }
+        text.at = at;
+        text.size = static_cast<int32_t>(static_cast<const char*>(nul) - (bytes_.data() + at));
+        ay_.records.push_back({at, at + text.size + 1});
+        return text;
+    }
+
+    void fail(const std::string& why) {
+        if (why_.empty()) why_ = why;
+    }
+
+private:
+    const std::string& bytes_;
+    AyFile& ay_;
+    int32_t size_ = 0;
+    std::string why_;
+};
+
+void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) {
+    const std::string what = format(msg::kAyWhatList, number);
+    int32_t at = list;
+    for (;;) {
+        if (!r.record(at, kWord, what)) return;
+        const uint16_t address = r.word(at);
+        if (address == 0) {
+            song.list_end = at + kWord;
+            return;
+        }
+        if (song.blocks.size() == static_cast<size_t>(kAyMaxBlocks)) {
+            song.more_blocks = true;
+            return;
+        }
+        const int block_no = static_cast<int>(song.blocks.size()) + 1;
+        const std::string block_what = format(msg::kAyWhatBlock, number, block_no);
+        if (!r.record(at, kBlock, what)) return;
+        AyBlock block;
+        block.address = address;
+        block.length = r.word(at + 2);
+        block.data_at = r.follow(at + 4, block_what, true);
+        if (r.failed()) return;
+        uint32_t loaded = block.length;
+        if (block.data_at < 0) {
+            if (loaded != 0) ay.warnings.push_back(format(msg::kAyNoBytes, block_what.c_str()));
+            loaded = 0;
+        }
+        if (address + loaded > 0x10000u) {
+            uint32_t cut = 0x10000u - address;
+            ay.warnings.push_back(format(msg::kAyCutAt65535, block_what.c_str(), address,
+                                         static_cast<unsigned>(loaded), static_cast<unsigned>(cut)));
+            loaded = cut;
+        }
+        if (block.data_at >= 0 && static_cast<int64_t>(block.data_at) + loaded > r.size()) {
+            uint32_t cut = static_cast<uint32_t>(r.size() - block.data_at);
+            ay.warnings.push_back(format(msg::kAyCutAtEnd, block_what.c_str(),
+                                         static_cast<unsigned>(loaded), static_cast<long>(block.data_at),
+                                         static_cast<unsigned>(cut)));
+            loaded = cut;
+        }
+        block.loaded = static_cast<uint16_t>(loaded);
+        song.blocks.push_back(block);
+        at += kBlock;
+    }
+}
+
+void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
+    AySong song;
+    song.name = r.text(entry, format(msg::kAyWhatName, number));
+    const int32_t data = r.follow(entry + 2, format(msg::kAyWhatData, number));
+    if (r.failed()) return;
+    if (data < 0) {
+        ay.warnings.push_back(format(msg::kAyNoData, number));
+        ay.songs.push_back(song);
+        return;
+    }
+    if (!r.record(data, kData, format(msg::kAyWhatData, number))) return;
+    for (int c = 0; c < 4; ++c) song.channels[c] = r.byte(data + c);
+    song.song_length = r.word(data + 4);
+    song.fade_length = r.word(data + 6);
+    song.hi_reg = r.byte(data + 8);
+    song.lo_reg = r.byte(data + 9);
+
+    const int32_t points = r.follow(data + 10, format(msg::kAyWhatPoints, number));
+    if (r.failed()) return;
+    if (points < 0) {
+        ay.warnings.push_back(format(msg::kAyNoPoints, number));
+    } else {
+        if (!r.record(points, kPoints, format(msg::kAyWhatPoints, number))) return;
+        song.sp = r.word(points);
+        song.init = r.word(points + 2);
+        song.inter = r.word(points + 4);
+    }
+
+    const int32_t list = r.follow(data + 12, format(msg::kAyWhatList, number));
+    if (r.failed()) return;
+    if (list < 0)
+        ay.warnings.push_back(format(msg::kAyNoList, number));
+    else
+        read_blocks(r, ay, song, number, list);
+    ay.songs.push_back(song);
+}
+
+}  // namespace
+
+bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
+    ay = AyFile{};
+    why.clear();
+    if (bytes.size() > static_cast<size_t>(kAyMaxFileSize)) {
+        why = msg::kAyTooBig;
+        return false;
+    }
+    if (bytes.size() < static_cast<size_t>(kHeader)) {
+        why = msg::kAyTooShort;
+        return false;
+    }
+    if (bytes.compare(0, 8, "ZXAYEMUL") != 0) {
+        why = msg::kAyNoMagic;
+        return false;
+    }
+    Reader r(bytes, ay);
+    ay.records.push_back({0, kHeader});
+    ay.version = r.byte(8);
+    ay.player_version = r.byte(9);
+    ay.special_player = r.word(10);
+    ay.author = r.text(12, msg::kAyWhatAuthor);
+    ay.misc = r.text(14, msg::kAyWhatMisc);
+    const int songs = r.byte(16) + 1;
+    ay.first_song = r.byte(17);
+    const int32_t table = r.follow(18, msg::kAyWhatTable);
+    if (!r.failed() && table < 0) r.fail(msg::kAyNoSongTable);
+    if (!r.failed()) r.record(table, kEntry * songs, msg::kAyWhatTable);
+    for (int s = 0; s < songs && !r.failed(); ++s) read_song(r, ay, s, table + kEntry * s);
+    if (r.failed()) {
+        why = r.why();
+        ay = AyFile{};
+        return false;
+    }
+    return true;
+}
+
+std::string ay_text(const std::string& bytes, const AyText& text) {
+    if (text.at < 0) return "";
+    return bytes.substr(static_cast<size_t>(text.at), static_cast<size_t>(text.size));
+}
+
+}  // namespace vortil

@@ -1,0 +1,86 @@
+// AY reader: what an AY file carries, read the way players read it.
+//
+// Contract: read_ay_file takes the bytes of a file, already in memory, and
+// returns its header values, texts, songs and blocks as plain values. Texts
+// and block bytes are given as positions into those bytes, which the caller
+// keeps. Every word is big-endian; every pointer is a signed 16-bit offset
+// from its own field, and 0 means none. It also returns the extent of every
+// record it read, so that a caller can tell which bytes nothing points at.
+// - A block that runs past address 65535 or past the end of the file is cut
+//   where players cut it, with a warning; so is a zero pointer where a
+//   record was due (the song then lacks it).
+// - Bytes that are no AY file are refused with one reason and no result:
+//   fewer than 20 bytes, no "ZXAYEMUL" magic, a song table pointer of 0, a
+//   pointer that leads outside the file, a record that runs past its end,
+//   a text without its closing zero byte, more than kAyMaxFileSize bytes.
+// It never reads outside the bytes, allocates in proportion to the songs
+// (at most kAyMaxBlocks blocks are kept a song), and cannot fail otherwise.
+// It shares no code with the writer: it is the check on it.
+#ifndef VORTIL_AY_READER_H
+#define VORTIL_AY_READER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vortil {
+
+constexpr int32_t kAyMaxFileSize = 16 * 1024 * 1024;  // far beyond what 16-bit pointers reach
+constexpr int kAyMaxBlocks = 16;  // blocks kept a song; a longer list is only marked
+
+// A run of bytes in the file: [start, end).
+struct AyExtent {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// A NUL-terminated text: its bytes without the NUL. at is -1 for none.
+struct AyText {
+    int32_t at = -1;
+    int32_t size = 0;
+};
+
+struct AyBlock {
+    uint16_t address = 0;
+    uint16_t length = 0;   // as the block list gives it
+    uint16_t loaded = 0;   // what a player copies: cut at 65535 and at the file's end
+    int32_t data_at = -1;  // position of its bytes; -1 when its pointer is 0
+};
+
+struct AySong {
+    AyText name;
+    uint8_t channels[4] = {0, 1, 2, 3};
+    uint16_t song_length = 0;
+    uint16_t fade_length = 0;
+    uint8_t hi_reg = 0;
+    uint8_t lo_reg = 0;
+    uint16_t sp = 0;
+    uint16_t init = 0;
+    uint16_t inter = 0;
+    std::vector<AyBlock> blocks;  // in list order, at most kAyMaxBlocks
+    bool more_blocks = false;     // the list goes on past kAyMaxBlocks blocks
+    int32_t list_end = -1;        // position after the list's closing zero word; -1: not read
+};
+
+struct AyFile {
+    uint8_t version = 0;
+    uint8_t player_version = 0;
+    uint16_t special_player = 0;  // the raw pointer word
+    AyText author;
+    AyText misc;
+    uint8_t first_song = 0;
+    std::vector<AySong> songs;           // the header's last song index + 1 of them
+    std::vector<AyExtent> records;       // header, texts, song table, records, block lists
+    std::vector<std::string> warnings;   // one line each, without the file name
+};
+
+// Reads bytes as an AY file into ay. Returns true when they are one; false
+// with why (one line, without the file name) when they are not.
+bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why);
+
+// The bytes of a text.
+std::string ay_text(const std::string& bytes, const AyText& text);
+
+}  // namespace vortil
+
+#endif

@@ -1,0 +1,68 @@
+// Unpack: an AY file back into a description and the code files it names.
+//
+// Contract:
+// - unpack_ay_bytes works on memory only. It reads the bytes with the AY
+//   reader and makes the text of a description and the bytes of each code
+//   file, named BASE-1.bin, BASE-2.bin, ... in the order the description
+//   first names them. Building that description, in the working directory
+//   the names are relative to, gives back the same bytes when vortil wrote
+//   the AY file, and a file that players load the same otherwise. Whatever
+//   a description cannot carry is changed to its nearest form, with one
+//   warning each (without the file name). It returns false with one reason
+//   when the bytes are no AY file or BASE cannot name code files in a
+//   description.
+// - run_unpack reads the_ay_path and writes the_ini_path and the code files
+//   (BASE is the_ay_path without ".ay"). Nothing is overwritten: when one of
+//   them exists, nothing is written. All or nothing: a failure part-way
+//   removes what the run wrote. Warnings and errors go to standard error
+//   with the file's name; with show_debug, the listing of the description
+//   as vortil reads it back goes to standard output. Returns the exit
+//   status: 0, or 2 after a failure. Every file operation goes through
+//   UnpackIo, so tests can make any one of them fail.
+#ifndef VORTIL_UNPACK_H
+#define VORTIL_UNPACK_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+namespace vortil {
+
+struct UnpackedFile {
+    std::string name;   // as the description names it
+    std::string bytes;
+};
+
+struct Unpacked {
+    std::string description;
+    std::vector<UnpackedFile> files;    // in the order the description first names them
+    std::vector<std::string> warnings;  // one line each, without the file name
+};
+
+bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
+                     Unpacked& out, std::string& why);
+
+// The file operations of one unpack run. Each returns false with errno set
+// when it fails.
+class UnpackIo {
+public:
+    virtual ~UnpackIo() = default;
+    // The whole file; one of more than limit bytes fails with EFBIG.
+    virtual bool load(const std::string& path, size_t limit, std::string& bytes);
+    virtual bool exists(const std::string& path);
+    // A new file with these bytes, written safely; fails with EEXIST when
+    // the path exists, and then leaves it alone.
+    virtual bool create(const std::string& path, const std::string& bytes);
+    // Removes a file that this run created.
+    virtual bool remove(const std::string& path);
+};
+
+UnpackIo& unpack_system_io();
+
+int run_unpack(Model& model, UnpackIo& io = unpack_system_io());
+
+}  // namespace vortil
+
+#endif
