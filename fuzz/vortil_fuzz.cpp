@@ -1,8 +1,9 @@
 // Fuzz target: the input is a description. It runs through the reader, the
 // sizing pass, the listing and the writer, against a few code files made
 // here. Beyond "no crash": whenever a file is written, it is a sound AY
-// file (every pointer lands inside it, one song entry per song) and Game
-// Music Emu loads it with one track per song.
+// file (every pointer lands inside it, one song entry per song), Game
+// Music Emu loads it with one track per song, and unpacked into a
+// description and code files it builds again to the same bytes.
 #include <gme/gme.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "debug_listing.h"
 #include "description_reader.h"
 #include "model.h"
+#include "unpack.h"
 
 namespace {
 
@@ -63,6 +65,40 @@ void expect_property(bool ok, const char* what) {
     }
 }
 
+std::string read_all(const char* path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    expect_property(static_cast<bool>(f), "cannot write a round-trip file");
+}
+
+// Unpacks bytes into RT/U.ini and its code files, builds that again, and
+// expects the same bytes.
+void expect_round_trip(const std::string& bytes, vortil::WriterIo& io) {
+    vortil::Unpacked unpacked;
+    std::string why;
+    expect_property(vortil::unpack_ay_bytes(bytes, "F.ay", "RT/U", unpacked, why),
+                    "unpack refused a file vortil wrote");
+    std::filesystem::remove_all("RT");
+    std::filesystem::create_directory("RT");
+    write_all("RT/U.ini", unpacked.description);
+    for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
+
+    static vortil::Model again;
+    again = vortil::Model{};
+    again.the_ini_path = "RT/U.ini";
+    again.the_ay_path = "RT/U.ay";
+    expect_property(vortil::read_ini_file(again) == 0, "an unpacked description is faulty");
+    expect_property(vortil::find_all_lengths(again) == vortil::kSizingOk, "an unpacked code file is missing");
+    expect_property(vortil::construct_ay_file(again, io) == 0, "an unpacked description does not build");
+    expect_property(read_all("RT/U.ay") == bytes, "unpacked and built again, the bytes differ");
+    std::filesystem::remove_all("RT");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect_property(access("F.ay", F_OK) != 0, "a failed run left an AY file");
         return 0;
     }
-    std::ifstream f("F.ay", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_all("F.ay");
     unlink("F.ay");
 
     ayread::AyFile ay = ayread::parse(bytes);
@@ -99,5 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expect_property(err == nullptr, "Game Music Emu refused the file");
     expect_property(gme_track_count(emu) == model.AYhead.no_of_songs + 1, "track count");
     gme_delete(emu);
+
+    expect_round_trip(bytes, io);
     return 0;
 }

@@ -107,24 +107,23 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
         block.length = r.word(at + 2);
         block.data_at = r.follow(at + 4, block_what, true);
         if (r.failed()) return;
-        uint32_t loaded = block.length;
+        uint32_t in_file = block.length;
         if (block.data_at < 0) {
-            if (loaded != 0) ay.warnings.push_back(format(msg::kAyNoBytes, block_what.c_str()));
-            loaded = 0;
+            if (in_file != 0) ay.warnings.push_back(format(msg::kAyNoBytes, block_what.c_str()));
+            in_file = 0;
+        } else if (block.data_at + static_cast<int64_t>(in_file) > r.size()) {
+            const uint32_t cut = static_cast<uint32_t>(r.size() - block.data_at);
+            ay.warnings.push_back(format(msg::kAyCutAtEnd, block_what.c_str(), static_cast<unsigned>(in_file),
+                                         static_cast<long>(block.data_at), static_cast<unsigned>(cut)));
+            in_file = cut;
         }
+        uint32_t loaded = in_file;
         if (address + loaded > 0x10000u) {
-            uint32_t cut = 0x10000u - address;
+            loaded = 0x10000u - address;
             ay.warnings.push_back(format(msg::kAyCutAt65535, block_what.c_str(), address,
-                                         static_cast<unsigned>(loaded), static_cast<unsigned>(cut)));
-            loaded = cut;
+                                         static_cast<unsigned>(in_file), static_cast<unsigned>(loaded)));
         }
-        if (block.data_at >= 0 && static_cast<int64_t>(block.data_at) + loaded > r.size()) {
-            uint32_t cut = static_cast<uint32_t>(r.size() - block.data_at);
-            ay.warnings.push_back(format(msg::kAyCutAtEnd, block_what.c_str(),
-                                         static_cast<unsigned>(loaded), static_cast<long>(block.data_at),
-                                         static_cast<unsigned>(cut)));
-            loaded = cut;
-        }
+        block.in_file = static_cast<uint16_t>(in_file);
         block.loaded = static_cast<uint16_t>(loaded);
         song.blocks.push_back(block);
         at += kBlock;

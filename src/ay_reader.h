@@ -6,9 +6,9 @@
 // keeps. Every word is big-endian; every pointer is a signed 16-bit offset
 // from its own field, and 0 means none. It also returns the extent of every
 // record it read, so that a caller can tell which bytes nothing points at.
-// - A block that runs past address 65535 or past the end of the file is cut
-//   where players cut it, with a warning; so is a zero pointer where a
-//   record was due (the song then lacks it).
+// - A block that runs past the end of the file or past address 65535 is
+//   cut where players cut it, with a warning; a zero pointer where a record
+//   was due gives a warning too (the song then lacks it).
 // - Bytes that are no AY file are refused with one reason and no result:
 //   fewer than 20 bytes, no "ZXAYEMUL" magic, a song table pointer of 0, a
 //   pointer that leads outside the file, a record that runs past its end,
@@ -43,7 +43,8 @@ struct AyText {
 struct AyBlock {
     uint16_t address = 0;
     uint16_t length = 0;   // as the block list gives it
-    uint16_t loaded = 0;   // what a player copies: cut at 65535 and at the file's end
+    uint16_t in_file = 0;  // the part of it inside the file
+    uint16_t loaded = 0;   // what a player copies: cut at the file's end and at 65535
     int32_t data_at = -1;  // position of its bytes; -1 when its pointer is 0
 };
 

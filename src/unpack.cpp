@@ -138,18 +138,21 @@ bool has_gap_word(const std::string& bytes, const AySong& song, const std::vecto
 
 // Bytes after every record that no block loads: vortil copies a code file
 // that only blocks behind a list's end name, and nothing points at it. Kept
-// as code files of at most 65535 bytes.
-std::vector<Region> unloaded_runs(int32_t from, int32_t size, const std::vector<AyExtent>& loaded) {
+// as code files of at most 65535 bytes, split where a loaded file of no
+// bytes sits, so that each keeps its place among the copies.
+std::vector<Region> unloaded_runs(int32_t from, int32_t size, const std::vector<Region>& loaded) {
     std::vector<Region> runs;
     auto add = [&runs](int32_t start, int32_t end) {
         for (int32_t at = start; at < end; at += kMaxCodeFile)
             runs.push_back({at, std::min(end - at, kMaxCodeFile), true});
     };
+    std::vector<Region> sorted = loaded;
+    std::sort(sorted.begin(), sorted.end(), before);
     int32_t at = from;
-    for (const AyExtent& e : loaded) {
-        if (e.end <= at) continue;
-        if (e.start > at) add(at, e.start);
-        at = std::max(at, e.end);
+    for (const Region& r : sorted) {
+        if (r.start + r.size < at || (r.size > 0 && r.start + r.size == at)) continue;
+        if (r.start > at) add(at, r.start);
+        at = std::max(at, r.start + r.size);
     }
     if (at < size) add(at, size);
     return runs;
@@ -158,12 +161,12 @@ std::vector<Region> unloaded_runs(int32_t from, int32_t size, const std::vector<
 // Blocks behind the end of each song's list that can keep unloaded bytes:
 // block 4 first where the song has the gap word, then the others (never
 // block 4 elsewhere, which would add that word).
-std::vector<std::pair<int, int>> free_parking(const std::vector<SongPlan>& songs) {
+std::vector<std::pair<int, int>> free_parking(const AyFile& ay, const std::vector<SongPlan>& songs) {
     std::vector<std::pair<int, int>> free;  // song, slot
     for (size_t s = 0; s < songs.size(); ++s)
         if (songs[s].gap_word) free.push_back({static_cast<int>(s), kClassicSlots - 1});
     for (size_t s = 0; s < songs.size(); ++s)
-        for (int slot = static_cast<int>(songs[s].loaded.size()) + 1; slot < kSlots; ++slot)
+        for (int slot = static_cast<int>(ay.songs[s].blocks.size()) + 1; slot < kSlots; ++slot)
             if (slot != kClassicSlots - 1) free.push_back({static_cast<int>(s), slot});
     return free;
 }
@@ -226,11 +229,10 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
     for (const AySong& song : ay.songs) {
         for (const AyBlock& block : song.blocks) {
             if (block.data_at < 0) continue;
-            regions.push_back({block.data_at, block.loaded, false});
-            loaded.push_back({block.data_at, block.data_at + block.loaded});
+            regions.push_back({block.data_at, block.in_file, false});
+            loaded.push_back({block.data_at, block.data_at + block.in_file});
         }
     }
-    const std::vector<AyExtent> loaded_bytes = merged(loaded);
     std::vector<AyExtent> everything = records;
     everything.insert(everything.end(), loaded.begin(), loaded.end());
     everything = merged(everything);
@@ -260,8 +262,8 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
     // a list's end, as long as such blocks are free.
     int32_t records_end = 0;
     for (const AyExtent& e : records) records_end = std::max(records_end, e.end);
-    std::vector<Region> runs = unloaded_runs(records_end, size, loaded_bytes);
-    std::vector<std::pair<int, int>> parking = free_parking(plan.songs);
+    std::vector<Region> runs = unloaded_runs(records_end, size, regions);
+    std::vector<std::pair<int, int>> parking = free_parking(ay, plan.songs);
     if (runs.size() > parking.size()) {
         for (size_t i = parking.size(); i < runs.size(); ++i)
             warnings.push_back(format(msg::kUnpackUnloadedDropped, static_cast<long>(runs[i].size),
@@ -290,7 +292,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
             const AyBlock& block = in.blocks[k];
             Slot slot{static_cast<int>(k), block.address, kNoFile};
             if (block.data_at >= 0) {
-                slot.file = file_of({block.data_at, block.loaded, false});
+                slot.file = file_of({block.data_at, block.in_file, false});
                 if (slot.file == kNoFile) ++dropped_blocks;
             }
             plan.songs[s].loaded.push_back(slot);
