@@ -333,16 +333,6 @@ std::string value_of(const std::string& text) {
 std::string hex(uint16_t value) { return format("0x%04X", static_cast<unsigned>(value)); }
 std::string decimal(unsigned value) { return format("%u", value); }
 
-// A length in frames as M:SS, M:SS.C or M:SS.CC: a frame is two hundredths,
-// so the time always reads back as the same number of frames.
-std::string length_text(uint16_t frames) {
-    const unsigned hundredths = frames * 2u;
-    const unsigned minutes = hundredths / 6000, seconds = hundredths / 100 % 60, rest = hundredths % 100;
-    if (rest == 0) return format("%u:%02u", minutes, seconds);
-    if (rest % 10 == 0) return format("%u:%02u.%u", minutes, seconds, rest / 10);
-    return format("%u:%02u.%02u", minutes, seconds, rest);
-}
-
 class Text {
 public:
     Text(const Plan& plan, const std::vector<std::string>& names) : plan_(plan), names_(names) {}
@@ -392,8 +382,8 @@ public:
         if (s.sp) line("allstack", hex(first.sp));
         if (s.init) line("alljpaddr", hex(first.init));
         if (s.inter) line("allintaddr", hex(first.inter));
-        if (s.songlen) line("allsonglen", length_text(first.songlen));
-        if (s.fadelen) line("allfadelen", length_text(first.fadelen));
+        if (s.songlen) line("allsonglen", length_as_time(first.songlen));
+        if (s.fadelen) line("allfadelen", length_as_time(first.fadelen));
         for (const Slot& slot : s.blocks) slot_lines("allcodename", "allcodestartaddr", slot);
         registered_ = s.files;
     }
@@ -409,8 +399,8 @@ public:
         if (!s.sp) line("stack", hex(song.sp));
         if (!s.init) line("jpaddr", hex(song.init));
         if (!s.inter) line("intaddr", hex(song.inter));
-        if (!s.songlen && song.songlen != 0) line("songlen", length_text(song.songlen));
-        if (!s.fadelen && song.fadelen != 0) line("fadelen", length_text(song.fadelen));
+        if (!s.songlen && song.songlen != 0) line("songlen", length_as_time(song.songlen));
+        if (!s.fadelen && song.fadelen != 0) line("fadelen", length_as_time(song.fadelen));
 
         const int list_end = static_cast<int>(song.loaded.size());
         for (const Slot& slot : song.loaded) {
@@ -458,6 +448,14 @@ std::string bad_base(const std::string& base, size_t files) {
 }
 
 }  // namespace
+
+std::string length_as_time(uint16_t frames) {
+    const unsigned hundredths = frames * 2u;
+    const unsigned minutes = hundredths / 6000, seconds = hundredths / 100 % 60, rest = hundredths % 100;
+    if (rest == 0) return format("%u:%02u", minutes, seconds);
+    if (rest % 10 == 0) return format("%u:%02u.%u", minutes, seconds, rest / 10);
+    return format("%u:%02u.%02u", minutes, seconds, rest);
+}
 
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why) {

@@ -23,6 +23,7 @@
 #define VORTIL_UNPACK_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Unpacked {
     std::vector<UnpackedFile> files;    // in the order the description first names them
     std::vector<std::string> warnings;  // one line each, without the file name
 };
+
+// A length in frames as a description writes it: M:SS, M:SS.C or M:SS.CC.
+// A frame is two hundredths, so it always reads back as the same frames.
+std::string length_as_time(uint16_t frames);
 
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why);

@@ -1,0 +1,252 @@
+// The AY reader subsystem: files vortil wrote, layouts it never writes,
+// blocks cut as players cut them, and damaged bytes refused with a reason.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../src/ay_reader.h"
+#include "handmade_ay.h"
+#include "unpack_fixture.h"
+
+using namespace vortil;
+
+namespace {
+
+const std::string& first_example() {
+    static const std::string bytes = [] {
+        support::TempDir dir;
+        support::write_file(dir / "GAME1.ini", support::kFirstExample);
+        support::write_file(dir / "PLAYER.BIN", support::first_player());
+        return unpacking::build_in(dir, "GAME1");
+    }();
+    return bytes;
+}
+
+struct Read {
+    AyFile ay;
+    std::string why;
+    bool ok;
+    explicit Read(const std::string& bytes) { ok = read_ay_file(bytes, ay, why); }
+};
+
+TEST(AyReader, ReadsTheSecondWorkedExample) {
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ini",
+                        "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
+                        "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\n"
+                        "areg=1\nnewsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\n"
+                        "codestartaddr2=0xC000\nstartsong=this\nloreg=7\nsonglen=100\nfadelen=3\n"
+                        "fileversion=2\nplayerversion=9\n");
+    support::write_file(dir / "PLAYER.BIN", support::pattern(600, 1));
+    support::write_file(dir / "TUNE2.BIN", support::pattern(1000, 2));
+    const std::string bytes = unpacking::build_in(dir, "GAME1");
+    ASSERT_EQ(bytes.size(), 1720u);
+    Read r(bytes);
+    ASSERT_TRUE(r.ok) << r.why;
+    EXPECT_EQ(r.ay.warnings, std::vector<std::string>{});
+    EXPECT_EQ(r.ay.version, 2);
+    EXPECT_EQ(r.ay.player_version, 9);
+    EXPECT_EQ(ay_text(bytes, r.ay.author), "Me");
+    EXPECT_EQ(ay_text(bytes, r.ay.misc), "Demo disk");
+    EXPECT_EQ(r.ay.first_song, 1);
+    ASSERT_EQ(r.ay.songs.size(), 2u);
+    const AySong& title = r.ay.songs[0];
+    const AySong& over = r.ay.songs[1];
+    EXPECT_EQ(ay_text(bytes, title.name), "Title");
+    EXPECT_EQ(ay_text(bytes, over.name), "Game over");
+    EXPECT_EQ(title.hi_reg, 1);
+    EXPECT_EQ(title.lo_reg, 0);
+    EXPECT_EQ(over.lo_reg, 7);
+    EXPECT_EQ(over.song_length, 100);
+    EXPECT_EQ(over.fade_length, 3);
+    EXPECT_EQ(over.sp, 0xF000);
+    EXPECT_EQ(over.init, 0x8000);
+    EXPECT_EQ(over.inter, 0x1B);
+    ASSERT_EQ(title.blocks.size(), 1u);
+    ASSERT_EQ(over.blocks.size(), 2u);
+    EXPECT_EQ(title.blocks[0].data_at, 120);
+    EXPECT_EQ(over.blocks[0].data_at, 120);  // one copy, shared
+    EXPECT_EQ(over.blocks[1].address, 0xC000);
+    EXPECT_EQ(over.blocks[1].length, 1000);
+    EXPECT_EQ(over.blocks[1].loaded, 1000);
+    EXPECT_EQ(over.blocks[1].data_at, 720);
+    EXPECT_EQ(title.list_end, 100);
+    EXPECT_EQ(over.list_end, 120);
+    int32_t records_end = 0;
+    for (const AyExtent& e : r.ay.records) records_end = std::max(records_end, e.end);
+    EXPECT_EQ(records_end, 120);  // everything before the copies is a record or the pad byte
+}
+
+TEST(AyReader, EveryTruncationBeforeTheCodeIsRefused) {
+    const std::string& full = first_example();
+    ASSERT_EQ(full.size(), 666u);
+    for (size_t size = 0; size < 66; ++size) {
+        SCOPED_TRACE(size);
+        Read r(full.substr(0, size));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.why.rfind("not an AY file: ", 0), 0u) << r.why;
+        EXPECT_TRUE(r.ay.songs.empty());
+    }
+    // From 66 on only the code is short: the block is cut where the file ends.
+    for (size_t size : {66u, 67u, 400u, 665u}) {
+        Read r(full.substr(0, size));
+        ASSERT_TRUE(r.ok) << r.why;
+        const AyBlock& block = r.ay.songs.at(0).blocks.at(0);
+        EXPECT_EQ(block.length, 600);
+        EXPECT_EQ(block.in_file, size - 66);
+        EXPECT_EQ(block.loaded, size - 66);
+        EXPECT_EQ(r.ay.warnings,
+                  std::vector<std::string>{"song 0, block 1 (600 bytes at byte 66) runs past the end of the "
+                                           "file: cut to " + std::to_string(size - 66) + " bytes"});
+    }
+}
+
+TEST(AyReader, DamagedFilesAreRefusedWithTheirReason) {
+    // Each case damages the first worked example (666 bytes: texts at 20
+    // and 23, song table at 28, name at 32, data record at 38, points at
+    // 52, block list at 58, code at 66).
+    using Damage = std::function<void(Handmade&)>;
+    const struct {
+        const char* name;
+        Damage damage;
+        std::string why;
+    } cases[] = {
+        {"no magic", [](Handmade& h) { h.byte(7, 'X'); }, "not an AY file: it does not begin with ZXAYEMUL"},
+        {"song table pointer 0", [](Handmade& h) { h.word(18, 0); }, "not an AY file: the song table pointer is 0"},
+        {"song table past the end", [](Handmade& h) { h.word(18, 0x7FFF); },
+         "not an AY file: the pointer at byte 18 to the song table leads outside the file"},
+        {"song table before the start", [](Handmade& h) { h.word(18, 0x8000); },
+         "not an AY file: the pointer at byte 18 to the song table leads outside the file"},
+        {"256 songs in a table for one", [](Handmade& h) { h.songs(256); },
+         "not an AY file: the song table at byte 28 runs past the end of the file"},
+        {"author text outside", [](Handmade& h) { h.pointer(12, 666); },
+         "not an AY file: the pointer at byte 12 to the author text leads outside the file"},
+        {"misc text without its end", [](Handmade& h) { h.pointer(14, 665); h.byte(665, 'x'); },
+         "not an AY file: the misc text at byte 665 has no closing zero byte"},
+        {"name outside", [](Handmade& h) { h.pointer(28, -1); },
+         "not an AY file: the pointer at byte 28 to the name of song 0 leads outside the file"},
+        {"data record outside", [](Handmade& h) { h.pointer(30, 700); },
+         "not an AY file: the pointer at byte 30 to the data record of song 0 leads outside the file"},
+        {"data record past the end", [](Handmade& h) { h.pointer(30, 660); },
+         "not an AY file: the data record of song 0 at byte 660 runs past the end of the file"},
+        {"points record past the end", [](Handmade& h) { h.pointer(48, 662); },
+         "not an AY file: the points record of song 0 at byte 662 runs past the end of the file"},
+        {"block list outside", [](Handmade& h) { h.word(50, 0x8000); },
+         "not an AY file: the pointer at byte 50 to the block list of song 0 leads outside the file"},
+        {"block list without its end", [](Handmade& h) { h.pointer(50, 664); h.word(664, 0x4000); },
+         "not an AY file: the block list of song 0 at byte 664 runs past the end of the file"},
+        {"block bytes outside", [](Handmade& h) { h.pointer(62, 667); },
+         "not an AY file: the pointer at byte 62 to song 0, block 1 leads outside the file"},
+        {"block bytes before the start", [](Handmade& h) { h.pointer(62, -2); },
+         "not an AY file: the pointer at byte 62 to song 0, block 1 leads outside the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handmade h(0);
+        h.bytes = first_example();
+        c.damage(h);
+        Read r(h.bytes);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.why, c.why);
+    }
+    EXPECT_EQ(Read(std::string(19, 'Z')).why, "not an AY file: shorter than the 20-byte header");
+    EXPECT_EQ(Read(std::string(kAyMaxFileSize + 1, '\0')).why, "not an AY file: longer than 16 MiB");
+}
+
+// A file whose records come in an order vortil never writes: texts last,
+// pointers backwards, one data record and one block list shared by two
+// songs, code at odd positions before the records.
+TEST(AyReader, LayoutsVortilNeverWrites) {
+    Handmade h(120);
+    h.put(21, "ABCDEFG");          // block bytes at 21 (odd), 7 bytes
+    h.songs(2, 1);
+    h.pointer(18, 60);              // song table
+    h.entry(60, 0, 100, 40);
+    h.entry(60, 1, 106, 40);        // same data record
+    h.data(40, 0x12, 0x34, 30, 68, 1000, 50);
+    h.points(30, 0xF000, 0, 0x38);
+    h.block(68, 0, 0xFFFC, 7, 21);  // passes 65535: players load 4 bytes
+    h.block(68, 1, 0x9000, 0, 28);  // no bytes, at the end of the code
+    h.word(80, 0);
+    h.text(100, "one");
+    h.text(106, "two");
+    h.pointer(12, 110);
+    h.text(110, "Author");
+    h.pointer(14, 117);             // an empty misc text
+    Read r(h.bytes);
+    ASSERT_TRUE(r.ok) << r.why;
+    EXPECT_EQ(ay_text(h.bytes, r.ay.author), "Author");
+    EXPECT_EQ(ay_text(h.bytes, r.ay.misc), "");
+    ASSERT_EQ(r.ay.songs.size(), 2u);
+    for (const AySong& song : r.ay.songs) {
+        EXPECT_EQ(song.hi_reg, 0x12);
+        EXPECT_EQ(song.lo_reg, 0x34);
+        EXPECT_EQ(song.song_length, 1000);
+        EXPECT_EQ(song.fade_length, 50);
+        EXPECT_EQ(song.sp, 0xF000);
+        EXPECT_EQ(song.inter, 0x38);
+        ASSERT_EQ(song.blocks.size(), 2u);
+        EXPECT_EQ(song.blocks[0].data_at, 21);
+        EXPECT_EQ(song.blocks[0].in_file, 7);
+        EXPECT_EQ(song.blocks[0].loaded, 4);
+        EXPECT_EQ(song.blocks[1].data_at, 28);
+        EXPECT_EQ(song.blocks[1].loaded, 0);
+        EXPECT_EQ(song.list_end, 82);
+    }
+    EXPECT_EQ(ay_text(h.bytes, r.ay.songs[1].name), "two");
+    EXPECT_EQ(r.ay.warnings.size(), 2u);  // the cut block, once per song
+    EXPECT_EQ(r.ay.warnings.at(0),
+              "song 0, block 1 (address 65532, 7 bytes) passes address 65535: players load its first 4 bytes");
+}
+
+TEST(AyReader, ZeroPointersMeanNone) {
+    Handmade h(0);
+    h.bytes = first_example();
+    h.word(12, 0);  // author
+    h.word(28, 0);  // name
+    Read texts(h.bytes);
+    ASSERT_TRUE(texts.ok) << texts.why;
+    EXPECT_EQ(texts.ay.author.at, -1);
+    EXPECT_EQ(ay_text(h.bytes, texts.ay.songs[0].name), "");
+    EXPECT_EQ(texts.ay.warnings, std::vector<std::string>{});
+
+    const struct {
+        size_t field;
+        std::string warning;
+        size_t blocks;
+    } cases[] = {
+        {30, "song 0 has no data record (its pointer is 0): it gets zero registers and no blocks", 0},
+        {48, "song 0 has no points record (its pointer is 0): stack, init and interrupt address 0", 1},
+        {50, "song 0 has no block list (its pointer is 0): it loads nothing", 0},
+        {62, "song 0, block 1 has a length but no bytes (its pointer is 0): it loads nothing", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Handmade z(0);
+        z.bytes = first_example();
+        z.word(c.field, 0);
+        Read r(z.bytes);
+        ASSERT_TRUE(r.ok) << r.why;
+        EXPECT_EQ(r.ay.warnings, std::vector<std::string>{c.warning});
+        ASSERT_EQ(r.ay.songs.size(), 1u);
+        EXPECT_EQ(r.ay.songs[0].blocks.size(), c.blocks);
+    }
+}
+
+TEST(AyReader, SeventeenBlocksAreMarkedNotKept) {
+    Handmade h(200);
+    h.songs(1);
+    h.pointer(18, 20);
+    h.entry(20, 0, 0, 24);  // no name
+    h.word(20, 0);
+    h.data(24, 0, 0, 38, 44);
+    h.points(38, 0, 0, 0);
+    for (unsigned k = 0; k < 17; ++k) h.word(44 + 6 * k, 0x8000 + k);  // lengths 0, pointers 0
+    Read r(h.bytes);
+    ASSERT_TRUE(r.ok) << r.why;
+    EXPECT_EQ(r.ay.songs[0].blocks.size(), 16u);
+    EXPECT_TRUE(r.ay.songs[0].more_blocks);
+    EXPECT_EQ(r.ay.songs[0].blocks[15].address, 0x800F);
+}
+
+}  // namespace

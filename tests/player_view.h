@@ -1,0 +1,32 @@
+// What a player sets up when a song of an AY file starts, computed from the
+// tests' own AY reader the way Game Music Emu does it: the registers, the
+// stack, the entry points and the 64 KiB memory image the blocks load into.
+// Two files that give every song the same view play the same.
+#ifndef VORTIL_TESTS_PLAYER_VIEW_H
+#define VORTIL_TESTS_PLAYER_VIEW_H
+
+#include <string>
+#include <vector>
+
+#include "ay_reader.h"
+
+namespace view {
+
+struct SongView {
+    unsigned hi_reg = 0, lo_reg = 0, sp = 0, init = 0, inter = 0;
+    unsigned blocks = 0;
+    std::string memory;  // 65536 bytes
+
+    bool operator==(const SongView& o) const {
+        return hi_reg == o.hi_reg && lo_reg == o.lo_reg && sp == o.sp && init == o.init &&
+               inter == o.inter && blocks == o.blocks && memory == o.memory;
+    }
+};
+
+// One view per song. Blocks are cut where they would pass address 65535
+// or the end of the file; init 0 means the first block's address.
+std::vector<SongView> song_views(const std::string& bytes, const ayread::AyFile& ay);
+
+}  // namespace view
+
+#endif

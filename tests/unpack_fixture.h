@@ -1,0 +1,77 @@
+// Builds descriptions in-process in a fresh directory, and unpacks AY bytes
+// there and builds them again: the round trip that unpack promises.
+#ifndef VORTIL_TESTS_UNPACK_FIXTURE_H
+#define VORTIL_TESTS_UNPACK_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ay_writer.h"
+#include "code_files.h"
+#include "description_reader.h"
+#include "model.h"
+#include "test_support.h"
+#include "unpack.h"
+
+namespace unpacking {
+
+// Builds NAME.ini in dir into NAME.ay and returns its bytes; "" when the
+// build failed, with what it printed in printed.
+inline std::string build_in(const support::TempDir& dir, const std::string& name,
+                            support::Printed* printed = nullptr) {
+    auto model = std::make_unique<vortil::Model>();
+    model->the_ini_path = name + ".ini";
+    model->the_ay_path = name + ".ay";
+    bool ok = false;
+    support::InDir in(dir.path());
+    support::Printed p = support::printed_by([&] {
+        ok = vortil::read_ini_file(*model) == 0 && vortil::find_all_lengths(*model) == vortil::kSizingOk &&
+             vortil::construct_ay_file(*model) == 0;
+    });
+    if (printed) *printed = p;
+    return ok ? support::read_file(dir / (name + ".ay")) : "";
+}
+
+// Writes what unpack made into dir.
+inline void write_unpacked(const support::TempDir& dir, const std::string& ini, const vortil::Unpacked& u) {
+    for (const vortil::UnpackedFile& file : u.files) {
+        std::filesystem::create_directories(std::filesystem::path(dir / file.name).parent_path());
+        support::write_file(dir / file.name, file.bytes);
+    }
+    support::write_file(dir / ini, u.description);
+}
+
+struct RoundTrip {
+    support::TempDir dir;
+    std::string original;  // GAME1.ay as built from the description
+    vortil::Unpacked unpacked;
+    std::string why;       // why unpack refused, or ""
+    std::string rebuilt;   // OUT/GAME1.ay, built from what unpack wrote
+    support::Printed printed;
+
+    // Builds description (with files) as GAME1, unpacks it into OUT/GAME1.
+    RoundTrip(const std::string& description, const std::map<std::string, std::string>& files) {
+        support::write_file(dir / "GAME1.ini", description);
+        for (const auto& [name, bytes] : files) support::write_file(dir / name, bytes);
+        original = build_in(dir, "GAME1", &printed);
+        if (original.empty()) return;
+        unpack(original);
+    }
+    // Unpacks bytes into OUT/GAME1 and builds that.
+    explicit RoundTrip(const std::string& ay_bytes) : original(ay_bytes) { unpack(ay_bytes); }
+
+    void unpack(const std::string& bytes) {
+        if (!vortil::unpack_ay_bytes(bytes, "GAME1.ay", "OUT/GAME1", unpacked, why)) return;
+        std::filesystem::create_directory(dir / "OUT");
+        write_unpacked(dir, "OUT/GAME1.ini", unpacked);
+        rebuilt = build_in(dir, "OUT/GAME1", &printed);
+    }
+};
+
+}  // namespace unpacking
+
+#endif

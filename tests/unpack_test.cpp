@@ -1,0 +1,274 @@
+// Unpack on memory: descriptions vortil builds come back byte for byte,
+// the description reads as a person would write it, and what it cannot
+// carry is changed with one warning each.
+#include "unpack.h"
+
+#include <gtest/gtest.h>
+
+#include "../src/ay_reader.h"
+#include "handmade_ay.h"
+#include "line_syntax.h"
+#include "unpack_fixture.h"
+
+using namespace vortil;
+using support::pattern;
+using unpacking::RoundTrip;
+
+namespace {
+
+const std::map<std::string, std::string>& code_files() {
+    static const std::map<std::string, std::string> files = {
+        {"PLAYER.BIN", pattern(600, 1)}, {"TUNE2.BIN", pattern(1000, 2)}, {"P", pattern(100, 3)},
+        {"P2", pattern(100, 3)},         {"Q", pattern(50, 4)},           {"Z", ""},
+        {"Y", ""},                       {"BIG", pattern(40000, 5)},
+    };
+    return files;
+}
+
+const char* const kSecondExample =
+    "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
+    "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\nareg=1\n"
+    "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n";
+
+std::string many_songs(int count) {
+    std::string text = "allcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\nallstack=0xFF00\n";
+    for (int s = 0; s < count; ++s)
+        text += "newsong=1\nsongname=S" + std::to_string(s) + "\nareg=" + std::to_string(s) + "\n";
+    return text;
+}
+
+std::string sixteen_blocks() {
+    // Q is registered before the list names P in block 1.
+    std::string text = "newsong=1\ncodename2=Q\n";
+    for (int b = 1; b <= 16; ++b)
+        text += "codename" + std::to_string(b) + "=" + (b == 2 ? "Q" : "P") + "\ncodestartaddr" +
+                std::to_string(b) + "=" + std::to_string(0x8000 + 0x100 * b) + "\n";
+    return text;
+}
+
+TEST(Unpack, EveryFileVortilWritesComesBackByteForByte) {
+    const struct {
+        const char* name;
+        std::string description;
+        std::vector<std::string> in_description;  // lines the description must hold
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"first worked example", support::kFirstExample, {"songname=Tune\n", "codestartaddr1=0x8000\n"}, {}},
+        {"second worked example", kSecondExample, {"allintaddr=0x001B\n", "startsong=1\n"}, {}},
+        {"nothing in it", "newsong=1\n", {"newsong=0\n"}, {}},
+        {"every value a song has",
+         "fileversion=2\nplayerversion=#10\ncreator=Me\nnewsong=1\nareg=1\nloreg=2\nstack=3\njpaddr=4\n"
+         "intaddr=5\nsonglen=3:05\nfadelen=7\ncodename1=P\ncodestartaddr1=0x4000\nnewsong=2\nsonglen=1\n"
+         "newsong=3\nstartsong=2\n",
+         {"fileversion=2\n", "playerversion=16\n", "loreg=2\n", "songlen=3:05\n", "fadelen=0:00.14\n",
+          "songlen=0:00.02\n", "startsong=2\n"},
+         {}},
+        {"texts that need quotes",
+         "creator=\"  lead\"\nmisc=\";not a remark\"\nnewsong=1\nsongname=\"\"quoted\"\"\nnewsong=2\n"
+         "songname=\"tail \"\nnewsong=3\nsongname=a=b\t;c\nnewsong=4\nsongname=\"\t\"\n",
+         {"creator=\"  lead\"\n", "misc=\";not a remark\"\n", "songname=\"\"quoted\"\"\n",
+          "songname=\"tail \"\n", "songname=a=b\t;c\n", "songname=\"\t\"\n"},
+         {}},
+        {"a default registers a file the first song replaces",
+         "allcodename1=P\nallcodestartaddr1=0x8000\nnewsong=1\ncodename1=Q\nnewsong=2\n",
+         {"; Named here only so that the code files keep their order in the AY file.\n"
+          "codename2=OUT/GAME1-1.bin\ncodename1=OUT/GAME1-2.bin\n"},
+         {}},
+        {"a name without an address registers it",
+         "newsong=1\ncodename3=Q\ncodename1=P\ncodestartaddr1=0x8000\nnewsong=2\ncodename1=Q\n"
+         "codestartaddr1=0x9000\n",
+         {"codename2=OUT/GAME1-1.bin\ncodename1=OUT/GAME1-2.bin\n"},
+         {}},
+        {"a full list of 16 blocks registers on the block it names", sixteen_blocks(),
+         {"codename1=OUT/GAME1-1.bin\ncodename1=OUT/GAME1-2.bin\ncodestartaddr1=0x8100\n",
+          "codestartaddr16=0x9000\n"},
+         {}},
+        {"block 4 behind a gap, with and without a code file",
+         "newsong=1\ncodename1=P\ncodestartaddr1=0x8000\ncodestartaddr4=0x9000\n"
+         "newsong=2\ncodename1=P\ncodestartaddr1=0x8000\ncodename2=P\ncodename4=Q\ncodestartaddr4=0x9000\n",
+         {"codestartaddr4=0x0001\n", "codename4=OUT/GAME1-2.bin\ncodestartaddr4=0x0001\n"},
+         {}},
+        {"files only blocks behind a list's end name",
+         "newsong=1\ncodename1=P\ncodestartaddr1=0x8000\ncodename3=Q\ncodestartaddr3=0x9000\n"
+         "codename6=Z\ncodestartaddr6=0xA000\ncodename7=Y\ncodestartaddr7=0xA000\n"
+         "newsong=2\ncodename1=TUNE2.BIN\ncodestartaddr1=0x4000\ncodename9=P\ncodestartaddr9=1\n",
+         {"codename3=OUT/GAME1-2.bin\ncodestartaddr3=0x0001\n"},
+         {}},
+        {"files of no bytes first, between and last",
+         "newsong=1\ncodename1=Z\ncodestartaddr1=1\ncodename2=P\ncodestartaddr2=2\ncodename3=Y\n"
+         "codestartaddr3=3\ncodename4=Q\ncodestartaddr4=4\nnewsong=2\ncodename1=Q\ncodestartaddr1=5\n"
+         "codename6=Z\ncodestartaddr6=6\n",
+         {},
+         {}},
+        {"a block past 65535 keeps all its bytes", "newsong=1\ncodename1=P\ncodestartaddr1=0xFFC0\n", {},
+         {"song 0, block 1 (address 65472, 100 bytes) passes address 65535: players load its first 64 bytes"}},
+        {"a block without a code file", "newsong=1\ncodestartaddr1=0x9000\ncodename2=Q\ncodestartaddr2=1\n",
+         {"codestartaddr1=0x9000\ncodename2=OUT/GAME1-1.bin\n"},
+         {}},
+        {"the same bytes under two names stay two files",
+         "newsong=1\ncodename1=P\ncodestartaddr1=1\ncodename2=P2\ncodestartaddr2=2\n",
+         {"codename2=OUT/GAME1-2.bin\n"},
+         {}},
+        {"a big file last, where its pointer reaches it",
+         "newsong=1\ncodename1=P\ncodestartaddr1=0x4000\ncodename2=BIG\ncodestartaddr2=0x5000\n", {}, {}},
+        {"256 songs share their defaults", many_songs(256),
+         {"allcodename1=OUT/GAME1-1.bin\nallcodestartaddr1=0x8000\n", "allstack=0xFF00\n", "newsong=255\n"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundTrip rt(c.description, code_files());
+        ASSERT_FALSE(rt.original.empty()) << rt.printed.out << rt.printed.err;
+        ASSERT_EQ(rt.why, "");
+        EXPECT_EQ(rt.unpacked.warnings, c.warnings);
+        EXPECT_EQ(rt.rebuilt, rt.original) << rt.unpacked.description << rt.printed.out << rt.printed.err;
+        for (const std::string& line : c.in_description)
+            EXPECT_NE(rt.unpacked.description.find(line), std::string::npos) << line << rt.unpacked.description;
+    }
+}
+
+TEST(Unpack, SecondWorkedExampleReadsAsAPersonWouldWriteIt) {
+    RoundTrip rt(kSecondExample, code_files());
+    EXPECT_EQ(rt.unpacked.description,
+              "; Unpacked by vortil from GAME1.ay; \"vortil OUT/GAME1\" builds it again.\n"
+              "creator=Me\n"
+              "misc=Demo disk\n"
+              "\n"
+              "; What every song shares.\n"
+              "allstack=0xF000\n"
+              "alljpaddr=0x8000\n"
+              "allintaddr=0x001B\n"
+              "allcodename1=OUT/GAME1-1.bin\n"
+              "allcodestartaddr1=0x8000\n"
+              "\n"
+              "newsong=0\n"
+              "songname=Title\n"
+              "areg=1\n"
+              "\n"
+              "newsong=1\n"
+              "songname=Game over\n"
+              "areg=0\n"
+              "codename2=OUT/GAME1-2.bin\n"
+              "codestartaddr2=0xC000\n"
+              "\n"
+              "startsong=1\n");
+    ASSERT_EQ(rt.unpacked.files.size(), 2u);
+    EXPECT_EQ(rt.unpacked.files[0].name, "OUT/GAME1-1.bin");
+    EXPECT_EQ(rt.unpacked.files[0].bytes, code_files().at("PLAYER.BIN"));
+    EXPECT_EQ(rt.unpacked.files[1].bytes, code_files().at("TUNE2.BIN"));
+}
+
+TEST(Unpack, LengthsAreTimesThatReadBackExactly) {
+    for (unsigned frames = 0; frames <= 0xFFFF; ++frames) {
+        uint16_t back = 0;
+        const std::string text = length_as_time(static_cast<uint16_t>(frames));
+        ASSERT_EQ(read_length(text, back), LengthRead::kOk) << text;
+        ASSERT_EQ(back, frames) << text;
+    }
+    EXPECT_EQ(length_as_time(1000), "0:20");
+    EXPECT_EQ(length_as_time(9250), "3:05");
+    EXPECT_EQ(length_as_time(120), "0:02.4");
+    EXPECT_EQ(length_as_time(1), "0:00.02");
+    EXPECT_EQ(length_as_time(65535), "21:50.7");
+}
+
+// One song in a file laid out by hand: table at 20, data record at 24,
+// points at 38, block list at 44, the name at 200 and code right after it
+// (code bytes of the file's end, so that no byte is left that nothing loads).
+Handmade one_song(const std::string& name, size_t code = 0) {
+    Handmade h(200 + name.size() + 1 + code);
+    h.songs(1);
+    h.pointer(18, 20);
+    h.entry(20, 0, 200, 24);
+    h.data(24, 0, 0, 38, 44);
+    h.points(38, 0xF000, 0x8000, 0);
+    h.text(200, name);
+    return h;
+}
+
+TEST(Unpack, WhatADescriptionCannotCarryGetsOneWarning) {
+    const std::string long_name = "line\r\nbreak\x1a" + std::string(250, 'x');
+    const struct {
+        const char* name;
+        std::function<Handmade()> make;
+        std::vector<std::string> warnings;
+        std::string in_description;
+    } cases[] = {
+        {"name with line breaks, 0x1A and 261 bytes",
+         [&] { return one_song(long_name); },
+         {"the name of song 0 cannot be carried as it is: line breaks became blanks; 0x1A bytes were "
+          "dropped; cut from 260 to 199 bytes"},
+         "songname=line break" + std::string(189, 'x') + "\n"},
+        {"channel bytes, special player, first song",
+         [] {
+             Handmade h = one_song("c");
+             for (unsigned c = 0; c < 4; ++c) h.byte(24 + c, 3 - c);
+             h.word(10, 0x1234);
+             h.byte(17, 5);
+             return h;
+         },
+         {"the special player pointer (4660) was dropped: a description cannot give one, and players ignore it",
+          "the first song is 5, but the last song is 0: the description starts with song 0",
+          "song 0 has the channel bytes 3, 2, 1, 0: a description gives 0, 1, 2, 3"},
+         "songname=c\n"},
+        {"seventeen blocks",
+         [] {
+             Handmade h = one_song("b", 16);  // block 17 is never read
+             for (unsigned k = 0; k < 17; ++k) h.block(44, k, 0x8000 + k, 1, 202 + k);
+             return h;
+         },
+         {"song 0 has more than 16 blocks: blocks 17 and later were dropped"},
+         "codestartaddr16=0x800F\n"},
+        {"unloaded bytes with no free block to keep them",
+         [] {
+             Handmade h = one_song("u", 15 + 183);
+             for (unsigned k = 0; k < 15; ++k) h.block(44, k, 0x8000 + k, 1, 202 + k);
+             return h;  // the list ends at block 16; bytes 217 to 399 are loaded by nothing
+         },
+         {"183 bytes at byte 217 that no block loads were dropped: no song has a free block to keep them"},
+         "codestartaddr15=0x800E\n"},
+        {"more than 128 different code blocks",
+         [] {
+             // 9 songs of 16 blocks, each block its own byte: 144 code blocks
+             // right after the last list.
+             Handmade h(1198 + 144);
+             h.songs(9);
+             h.pointer(18, 20);
+             for (unsigned s = 0; s < 9; ++s) {
+                 const size_t data = 60 + 14 * s, list = 300 + 100 * s;
+                 h.entry(20, s, 0, data);
+                 h.word(20 + 4 * s, 0);
+                 h.data(data, 0, 0, 200, list);
+                 for (unsigned k = 0; k < 16; ++k) h.block(list, k, 0x8000 + k, 1, 1198 + 16 * s + k);
+             }
+             return h;
+         },
+         {"more than 128 different code blocks: the bytes of 16 blocks past the 128th were dropped (those "
+          "blocks now load nothing)"},
+         "codename16=OUT/GAME1-128.bin\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundTrip rt(c.make().bytes);
+        ASSERT_EQ(rt.why, "");
+        EXPECT_EQ(rt.unpacked.warnings, c.warnings);
+        EXPECT_NE(rt.unpacked.description.find(c.in_description), std::string::npos) << rt.unpacked.description;
+        EXPECT_FALSE(rt.rebuilt.empty()) << rt.unpacked.description << rt.printed.out << rt.printed.err;
+    }
+}
+
+TEST(Unpack, NamesThatCannotNameCodeFiles) {
+    RoundTrip rt(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}});
+    ASSERT_FALSE(rt.original.empty());
+    Unpacked out;
+    std::string why;
+    EXPECT_FALSE(unpack_ay_bytes(rt.original, "x.ay", std::string(194, 'n'), out, why));
+    EXPECT_EQ(why, "cannot be a code file name in a description (longer than 199 characters)");
+    EXPECT_TRUE(unpack_ay_bytes(rt.original, "x.ay", std::string(193, 'n'), out, why)) << why;
+    EXPECT_FALSE(unpack_ay_bytes(rt.original, "x.ay", "two\nlines", out, why));
+    EXPECT_EQ(why, "cannot be a code file name in a description (a line break or a 0x1A byte)");
+    EXPECT_FALSE(unpack_ay_bytes("ZXAYEMUL", "x.ay", "x", out, why));
+    EXPECT_EQ(why, "not an AY file: shorter than the 20-byte header");
+}
+
+}  // namespace
