@@ -173,8 +173,9 @@ std::vector<std::pair<int, int>> free_parking(const AyFile& ay, const std::vecto
 
 // Which values and blocks every song shares. The defaults register their
 // code files at the first newsong, in block order, before anything else:
-// blocks go into the defaults only when that is the order of the copies.
-Shared shared_by_all(const std::vector<SongPlan>& songs) {
+// when the copies must keep their order, blocks go into the defaults only
+// when that is their order.
+Shared shared_by_all(const std::vector<SongPlan>& songs, bool keep_copy_order) {
     Shared shared;
     if (songs.size() < 2) return shared;
     auto all = [&songs](auto get) {
@@ -199,7 +200,7 @@ Shared shared_by_all(const std::vector<SongPlan>& songs) {
     }
     for (const Slot& block : shared.blocks) {
         if (block.file == kNoFile || block.file < shared.files) continue;
-        if (block.file != shared.files) {
+        if (block.file != shared.files && keep_copy_order) {
             shared.blocks.clear();
             shared.files = 0;
             break;
@@ -207,6 +208,40 @@ Shared shared_by_all(const std::vector<SongPlan>& songs) {
         ++shared.files;
     }
     return shared;
+}
+
+// Whether the code could be vortil's copies: every run of code after all
+// records, each either the same as another or apart from it. Then their
+// order is kept, so that the file is built again byte for byte.
+bool copies_after_records(const std::vector<Region>& files, int32_t records_end) {
+    int32_t end = records_end;
+    for (const Region& r : files) {  // in the order of their positions
+        if (r.start < end && r.size > 0) return false;
+        end = std::max(end, r.start + r.size);
+    }
+    return true;
+}
+
+// Numbers the code files in the order the description first names them:
+// the defaults' blocks, then each song's blocks, loaded and not.
+void number_by_naming(Plan& plan) {
+    std::vector<int> renumbered(plan.files.size(), kNoFile);
+    std::vector<Region> files;
+    auto name = [&](Slot& slot) {
+        if (slot.file == kNoFile) return;
+        int& number = renumbered[static_cast<size_t>(slot.file)];
+        if (number == kNoFile) {
+            number = static_cast<int>(files.size());
+            files.push_back(plan.files[static_cast<size_t>(slot.file)]);
+        }
+        slot.file = number;
+    };
+    for (Slot& slot : plan.shared.blocks) name(slot);
+    for (SongPlan& song : plan.songs) {
+        for (Slot& slot : song.loaded) name(slot);
+        for (Slot& slot : song.parked) name(slot);
+    }
+    plan.files = files;
 }
 
 Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::string>& warnings) {
@@ -315,7 +350,9 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         std::sort(song.parked.begin(), song.parked.end(),
                   [](const Slot& a, const Slot& b) { return a.slot < b.slot; });
 
-    plan.shared = shared_by_all(plan.songs);
+    const bool keep_copy_order = copies_after_records(plan.files, records_end);
+    plan.shared = shared_by_all(plan.songs, keep_copy_order);
+    if (!keep_copy_order) number_by_naming(plan);
     return plan;
 }
 
