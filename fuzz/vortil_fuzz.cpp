@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "ay_reader.h"
+#include "../tests/ay_reader.h"
 #include "ay_writer.h"
 #include "code_files.h"
 #include "debug_listing.h"

@@ -136,6 +136,7 @@ void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     const int32_t data = r.follow(entry + 2, format(msg::kAyWhatData, number));
     if (r.failed()) return;
     if (data < 0) {
+        song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoData, number));
         ay.songs.push_back(song);
         return;
@@ -150,6 +151,7 @@ void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     const int32_t points = r.follow(data + 10, format(msg::kAyWhatPoints, number));
     if (r.failed()) return;
     if (points < 0) {
+        song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoPoints, number));
     } else {
         if (!r.record(points, kPoints, format(msg::kAyWhatPoints, number))) return;
@@ -160,10 +162,12 @@ void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
 
     const int32_t list = r.follow(data + 12, format(msg::kAyWhatList, number));
     if (r.failed()) return;
-    if (list < 0)
+    if (list < 0) {
+        song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoList, number));
-    else
+    } else {
         read_blocks(r, ay, song, number, list);
+    }
     ay.songs.push_back(song);
 }
 

@@ -61,6 +61,7 @@ struct AySong {
     std::vector<AyBlock> blocks;  // in list order, at most kAyMaxBlocks
     bool more_blocks = false;     // the list goes on past kAyMaxBlocks blocks
     int32_t list_end = -1;        // position after the list's closing zero word; -1: not read
+    bool missing_record = false;  // its data record, points record or block list pointer is 0
 };
 
 struct AyFile {

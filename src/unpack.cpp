@@ -244,7 +244,8 @@ void number_by_naming(Plan& plan) {
     plan.files = files;
 }
 
-Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::string>& warnings) {
+Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::string>& warnings,
+               bool& loads_changed) {
     Plan plan;
     const int32_t size = static_cast<int32_t>(bytes.size());
     plan.version = ay.version;
@@ -288,6 +289,8 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         if (c[0] != 0 || c[1] != 1 || c[2] != 2 || c[3] != 3)
             warnings.push_back(format(msg::kUnpackChannels, number, c[0], c[1], c[2], c[3]));
         if (in.more_blocks) warnings.push_back(format(msg::kUnpackMoreBlocks, number));
+        loads_changed = loads_changed || in.more_blocks || in.missing_record;
+        for (const AyBlock& block : in.blocks) loads_changed = loads_changed || (block.data_at < 0 && block.length > 0);
         song.gap_word = has_gap_word(bytes, in, everything);
         if (song.gap_word) records.push_back({in.list_end, in.list_end + 2});
         plan.songs.push_back(song);
@@ -333,7 +336,10 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
             plan.songs[s].loaded.push_back(slot);
         }
     }
-    if (dropped_blocks > 0) warnings.push_back(format(msg::kUnpackTooManyFiles, dropped_blocks));
+    if (dropped_blocks > 0) {
+        warnings.push_back(format(msg::kUnpackTooManyFiles, dropped_blocks));
+        loads_changed = true;
+    }
 
     size_t next_parking = 0;
     for (const Region& run : runs) {
@@ -500,7 +506,7 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
     AyFile ay;
     if (!read_ay_file(bytes, ay, why)) return false;
     out.warnings = ay.warnings;
-    const Plan plan = make_plan(bytes, ay, out.warnings);
+    const Plan plan = make_plan(bytes, ay, out.warnings, out.loads_changed);
 
     std::vector<std::string> names;
     for (size_t i = 0; i < plan.files.size(); ++i) names.push_back(base + "-" + std::to_string(i + 1) + ".bin");

@@ -40,6 +40,10 @@ struct Unpacked {
     std::string description;
     std::vector<UnpackedFile> files;    // in the order the description first names them
     std::vector<std::string> warnings;  // one line each, without the file name
+    // A song lacks one of its records, or bytes that a player loads (or a
+    // block that loads them) were dropped: players may start a song of the
+    // rebuilt file differently. Texts and unloaded bytes do not count.
+    bool loads_changed = false;
 };
 
 // A length in frames as a description writes it: M:SS, M:SS.C or M:SS.CC.
