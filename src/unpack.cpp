@@ -612,7 +612,8 @@ int run_unpack(Model& model, UnpackIo& io) {
     const std::string& ay_path = model.the_ay_path;
     std::string bytes;
     if (!io.load(native_path(ay_path), static_cast<size_t>(kAyMaxFileSize), bytes)) {
-        report(msg::kUnpackError, ay_path, format(msg::kUnpackCantRead, std::strerror(errno)));
+        report(msg::kUnpackError, ay_path,
+               errno == EFBIG ? std::string(msg::kAyTooBig) : format(msg::kUnpackCantRead, std::strerror(errno)));
         return kExitFailed;
     }
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));

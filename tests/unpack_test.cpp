@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "../src/ay_reader.h"
 #include "handmade_ay.h"
 #include "line_syntax.h"
@@ -269,6 +271,79 @@ TEST(Unpack, NamesThatCannotNameCodeFiles) {
     EXPECT_EQ(why, "cannot be a code file name in a description (a line break or a 0x1A byte)");
     EXPECT_FALSE(unpack_ay_bytes("ZXAYEMUL", "x.ay", "x", out, why));
     EXPECT_EQ(why, "not an AY file: shorter than the 20-byte header");
+}
+
+// The file operations of a run, on memory: the nth create fails.
+class FakeIo : public UnpackIo {
+public:
+    std::map<std::string, std::string> files;
+    int fail_at = -1;
+    int error = ENOSPC;
+
+    bool load(const std::string& path, size_t, std::string& bytes) override {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            errno = ENOENT;
+            return false;
+        }
+        bytes = it->second;
+        return true;
+    }
+    bool exists(const std::string& path) override { return files.count(path) != 0; }
+    bool create(const std::string& path, const std::string& bytes) override {
+        if (creates_++ == fail_at) {
+            errno = error;
+            return false;
+        }
+        files[path] = bytes;
+        return true;
+    }
+    bool remove(const std::string& path) override { return files.erase(path) == 1; }
+
+private:
+    int creates_ = 0;
+};
+
+TEST(Unpack, AllOrNothing) {
+    RoundTrip rt(kSecondExample, code_files());
+    ASSERT_FALSE(rt.original.empty());
+    auto run = [&](FakeIo& io) {
+        auto model = std::make_unique<Model>();
+        model->the_ay_path = "GAME1.ay";
+        model->the_ini_path = "GAME1.ini";
+        io.files["GAME1.ay"] = rt.original;
+        int status = -1;
+        support::Printed p = support::printed_by([&] { status = run_unpack(*model, io); });
+        EXPECT_EQ(p.out, "");
+        return std::make_pair(status, p.err);
+    };
+    {
+        FakeIo io;
+        EXPECT_EQ(run(io), std::make_pair(0, std::string()));
+        EXPECT_EQ(io.files.size(), 4u);
+        EXPECT_NE(io.files["GAME1.ini"].find("codename2=GAME1-2.bin\n"), std::string::npos);
+        EXPECT_EQ(io.files["GAME1-2.bin"], code_files().at("TUNE2.BIN"));
+    }
+    // The code files are written first, the description last; a failure
+    // at any of them removes what came before.
+    const char* const order[] = {"GAME1-1.bin", "GAME1-2.bin", "GAME1.ini"};
+    for (int fail_at = 0; fail_at < 3; ++fail_at) {
+        for (int error : {ENOSPC, EEXIST}) {
+            SCOPED_TRACE(std::to_string(fail_at) + " " + std::to_string(error));
+            FakeIo io;
+            io.fail_at = fail_at;
+            io.error = error;
+            const std::string why = error == EEXIST ? "exists already: nothing was unpacked"
+                                                    : "cannot be written (No space left on device): nothing was unpacked";
+            EXPECT_EQ(run(io), std::make_pair(2, "vortil: " + std::string(order[fail_at]) + ": " + why + "\n"));
+            EXPECT_EQ(io.files.size(), 1u);  // only GAME1.ay
+        }
+    }
+    FakeIo none;
+    auto model = std::make_unique<Model>();
+    model->the_ay_path = "GAME1.ay";
+    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(*model, none), 2); });
+    EXPECT_EQ(p.err, "vortil: GAME1.ay: cannot be read: No such file or directory\n");
 }
 
 }  // namespace

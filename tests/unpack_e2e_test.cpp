@@ -1,0 +1,306 @@
+// vortil /unpack end to end: the built program unpacks AY files in a fresh
+// directory, and vortil builds what it wrote. Files vortil made come back
+// byte for byte; files laid out by hand come back as Game Music Emu and a
+// player's memory see them; damaged files are refused and leave nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ay_reader.h"
+#include "gme_probe.h"
+#include "handmade_ay.h"
+#include "player_view.h"
+#include "test_support.h"
+#include "unpack_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+std::string example(const std::string& name) {
+    return support::read_file(support::source_dir() + "/examples/" + name);
+}
+
+const char* const kSecondExample =
+    "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
+    "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\nareg=1\n"
+    "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n";
+
+// The AY file vortil makes from description and files, built by the program.
+std::string made_by_vortil(const std::string& description, const Files& files) {
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ini", description);
+    for (const auto& [name, bytes] : files) support::write_file(dir / name, bytes);
+    support::Run run = support::run_vortil(dir.path(), {"GAME1"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return support::read_file(dir / "GAME1.ay");
+}
+
+struct Example {
+    const char* name;
+    std::string ay;
+    size_t code_files;
+};
+
+std::vector<Example> examples() {
+    return {
+        {"the demo",
+         made_by_vortil(example("demo.ini"), {{"player.bin", example("player.bin")}, {"tunes.bin", example("tunes.bin")}}),
+         2},
+        {"the first worked example", made_by_vortil(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}}),
+         1},
+        {"the second worked example",
+         made_by_vortil(kSecondExample,
+                        {{"PLAYER.BIN", support::pattern(600, 1)}, {"TUNE2.BIN", support::pattern(1000, 2)}}),
+         2},
+    };
+}
+
+// Unpacks GAME1.ay in dir with the arguments, then builds GAME1 again
+// there (the unpacked AY file set aside) and returns the new bytes.
+std::string unpack_and_build(const support::TempDir& dir, const std::vector<std::string>& args,
+                             support::Run* unpacked = nullptr) {
+    support::Run run = support::run_vortil(dir.path(), args);
+    if (unpacked) *unpacked = run;
+    if (run.status != 0) return "";
+    fs::rename(dir / "GAME1.ay", dir / "original.ay");
+    support::Run build = support::run_vortil(dir.path(), {"GAME1"});
+    EXPECT_EQ(build.status, 0) << build.out << build.err;
+    return support::read_file(dir / "GAME1.ay");
+}
+
+TEST(UnpackProgram, VortilsOwnFilesComeBackByteForByte) {
+    const std::vector<std::vector<std::string>> spellings = {
+        {"/unpack", "GAME1"}, {"GAME1.ay", "-UNPACK"}, {"-Unpack", "GAME1.INI"}};
+    for (const Example& e : examples()) {
+        ASSERT_FALSE(e.ay.empty()) << e.name;
+        for (const auto& args : spellings) {
+            SCOPED_TRACE(std::string(e.name) + " with " + args[0] + " " + args[1]);
+            support::TempDir dir;
+            support::write_file(dir / "GAME1.ay", e.ay);
+            support::Run run;
+            const std::string rebuilt = unpack_and_build(dir, args, &run);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(rebuilt, e.ay);
+            std::vector<std::string> expected = {"GAME1.ay", "GAME1.ini", "original.ay"};
+            for (size_t i = 1; i <= e.code_files; ++i) expected.push_back("GAME1-" + std::to_string(i) + ".bin");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(dir.entries(), expected);
+        }
+    }
+}
+
+TEST(UnpackProgram, DebugListsTheDescriptionAsVortilReadsIt) {
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ay", examples()[2].ay);
+    support::Run unpacked = support::run_vortil(dir.path(), {"/unpack", "/debug", "GAME1"});
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    fs::rename(dir / "GAME1.ay", dir / "original.ay");
+    support::Run built = support::run_vortil(dir.path(), {"GAME1", "/debug"});
+    ASSERT_EQ(built.status, 0);
+    EXPECT_EQ(unpacked.out, built.out);
+    EXPECT_NE(unpacked.out.find("001: 001 -> GAME1-2.bin\n"), std::string::npos) << unpacked.out;
+}
+
+TEST(UnpackProgram, NothingIsOverwritten) {
+    for (const std::string existing : {"GAME1.ini", "GAME1-1.bin", "GAME1-2.bin"}) {
+        SCOPED_TRACE(existing);
+        support::TempDir dir;
+        support::write_file(dir / "GAME1.ay", examples()[2].ay);
+        support::write_file(dir / existing, "mine");
+        const std::vector<std::string> before = dir.entries();
+        support::Run run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vortil: " + existing + ": exists already: nothing was unpacked\n");
+        EXPECT_EQ(dir.entries(), before);
+        EXPECT_EQ(support::read_file(dir / existing), "mine");
+    }
+}
+
+// ---- hostile AY files -----------------------------------------------------
+
+struct Hostile {
+    std::string name;
+    std::function<std::string()> bytes;  // of GAME1.ay; nullptr-like "" makes none
+    int status;
+    std::string err;  // standard error, exactly
+};
+
+std::string first_example() { return examples()[1].ay; }
+
+std::string damaged(const std::function<void(Handmade&)>& damage) {
+    Handmade h(0);
+    h.bytes = first_example();
+    damage(h);
+    return h.bytes;
+}
+
+std::vector<Hostile> hostile_cases() {
+    const std::string no = "vortil: GAME1.ay: not an AY file: ";
+    std::vector<Hostile> all = {
+        {"empty file", [] { return std::string(); }, 2, no + "shorter than the 20-byte header\n"},
+        {"bad magic", [] { return damaged([](Handmade& h) { h.byte(0, 'z'); }); }, 2,
+         no + "it does not begin with ZXAYEMUL\n"},
+        {"zero song table pointer", [] { return damaged([](Handmade& h) { h.word(18, 0); }); }, 2,
+         no + "the song table pointer is 0\n"},
+        {"song table pointer past the end", [] { return damaged([](Handmade& h) { h.word(18, 0x7FFF); }); }, 2,
+         no + "the pointer at byte 18 to the song table leads outside the file\n"},
+        {"author pointer before the start", [] { return damaged([](Handmade& h) { h.word(12, 0xFFF0); }); }, 2,
+         no + "the pointer at byte 12 to the author text leads outside the file\n"},
+        {"data pointer past the end", [] { return damaged([](Handmade& h) { h.pointer(30, 666); }); }, 2,
+         no + "the pointer at byte 30 to the data record of song 0 leads outside the file\n"},
+        {"block bytes past the end", [] { return damaged([](Handmade& h) { h.pointer(62, 700); }); }, 2,
+         no + "the pointer at byte 62 to song 0, block 1 leads outside the file\n"},
+        {"256 songs in a table for one", [] { return damaged([](Handmade& h) { h.songs(256); }); }, 2,
+         no + "the song table at byte 28 runs past the end of the file\n"},
+        {"misc text without an end",
+         [] { return damaged([](Handmade& h) { h.pointer(14, 665); h.byte(665, 'x'); }); }, 2,
+         no + "the misc text at byte 665 has no closing zero byte\n"},
+        {"longer than 16 MiB", [] { return first_example() + std::string(16 * 1024 * 1024, '\0'); }, 2,
+         no + "longer than 16 MiB\n"},
+        {"a block past 65535 is cut by players, kept here",
+         [] { return damaged([](Handmade& h) { h.word(58, 0xFF00); }); }, 0,
+         "vortil: GAME1.ay: warning: song 0, block 1 (address 65280, 600 bytes) passes address 65535: players "
+         "load its first 256 bytes\n"},
+        {"256 songs",
+         [] {
+             std::string text = "allcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\n";
+             for (int s = 0; s < 256; ++s) text += "newsong=1\nsongname=" + std::to_string(s) + "\n";
+             return made_by_vortil(text, {{"PLAYER.BIN", support::first_player()}});
+         },
+         0, ""},
+    };
+    // Truncated in every field before the code: header, author text, misc
+    // text, song table, name, data record, points record, block list, and
+    // in the code itself (the block is cut where the file ends).
+    const std::pair<size_t, std::string> cuts[] = {
+        {10, "shorter than the 20-byte header"},
+        {21, "the author text at byte 20 has no closing zero byte"},
+        {25, "the misc text at byte 23 has no closing zero byte"},
+        {30, "the song table at byte 28 runs past the end of the file"},
+        {35, "the name of song 0 at byte 32 has no closing zero byte"},
+        {45, "the data record of song 0 at byte 38 runs past the end of the file"},
+        {55, "the points record of song 0 at byte 52 runs past the end of the file"},
+        {60, "the block list of song 0 at byte 58 runs past the end of the file"},
+        {64, "the pointer at byte 62 to song 0, block 1 leads outside the file"},
+    };
+    for (const auto& [size, why] : cuts)
+        all.push_back({"cut to " + std::to_string(size) + " bytes", [size = size] { return first_example().substr(0, size); },
+                       2, no + why + "\n"});
+    all.push_back({"cut to 100 bytes", [] { return first_example().substr(0, 100); }, 0,
+                   "vortil: GAME1.ay: warning: song 0, block 1 (600 bytes at byte 66) runs past the end of the "
+                   "file: cut to 34 bytes\n"});
+    return all;
+}
+
+TEST(UnpackProgram, HostileFilesAreRefusedAndLeaveNothing) {
+    for (const Hostile& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        support::write_file(dir / "GAME1.ay", c.bytes());
+        support::Run run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        if (c.status != 0) {
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"GAME1.ay"});
+        } else {
+            fs::rename(dir / "GAME1.ay", dir / "original.ay");
+            EXPECT_EQ(support::run_vortil(dir.path(), {"GAME1"}).status, 0);
+        }
+    }
+}
+
+TEST(UnpackProgram, NoAyFileToRead) {
+    support::TempDir dir;
+    support::Run run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vortil: GAME1.ay: cannot be read: No such file or directory\n");
+    fs::create_directory(dir / "GAME1.ay");
+    run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vortil: GAME1.ay: cannot be read: Is a directory\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"GAME1.ay"});
+}
+
+// ---- files laid out by hand, as a player sees them ------------------------
+
+// Assembles a crafted AY source with pasmo; its code is the demo's.
+std::string assemble(const std::string& source) {
+    std::string pasmo = PASMO_PROGRAM;
+    EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps";
+    support::TempDir dir;
+    const std::string fixtures = support::source_dir() + "/tests/fixtures/unpack/";
+    for (const char* name : {"ay_macros.inc", "foreign.asm", "shared.asm"})
+        support::write_file(dir / name, support::read_file(fixtures + name));
+    support::write_file(dir / "player.bin", example("player.bin"));
+    support::write_file(dir / "tunes.bin", example("tunes.bin"));
+    support::Run run = support::run_program(dir.path(), {pasmo, "--bin", source, "out.ay"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return support::read_file(dir / "out.ay");
+}
+
+TEST(UnpackProgram, FilesLaidOutByHandPlayTheSame) {
+    const struct {
+        const char* source;
+        int tracks;
+        std::string warnings;
+    } cases[] = {
+        {"foreign.asm", 3, ""},
+        {"shared.asm", 2,
+         "vortil: GAME1.ay: warning: song 0, block 4 (address 65520, 32 bytes) passes address 65535: players load "
+         "its first 16 bytes\n"
+         "vortil: GAME1.ay: warning: song 1, block 4 (address 65520, 32 bytes) passes address 65535: players load "
+         "its first 16 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string original = assemble(c.source);
+        ASSERT_FALSE(original.empty());
+        support::TempDir dir;
+        support::write_file(dir / "GAME1.ay", original);
+        support::Run run;
+        const std::string rebuilt = unpack_and_build(dir, {"/unpack", "GAME1"}, &run);
+        EXPECT_EQ(run.err, c.warnings);
+        ASSERT_FALSE(rebuilt.empty()) << run.err;
+        EXPECT_NE(rebuilt, original);  // vortil lays it out its own way
+
+        probe::FileInfo before = probe::load_info(dir / "original.ay");
+        probe::FileInfo after = probe::load_info(dir / "GAME1.ay");
+        ASSERT_EQ(before.error, "");
+        ASSERT_EQ(after.error, "");
+        EXPECT_EQ(before.track_count, c.tracks);
+        ASSERT_EQ(after.track_count, before.track_count);
+        for (int t = 0; t < before.track_count; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(after.tracks[t].song, before.tracks[t].song);
+            EXPECT_EQ(after.tracks[t].author, before.tracks[t].author);
+            EXPECT_EQ(after.tracks[t].comment, before.tracks[t].comment);
+            EXPECT_EQ(after.tracks[t].length_ms, before.tracks[t].length_ms);
+            EXPECT_EQ(after.tracks[t].play_ms, before.tracks[t].play_ms);
+        }
+
+        const ayread::AyFile a = ayread::parse(original), b = ayread::parse(rebuilt);
+        EXPECT_EQ(a.problems, std::vector<std::string>{});
+        EXPECT_EQ(b.problems, std::vector<std::string>{});
+        EXPECT_EQ(b.version, a.version);
+        EXPECT_EQ(b.player_version, a.player_version);
+        EXPECT_EQ(b.first_song, a.first_song);
+        const std::vector<view::SongView> va = view::song_views(original, a), vb = view::song_views(rebuilt, b);
+        ASSERT_EQ(va.size(), vb.size());
+        for (size_t s = 0; s < va.size(); ++s) {
+            SCOPED_TRACE("song " + std::to_string(s));
+            EXPECT_EQ(a.songs[s].song_length, b.songs[s].song_length);
+            EXPECT_EQ(a.songs[s].fade_length, b.songs[s].fade_length);
+            EXPECT_TRUE(va[s] == vb[s]);
+            EXPECT_GT(va[s].blocks, 0u);
+        }
+    }
+}
+
+}  // namespace
