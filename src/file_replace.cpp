@@ -40,8 +40,10 @@ int WriterIo::set_mode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<
 int WriterIo::rename_new(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without the no-replace rename: a hard link is made
-    // only where nothing exists either.
+    return link_new(from, to);
+}
+
+int link_new(const char* from, const char* to) {
     if (::link(from, to) != 0) return -1;
     if (::unlink(from) == 0) return 0;
     int error = errno;

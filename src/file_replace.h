@@ -97,6 +97,11 @@ private:
 // Removes a file that a commit put in place. False with errno set.
 bool remove_file(WriterIo& io, const std::string& path);
 
+// The no-replace rename where the file system has none: a hard link at
+// `to` (which fails with EEXIST when anything is there), then `from`
+// removed. rename_new falls back to it.
+int link_new(const char* from, const char* to);
+
 }  // namespace vortil
 
 #endif
