@@ -18,8 +18,14 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
     // Names are compared whole, so a name too long for the registry can
     // never equal a registered one.
     if (file_to_add.size() >= static_cast<size_t>(kTextSize)) return FileNoResult::kTooLong;
+    // A registered name of another length or with another last character
+    // is passed over without a call: a description names files often.
+    const char* name = file_to_add.c_str();
+    const size_t last = file_to_add.size() - 1;
     for (uint16_t i = 0; i < model.top_file; ++i) {
-        if (std::strcmp(file_to_add.c_str(), model.filename_list[i]) == 0) {
+        const char* known = model.filename_list[i];
+        if (known[last + 1] == '\0' && known[last] == name[last] &&
+            std::memcmp(known, name, last + 2) == 0) {
             slot = i;
             return FileNoResult::kOk;
         }
