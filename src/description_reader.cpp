@@ -37,11 +37,23 @@ public:
 
     bool next(std::string& line) {
         line.clear();
-        bool cut = false;  // a NUL was met: the rest of the line is dropped
+        bool cut = false;   // a NUL was met: the rest of the line is dropped
+        bool blank = true;  // only blanks so far: a ";" makes the line a remark
         bool any = false;
         for (;;) {
             if (pos_ == end_ && !refill()) return any;
             any = true;
+            if (blank && !cut) {
+                size_t i = pos_;
+                while (i < end_ && (buffer_[i] == ' ' || buffer_[i] == '\t')) ++i;
+                if (i < end_ && buffer_[i] == ';') {
+                    line.append(buffer_ + pos_, i + 1 - pos_);
+                    pos_ = i + 1;
+                    skip_remark();
+                    return true;
+                }
+                if (i < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[i])]) blank = false;
+            }
             // Copy the run of ordinary bytes up to the next byte that matters.
             size_t run = pos_;
             while (run < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[run])]) ++run;
@@ -66,6 +78,24 @@ public:
     int error() const { return error_; }  // errno of a failed read, else 0
 
 private:
+    // Nothing in a remark is read, so it is not copied: only where it ends
+    // matters (its line end, or a 0x1A that ends the input).
+    void skip_remark() {
+        for (;;) {
+            if (pos_ == end_ && !refill()) return;
+            const void* lf = std::memchr(buffer_ + pos_, '\n', stop_ - pos_);
+            if (lf != nullptr) {
+                pos_ = static_cast<size_t>(static_cast<const char*>(lf) - buffer_) + 1;
+                return;
+            }
+            pos_ = end_;
+            if (stop_ != end_) {
+                ended_ = true;
+                return;
+            }
+        }
+    }
+
     bool refill() {
         if (ended_) return false;
         pos_ = 0;
@@ -75,6 +105,8 @@ private:
             ended_ = true;
             return false;
         }
+        const void* eof = std::memchr(buffer_, '\x1a', end_);
+        stop_ = eof != nullptr ? static_cast<size_t>(static_cast<const char*>(eof) - buffer_) : end_;
         return true;
     }
 
@@ -82,6 +114,7 @@ private:
     char buffer_[1 << 16];
     size_t pos_ = 0;
     size_t end_ = 0;
+    size_t stop_ = 0;  // the first 0x1A in the buffer, else end_
     bool ended_ = false;
     int error_ = 0;
 };

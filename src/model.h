@@ -2,7 +2,8 @@
 //
 // Contract: plain data with fixed-size tables and one operation of its own,
 // the reset. The description reader resets and fills it, the sizing pass
-// completes the block lengths, the listing and the writer only read it.
+// completes the block lengths and holds the used code files open, the
+// listing only reads it, the writer reads it and closes the held files.
 // Nothing here allocates while a run goes on, and nothing here can fail:
 // texts are stored only through store_text, which refuses (never cuts) a
 // value that does not fit its 200-byte field.
@@ -69,9 +70,14 @@ struct ALL_SONG_struct {
     char code_name[kSlots][kTextSize];
 };
 
+// A code file held open from the sizing pass to its copy; -1 when none.
+struct HeldFile {
+    int fd = -1;
+};
+
 // The whole model of one run. Create it value-initialised (Model{} or
 // std::make_unique<Model>()): everything then starts zero and empty, as the
-// registry and the run settings must.
+// registry and the run settings must, and no file is held.
 struct Model {
     AY_head AYhead;
     SONG_struct SONG[kMaxSongs];
@@ -82,6 +88,7 @@ struct Model {
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
     uint16_t top_file;
+    HeldFile held[kMaxFiles];  // run state: opened by sizing, closed by the writer
 
     // Run settings, set by the command line. The paths are kept as the user
     // wrote them; native_path() turns them into what the host opens.

@@ -289,6 +289,33 @@ TEST(DescriptionReader, BackslashPathsOpen) {
     EXPECT_EQ(read_ini_file(*model), 0);
 }
 
+TEST(DescriptionReader, RemarksEndAtTheirLineEndOrAt0x1A) {
+    const std::string beyond_buffer(70000, 'r');  // longer than one read of the description
+    const struct {
+        const char* name;
+        std::string text;
+        int areg;
+    } cases[] = {
+        {"blanks before the semicolon", "newsong=1\n \t;areg=7\nareg=8\n", 8},
+        {"CR before the semicolon", "newsong=1\n\r;areg=7\n", 0},
+        {"remark longer than a read", "newsong=1\n;" + beyond_buffer + "\nareg=6\n", 6},
+        {"0x1A inside a remark ends the input", "newsong=1\n; x\x1a\nareg=4\n", 0},
+        {"0x1A far inside a long remark", "newsong=1\n;" + beyond_buffer + "\x1a\nareg=4\n", 0},
+        {"0x1A after a remark's line end", "newsong=1\n;x\nareg=3\n\x1a" "areg=4\n", 3},
+        {"remark at the end without LF", "newsong=1\nareg=2\n;" + beyond_buffer, 2},
+        {"NUL before the semicolon cuts the line first", "newsong=1\n\0;x\nareg=5\n"s, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        ASSERT_EQ(d.result, 0) << d.printed.err;
+        EXPECT_EQ(d.model->SONG[0].areg, c.areg);
+    }
+    // Skipped remarks still count as lines.
+    Described d("; a\n;" + beyond_buffer + "\n\t; b\nsongname=x\n");
+    EXPECT_EQ(d.printed.err, "GAME1.ini:4: songname comes before the first newsong\n");
+}
+
 TEST(DescriptionReader, TenMegabytesReadQuickly) {
     std::string text;
     const std::string remark = "; " + std::string(1000, 'r') + "\n";
