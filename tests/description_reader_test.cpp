@@ -78,6 +78,7 @@ struct KeywordCase {
     const char* name;
     std::string text;
     std::function<void(const Model&)> check;
+    std::string err = "";  // the warnings on standard error
 };
 
 TEST(DescriptionReader, Keywords) {
@@ -111,13 +112,17 @@ TEST(DescriptionReader, Keywords) {
              EXPECT_EQ(m.SONG[0].init, 64);
              EXPECT_EQ(m.SONG[0].areg, 0);
              EXPECT_EQ(m.SONG[0].sp, 64);
-         }},
+         },
+         "GAME1.ini:3: warning: areg value 0X40 reads as 0: a capital 0X is no hexadecimal prefix "
+         "(write 0x)\n"},
         {"indexed key without a block number, or a block number beyond 16",
          "newsong=1\ncodestartaddr=100\ncodestartaddr17=200\ncodestartaddr4=300\n",
          [](const Model& m) {
              EXPECT_EQ(m.SONG[0].addr[0], 100);
              EXPECT_EQ(m.SONG[0].addr[3], 300);
-         }},
+         },
+         "GAME1.ini:3: warning: codestartaddr17 is no keyword: 17 is no block number (1 to 16); "
+         "the line is ignored\n"},
         {"defaults shared and registered once",
          "allcodename1=P.BIN\nallcodestartaddr1=0x8000\nnewsong=1\nnewsong=1\nallcodename2=Q.BIN\n",
          [](const Model& m) {
@@ -154,7 +159,8 @@ TEST(DescriptionReader, Keywords) {
              EXPECT_EQ(m.filename_used[1], 1);
          }},
         {"unknown keys and empty values pass", "colour=red\nnewsong=1\nareg=\nareg=  \nareg=9\n",
-         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); }},
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); },
+         "GAME1.ini:1: warning: unknown keyword colour; the line is ignored\n"},
         {"0x1A ends the description", "newsong=1\nareg=3\n\x1a" "areg=4\n",
          [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 3); }},
         {"NUL ends its line", "newsong=1\nsongname=ab\0cd\nareg=5\n"s,
@@ -174,7 +180,7 @@ TEST(DescriptionReader, Keywords) {
         SCOPED_TRACE(c.name);
         Described d(c.text);
         ASSERT_EQ(d.result, 0) << d.printed.err;
-        EXPECT_EQ(d.printed.err, "");
+        EXPECT_EQ(d.printed.err, c.err);
         c.check(*d.model);
     }
 }
@@ -201,19 +207,19 @@ TEST(DescriptionReader, FaultyDescriptions) {
         {"startsong beyond the last song", "startsong=5\nnewsong=1\nnewsong=1\nnewsong=1\n",
          "GAME1.ini:1: startsong names song 5, but the last song is 2\n", ""},
         {"startsong this before any song", "startsong=this\nnewsong=1\n",
-         "GAME1.ini:1: startsong names song 255, but the last song is 0\n", ""},
+         "GAME1.ini:1: startsong=this comes before the first newsong\n", ""},
         {"creator too long", "creator=" + long_text + "\nnewsong=1\n",
-         "GAME1.ini:1: creator value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: creator value is longer than 199 bytes\n", ""},
         {"misc too long", "misc=" + long_text + "\nnewsong=1\n",
-         "GAME1.ini:1: misc value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: misc value is longer than 199 bytes\n", ""},
         {"songname too long", "newsong=1\nsongname=" + long_text + "\n",
-         "GAME1.ini:2: songname value is longer than 199 characters\n", ""},
+         "GAME1.ini:2: songname value is longer than 199 bytes\n", ""},
         {"allsongname too long", "allsongname=\"" + long_text + "\"\nnewsong=1\n",
-         "GAME1.ini:1: allsongname value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: allsongname value is longer than 199 bytes\n", ""},
         {"allcodename too long", "allcodename3=" + long_text + "\nnewsong=1\n",
-         "GAME1.ini:1: allcodename3 value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: allcodename3 value is longer than 199 bytes\n", ""},
         {"codename too long", "newsong=1\ncodename2=" + long_text + "\n",
-         "GAME1.ini:2: codename2 value is longer than 199 characters\n", ""},
+         "GAME1.ini:2: codename2 value is longer than 199 bytes\n", ""},
         {"129 code files", files129, "GAME1.ini:130: more than 128 different code files\n",
          "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n"},
     };
@@ -356,7 +362,11 @@ TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
              EXPECT_EQ(m.SONG[0].addr[0], 0x100);
              for (int y = 1; y < kSlots; ++y) EXPECT_EQ(m.SONG[0].addr[y], 0) << y;
              EXPECT_EQ(m.top_file, 0);
-         }},
+         },
+         "GAME1.ini:3: warning: codestartaddr17 is no keyword: 17 is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:4: warning: codename1x is no keyword: 1x is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:5: warning: codestartaddress2 is no keyword: ess2 is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:6: warning: allcodename99 is no keyword: 99 is no block number (1 to 16); the line is ignored\n"},
         {"default code files of blocks 1 to 16 registered in block order",
          "allcodename12=L\nallcodename3=C\nallcodename16=P\nallcodestartaddr16=1\nnewsong=1\n",
          [](const Model& m) {
@@ -373,7 +383,7 @@ TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
         SCOPED_TRACE(c.name);
         Described d(c.text);
         ASSERT_EQ(d.result, 0) << d.printed.err;
-        EXPECT_EQ(d.printed.err, "");
+        EXPECT_EQ(d.printed.err, c.err);
         c.check(*d.model);
     }
 }
