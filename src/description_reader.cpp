@@ -385,6 +385,8 @@ void store(Reader& r, char (&field)[kTextSize], const Entry& e) {
         store_text(field, std::string(e.value));
 }
 
+constexpr uint32_t kAnySize = 0;  // no field size to check
+
 // Reads a lenient number and warns when it reads as something its writer
 // hardly meant; limit is the largest number its field keeps whole.
 NumberText checked_number(Reader& r, const Entry& e, uint32_t limit) {
@@ -402,7 +404,7 @@ NumberText checked_number(Reader& r, const Entry& e, uint32_t limit) {
                 digits.remove_prefix(1);
             r.warn(format(msg::kWarnTrailing, key.c_str(), value.c_str(), shown(digits).c_str()));
         }
-        if (n.negative || n.magnitude > limit) {
+        if (limit != kAnySize && (n.negative || n.magnitude > limit)) {
             if (limit == 0xFF)
                 r.warn(format(msg::kWarnByte, key.c_str(), value.c_str(), n.value & 0xFFu));
             else
@@ -452,8 +454,8 @@ void set_startsong(Reader& r, const Entry& e) {
         r.startsong_early = r.current_song == kNone;
         r.startsong_number = song & 0xFFu;
     } else {
-        // Whether the song exists is known at the end: no fit warning here.
-        const NumberText n = checked_number(r, e, 0xFFFFFFFFu);
+        // Whether the song exists is known at the end: no size warning here.
+        const NumberText n = checked_number(r, e, kAnySize);
         song = n.value;
         r.startsong_number = n.negative ? 0xFFFFFFFFu : n.magnitude;
         std::string_view text = e.value;
