@@ -47,6 +47,7 @@ std::string pattern(size_t size, unsigned seed);  // deterministic filler bytes
 struct Run {
     int status = -1;  // exit status, or 128 + signal
     std::string out, err;
+    long max_rss_kib = 0;  // the program's peak resident memory
 };
 
 // Runs the built vortil in dir with args. stdout_to, when given, is the
