@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -245,7 +246,11 @@ private:
                 const size_t n = stop - pos_;
                 shape.feed(buffer_ + pos_, n);
                 if (!shape.dead() && bytes + n <= kMaxLine) {
-                    if (!line_) line_.reset(new char[kMaxLine]);
+                    if (!line_) line_.reset(new (std::nothrow) char[kMaxLine]);
+                    if (!line_) {
+                        error_ = ENOMEM;  // the run's memory is limited: a fault, not a crash
+                        return Outcome::kStop;
+                    }
                     std::memcpy(line_.get() + bytes, buffer_ + pos_, n);
                 }
                 bytes += n;

@@ -3,7 +3,15 @@
 // output file checked.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <map>
 #include <utility>
@@ -248,6 +256,126 @@ TEST(EndToEnd, Cases) {
         }
         }
     }
+}
+
+// Feeds a FIFO from a child process: head, count copies of filler, tail,
+// made as they are written, so that a description of any size costs no
+// disk. A reader that stops early breaks the pipe, which ends the writer.
+class FifoFeed {
+public:
+    FifoFeed(const std::string& path, const std::string& head, const std::string& filler, size_t count,
+             const std::string& tail) {
+        if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
+        pid_ = fork();
+        if (pid_ != 0) return;
+        std::signal(SIGPIPE, SIG_IGN);
+        int fd = open(path.c_str(), O_WRONLY);
+        bool ok = fd >= 0 && write_all(fd, head);
+        for (size_t i = 0; ok && i < count; ++i) ok = write_all(fd, filler);
+        _exit(ok && write_all(fd, tail) ? 0 : 1);
+    }
+    ~FifoFeed() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);  // blocked in open() when the reader never came
+        waitpid(pid_, nullptr, 0);
+    }
+    FifoFeed(const FifoFeed&) = delete;
+    FifoFeed& operator=(const FifoFeed&) = delete;
+
+private:
+    static bool write_all(int fd, const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    pid_t pid_ = -1;
+};
+
+// Memory must not grow with the description. The plain build runs vortil
+// under a virtual memory limit of twice the target, so that holding a long
+// line would end it, and checks the peak resident memory against the
+// target. The sanitizers need terabytes of address space for their shadow
+// memory, so that build checks only the peak, against a looser bound.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const kVirtualLimit = "unlimited";
+const long kPeakKib = 64 * 1024;
+#else
+const char* const kVirtualLimit = "4096";
+const long kPeakKib = 4 * 1024;
+#endif
+
+// Runs vortil GAME1 in dir under the virtual memory limit; peak_kib is its
+// peak resident memory as /usr/bin/time sees it (a child of the small time
+// process, so that none of the test's own memory counts).
+support::Run run_limited(const support::TempDir& dir, long& peak_kib) {
+    const std::string peak_file = dir / "peak";
+    support::Run run = support::run_program(
+        dir.path(), {"/bin/sh", "-c",
+                     std::string("ulimit -v ") + kVirtualLimit + " && exec /usr/bin/time -f %M -o \"$1\" \"$0\" GAME1",
+                     support::vortil_binary(), peak_file});
+    // The figure is the last line; a failed run has a line before it.
+    std::string report = support::read_file(peak_file);
+    while (!report.empty() && report.back() == '\n') report.pop_back();
+    peak_kib = std::atol(report.c_str() + (report.rfind('\n') + 1));
+    std::filesystem::remove(peak_file);
+    return run;
+}
+
+TEST(EndToEnd, BoundedMemory) {
+    const size_t mib = size_t{1} << 20;
+    std::string ten_lines_of_a_hundred = "creator=Me\r\n";
+    for (int i = 0; i < 49; ++i) ten_lines_of_a_hundred += ";\n";
+    ten_lines_of_a_hundred += std::string(50, '\r');
+    std::string full_lines_warnings;
+    for (int line = 11; line < 11 + 40; ++line)
+        full_lines_warnings +=
+            "GAME1.ini:" + std::to_string(line) + ": warning: unknown keyword x; the line is ignored\n";
+    const struct {
+        const char* name;
+        std::string head, filler;
+        size_t count;
+        std::string tail;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"1 GiB on one line", "newsong=1\n;", std::string(mib, 'r'), 1024, "\n", 2, "INI file error.\n",
+         "GAME1.ini:2: the description is longer than 67108864 bytes\n"},
+        {"60 MiB on one line", kGame1 + ";", std::string(mib, 'r'), 60, "\n", 0, "", ""},
+        {"10 million lines", kGame1, ten_lines_of_a_hundred, 100'000, "sogname=x",
+         0, "", "GAME1.ini:10000011: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"lines of 1 MiB with a key", kGame1, "x=" + std::string(mib - 3, 'v') + "\n", 40, "", 0, "",
+         full_lines_warnings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        support::write_file(dir / "PLAYER.BIN", kPlayer);
+        FifoFeed feed(dir / "GAME1.ini", c.head, c.filler, c.count, c.tail);
+        long peak_kib = 0;
+        support::Run run = run_limited(dir, peak_kib);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_GT(peak_kib, 0);
+        EXPECT_LT(peak_kib, kPeakKib);
+        std::printf("  %-26s peak %ld KiB\n", c.name, peak_kib);
+        EXPECT_EQ(support::exists(dir / "GAME1.ay"), c.status == 0);
+    }
+
+    // A device as the description ends at once: it is not even opened.
+    support::TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir / "GAME1.ini");
+    auto start = std::chrono::steady_clock::now();
+    long peak_kib = 0;
+    support::Run run = run_limited(dir, peak_kib);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "\nFile GAME1.ini not present\nINI file error.\n");
+    EXPECT_EQ(run.err, "Error:: Is a device or a socket, not a file\n");
 }
 
 TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
