@@ -302,7 +302,7 @@ private:
 // memory, so that build checks only the peak, against a looser bound.
 #if defined(__SANITIZE_ADDRESS__)
 const char* const kVirtualLimit = "unlimited";
-const long kPeakKib = 64 * 1024;
+const long kPeakKib = 32 * 1024;
 #else
 const char* const kVirtualLimit = "4096";
 const long kPeakKib = 4 * 1024;
