@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,9 +104,7 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
     }
     Run run;
     int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    run.max_rss_kib = usage.ru_maxrss;
+    waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (stdout_to.empty()) run.out = read_file(out_path);
     run.err = read_file(err_path);

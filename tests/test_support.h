@@ -47,7 +47,6 @@ std::string pattern(size_t size, unsigned seed);  // deterministic filler bytes
 struct Run {
     int status = -1;  // exit status, or 128 + signal
     std::string out, err;
-    long max_rss_kib = 0;  // the program's peak resident memory
 };
 
 // Runs the built vortil in dir with args. stdout_to, when given, is the
