@@ -22,7 +22,9 @@ ParseResult parse_params(Model& model, int argc, const char* const* param) {
         if (argument[0] == '-' || argument[0] == '/') {
             std::string temp_str = argument + 1;
             lower_it(temp_str);
-            if (temp_str == "?") return ParseResult::kShowUsage;
+            if (temp_str == "?" || temp_str == "h" || temp_str == "help" || temp_str == "-help")
+                return ParseResult::kShowUsage;
+            if (temp_str == "version" || temp_str == "-version") return ParseResult::kShowVersion;
             if (temp_str == "debug") model.show_debug = 1;
             if (temp_str == "unpack") model.unpack = 1;
             continue;  // anything else is ignored
@@ -64,11 +66,15 @@ int stages(Model& model) {
         return kExitFailed;
     }
     uint8_t sizing = find_all_lengths(model);
+    if (sizing == kSizingOk) warn_about_songs(model);
     if (model.show_debug) debug_output(model);
     if (sizing == kSizingMissing) std::printf("%s", msg::kCodeFilesMissing);
     if (sizing != kSizingOk) return kExitFailed;
     // A lost listing means a failed run: write nothing. run() reports it.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitFailed;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        close_code_files(model);
+        return kExitFailed;
+    }
     return construct_ay_file(model) == 0 ? kExitOk : kExitFailed;
 }
 
@@ -77,10 +83,14 @@ int stages(Model& model) {
 int run(int argc, const char* const* argv) {
     auto model = std::make_unique<Model>();
     int status = kExitUsage;
-    if (parse_params(*model, argc, argv) == ParseResult::kShowUsage)
-        show_help();
-    else
-        status = model->unpack ? run_unpack(*model) : stages(*model);
+    switch (parse_params(*model, argc, argv)) {
+        case ParseResult::kShowUsage: show_help(); break;
+        case ParseResult::kShowVersion:
+            std::printf(msg::kVersionLine, version_no);
+            status = kExitOk;
+            break;
+        case ParseResult::kRun: status = model->unpack ? run_unpack(*model) : stages(*model); break;
+    }
     return stdout_ok() ? status : kExitFailed;
 }
 

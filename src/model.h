@@ -2,7 +2,8 @@
 //
 // Contract: plain data with fixed-size tables and one operation of its own,
 // the reset. The description reader resets and fills it, the sizing pass
-// completes the block lengths, the listing and the writer only read it.
+// completes the block lengths and holds the used code files open, the
+// listing only reads it, the writer reads it and closes the held files.
 // Nothing here allocates while a run goes on, and nothing here can fail:
 // texts are stored only through store_text, which refuses (never cuts) a
 // value that does not fit its 200-byte field.
@@ -69,19 +70,29 @@ struct ALL_SONG_struct {
     char code_name[kSlots][kTextSize];
 };
 
+// A code file held open from the sizing pass to its copy; -1 when none.
+struct HeldFile {
+    int fd = -1;
+};
+
 // The whole model of one run. Create it value-initialised (Model{} or
 // std::make_unique<Model>()): everything then starts zero and empty, as the
-// registry and the run settings must.
+// registry and the run settings must, and no file is held.
 struct Model {
     AY_head AYhead;
     SONG_struct SONG[kMaxSongs];
     ALL_SONG_struct ALL_SONG;
+
+    // The description line of each song's newsong, for messages about the
+    // song as a whole.
+    uint32_t song_line[kMaxSongs];
 
     // Code file registry.
     char filename_list[kMaxFiles][kTextSize];
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
     uint16_t top_file;
+    HeldFile held[kMaxFiles];  // run state: opened by sizing, closed by the writer
 
     // Run settings, set by the command line. The paths are kept as the user
     // wrote them; native_path() turns them into what the host opens.
@@ -104,7 +115,7 @@ bool gap_zero_word(const SONG_struct& song);
 // The highest slot with a load address, or -1 when there is none.
 int last_addressed_slot(const SONG_struct& song);
 
-// Gives the header, the defaults and all 256 songs their reset values.
+// Gives the header, the defaults and all 256 songs (and their lines) their reset values.
 // The registry and the run settings are left alone.
 void reset_model(Model& model);
 
