@@ -531,57 +531,56 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
 
 // ---- the run ------------------------------------------------------------
 
-bool UnpackIo::load(const std::string& path, size_t limit, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bytes.clear();
+namespace {
+
+// The whole file at path. False with errno set: EFBIG when it has more
+// than limit bytes, EISDIR for a directory, EINVAL for no regular file.
+bool load(WriterIo& io, const std::string& path, size_t limit, std::string& bytes) {
+    const int fd = io.open_read(path.c_str());
+    if (fd < 0) return false;
+    bool ok = io.regular_size(fd) >= 0;
     char buffer[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= limit)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(f) != 0;
-    const int saved = errno;
-    std::fclose(f);
-    if (failed) {
-        errno = saved != 0 ? saved : EIO;
-        return false;
+    while (ok) {
+        const ptrdiff_t n = io.read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            ok = false;
+        }
     }
-    if (bytes.size() > limit) {
-        errno = EFBIG;
-        return false;
-    }
-    return true;
-}
-
-bool UnpackIo::exists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return errno != ENOENT;
-    std::fclose(f);
-    return true;
-}
-
-bool UnpackIo::create(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wbx");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    const int saved = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(path.c_str());
-        errno = saved != 0 ? saved : EIO;
-    }
+    const int error = errno;
+    io.close(fd);  // read only: nothing to lose
+    errno = error;
     return ok;
 }
 
-bool UnpackIo::remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
-
-UnpackIo& unpack_system_io() {
-    static UnpackIo io;
-    return io;
+// Whether nothing is at path yet. False with errno set otherwise: EEXIST
+// when there is a file to open.
+bool nothing_at(WriterIo& io, const std::string& path) {
+    const int fd = io.open_read(path.c_str());
+    if (fd < 0) return errno == ENOENT;
+    io.close(fd);
+    errno = EEXIST;
+    return false;
 }
 
-namespace {
+// Why a file could not be made, after its name.
+std::string not_written(int error) {
+    return error == EEXIST ? std::string(msg::kUnpackExists) : format(msg::kUnpackCantWrite, std::strerror(error));
+}
+
+// A new file at path with bytes, written safely where nothing exists yet.
+// False with errno set; nothing is left behind then.
+bool create_new(WriterIo& io, const std::string& path, const std::string& bytes) {
+    TempFile temp(io);
+    return temp.create(path, Commit::kNoReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
+           temp.finish() && temp.commit();
+}
 
 void report(const char* format_text, const std::string& path, const std::string& text) {
     std::fprintf(stderr, format_text, path.c_str(), text.c_str());
@@ -593,25 +592,26 @@ struct Output {
 };
 
 // Removes what this run created, newest first.
-void roll_back(UnpackIo& io, std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it) io.remove(native_path(*it));
+void roll_back(WriterIo& io, std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) remove_file(io, native_path(*it));
     created.clear();
 }
 
 // The listing of the description as vortil reads it back.
-bool list_read_back(Model& model) {
+bool list_read_back(Model& model, WriterIo& io) {
     if (read_ini_file(model) != 0) return false;
-    if (find_all_lengths(model) != kSizingOk) return false;
+    if (find_all_lengths(model, io) != kSizingOk) return false;
+    close_code_files(model, io);
     debug_output(model);
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
 
-int run_unpack(Model& model, UnpackIo& io) {
+int run_unpack(Model& model, WriterIo& io) {
     const std::string& ay_path = model.the_ay_path;
     std::string bytes;
-    if (!io.load(native_path(ay_path), static_cast<size_t>(kAyMaxFileSize), bytes)) {
+    if (!load(io, native_path(ay_path), static_cast<size_t>(kAyMaxFileSize), bytes)) {
         report(msg::kUnpackError, ay_path,
                errno == EFBIG ? std::string(msg::kAyTooBig) : format(msg::kUnpackCantRead, std::strerror(errno)));
         return kExitFailed;
@@ -630,24 +630,22 @@ int run_unpack(Model& model, UnpackIo& io) {
     for (const UnpackedFile& file : unpacked.files) outputs.push_back({file.name, &file.bytes});
     outputs.push_back({model.the_ini_path, &unpacked.description});
     for (const Output& output : outputs) {
-        if (io.exists(native_path(output.name))) {
-            report(msg::kUnpackError, output.name, msg::kUnpackExists);
+        if (!nothing_at(io, native_path(output.name))) {
+            report(msg::kUnpackError, output.name, not_written(errno));
             return kExitFailed;
         }
     }
     std::vector<std::string> created;
     for (const Output& output : outputs) {
-        if (!io.create(native_path(output.name), *output.bytes)) {
+        if (!create_new(io, native_path(output.name), *output.bytes)) {
             const int error = errno;
             roll_back(io, created);
-            report(msg::kUnpackError, output.name,
-                   error == EEXIST ? std::string(msg::kUnpackExists)
-                                   : format(msg::kUnpackCantWrite, std::strerror(error)));
+            report(msg::kUnpackError, output.name, not_written(error));
             return kExitFailed;
         }
         created.push_back(output.name);
     }
-    if (model.show_debug && !list_read_back(model)) {
+    if (model.show_debug && !list_read_back(model, io)) {
         roll_back(io, created);
         report(msg::kUnpackError, model.the_ini_path, msg::kUnpackReadBack);
         return kExitFailed;

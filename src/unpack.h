@@ -17,8 +17,9 @@
 //   removes what the run wrote. Warnings and errors go to standard error
 //   with the file's name; with show_debug, the listing of the description
 //   as vortil reads it back goes to standard output. Returns the exit
-//   status: 0, or 2 after a failure. Every file operation goes through
-//   UnpackIo, so tests can make any one of them fail.
+//   status: 0, or 2 after a failure. Every file goes through the safe file
+//   replacement (file_replace.h): each is written to a temporary beside it,
+//   synced, and put in place only where nothing exists yet.
 #ifndef VORTIL_UNPACK_H
 #define VORTIL_UNPACK_H
 
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "file_replace.h"
 #include "model.h"
 
 namespace vortil {
@@ -53,24 +55,7 @@ std::string length_as_time(uint16_t frames);
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why);
 
-// The file operations of one unpack run. Each returns false with errno set
-// when it fails.
-class UnpackIo {
-public:
-    virtual ~UnpackIo() = default;
-    // The whole file; one of more than limit bytes fails with EFBIG.
-    virtual bool load(const std::string& path, size_t limit, std::string& bytes);
-    virtual bool exists(const std::string& path);
-    // A new file with these bytes, written safely; fails with EEXIST when
-    // the path exists, and then leaves it alone.
-    virtual bool create(const std::string& path, const std::string& bytes);
-    // Removes a file that this run created.
-    virtual bool remove(const std::string& path);
-};
-
-UnpackIo& unpack_system_io();
-
-int run_unpack(Model& model, UnpackIo& io = unpack_system_io());
+int run_unpack(Model& model, WriterIo& io = system_io());
 
 }  // namespace vortil
 

@@ -120,6 +120,15 @@ TEST(UnpackProgram, NothingIsOverwritten) {
         EXPECT_EQ(dir.entries(), before);
         EXPECT_EQ(support::read_file(dir / existing), "mine");
     }
+    // A link to nothing is something: it stays, and nothing is written.
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ay", examples()[2].ay);
+    fs::create_symlink("nowhere", dir / "GAME1-2.bin");
+    support::Run run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vortil: GAME1-2.bin: exists already: nothing was unpacked\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GAME1-2.bin", "GAME1.ay"}));
+    EXPECT_TRUE(fs::is_symlink(dir / "GAME1-2.bin"));
 }
 
 // ---- hostile AY files -----------------------------------------------------

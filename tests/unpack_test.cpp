@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 
 #include "../src/ay_reader.h"
 #include "handmade_ay.h"
@@ -273,77 +274,101 @@ TEST(Unpack, NamesThatCannotNameCodeFiles) {
     EXPECT_EQ(why, "not an AY file: shorter than the 20-byte header");
 }
 
-// The file operations of a run, on memory: the nth create fails.
-class FakeIo : public UnpackIo {
+// The file operations of a run; the nth one fails.
+class FailingIo : public WriterIo {
 public:
-    std::map<std::string, std::string> files;
-    int fail_at = -1;
-    int error = ENOSPC;
+    explicit FailingIo(long fail_at) : fail_at_(fail_at) {}
+    long count = 0;
+    std::string failed_op;
 
-    bool load(const std::string& path, size_t, std::string& bytes) override {
-        auto it = files.find(path);
-        if (it == files.end()) {
-            errno = ENOENT;
-            return false;
-        }
-        bytes = it->second;
-        return true;
+    int open_read(const char* p) override { return step("open") ? WriterIo::open_read(p) : -1; }
+    int64_t regular_size(int fd) override { return step("size") ? WriterIo::regular_size(fd) : -1; }
+    ptrdiff_t read(int fd, void* d, size_t n) override { return step("read") ? WriterIo::read(fd, d, n) : -1; }
+    int create_exclusive(const char* p) override {
+        if (!step("create")) return -1;
+        int fd = WriterIo::create_exclusive(p);
+        written_.insert(fd);
+        return fd;
     }
-    bool exists(const std::string& path) override { return files.count(path) != 0; }
-    bool create(const std::string& path, const std::string& bytes) override {
-        if (creates_++ == fail_at) {
-            errno = error;
-            return false;
-        }
-        files[path] = bytes;
-        return true;
+    int set_mode(int fd, unsigned mode) override { return step("mode") ? WriterIo::set_mode(fd, mode) : -1; }
+    ptrdiff_t write(int fd, const void* d, size_t n) override { return step("write") ? WriterIo::write(fd, d, n) : -1; }
+    int sync(int fd) override { return step("sync") ? WriterIo::sync(fd) : -1; }
+    int close(int fd) override {
+        const bool written = written_.erase(fd) > 0;
+        if (step(written ? "close" : "close read")) return WriterIo::close(fd);
+        WriterIo::close(fd);  // the descriptor is gone even when close reports an error
+        return -1;
     }
-    bool remove(const std::string& path) override { return files.erase(path) == 1; }
+    int rename_new(const char* f, const char* t) override { return step("rename") ? WriterIo::rename_new(f, t) : -1; }
 
 private:
-    int creates_ = 0;
+    bool step(const char* op) {
+        if (++count != fail_at_) return true;
+        failed_op = op;
+        errno = std::string(op) == "write" ? ENOSPC : EIO;
+        return false;
+    }
+    long fail_at_;
+    std::set<int> written_;
 };
 
-TEST(Unpack, AllOrNothing) {
-    RoundTrip rt(kSecondExample, code_files());
-    ASSERT_FALSE(rt.original.empty());
-    auto run = [&](FakeIo& io) {
+struct UnpackRun {
+    support::TempDir dir;
+    int status = -1;
+    support::Printed printed;
+
+    UnpackRun(const std::string& ay, WriterIo& io) {
+        support::write_file(dir / "GAME1.ay", ay);
         auto model = std::make_unique<Model>();
         model->the_ay_path = "GAME1.ay";
         model->the_ini_path = "GAME1.ini";
-        io.files["GAME1.ay"] = rt.original;
-        int status = -1;
-        support::Printed p = support::printed_by([&] { status = run_unpack(*model, io); });
-        EXPECT_EQ(p.out, "");
-        return std::make_pair(status, p.err);
-    };
-    {
-        FakeIo io;
-        EXPECT_EQ(run(io), std::make_pair(0, std::string()));
-        EXPECT_EQ(io.files.size(), 4u);
-        EXPECT_NE(io.files["GAME1.ini"].find("codename2=GAME1-2.bin\n"), std::string::npos);
-        EXPECT_EQ(io.files["GAME1-2.bin"], code_files().at("TUNE2.BIN"));
+        support::InDir in(dir.path());
+        printed = support::printed_by([&] { status = run_unpack(*model, io); });
     }
-    // The code files are written first, the description last; a failure
-    // at any of them removes what came before.
-    const char* const order[] = {"GAME1-1.bin", "GAME1-2.bin", "GAME1.ini"};
-    for (int fail_at = 0; fail_at < 3; ++fail_at) {
-        for (int error : {ENOSPC, EEXIST}) {
-            SCOPED_TRACE(std::to_string(fail_at) + " " + std::to_string(error));
-            FakeIo io;
-            io.fail_at = fail_at;
-            io.error = error;
-            const std::string why = error == EEXIST ? "exists already: nothing was unpacked"
-                                                    : "cannot be written (No space left on device): nothing was unpacked";
-            EXPECT_EQ(run(io), std::make_pair(2, "vortil: " + std::string(order[fail_at]) + ": " + why + "\n"));
-            EXPECT_EQ(io.files.size(), 1u);  // only GAME1.ay
+};
+
+TEST(Unpack, AllOrNothingWithEveryFileOperationFailingInTurn) {
+    RoundTrip rt(kSecondExample, code_files());
+    ASSERT_FALSE(rt.original.empty());
+    FailingIo counting(-1);
+    UnpackRun clean(rt.original, counting);
+    ASSERT_EQ(clean.status, 0) << clean.printed.err;
+    EXPECT_EQ(clean.printed.err, "");
+    EXPECT_EQ(clean.dir.entries(), (std::vector<std::string>{"GAME1-1.bin", "GAME1-2.bin", "GAME1.ay", "GAME1.ini"}));
+    EXPECT_EQ(support::read_file(clean.dir / "GAME1-2.bin"), code_files().at("TUNE2.BIN"));
+
+    std::set<std::string> ops_failed;
+    for (long n = 1; n <= counting.count; ++n) {
+        FailingIo io(n);
+        UnpackRun r(rt.original, io);
+        SCOPED_TRACE("operation " + std::to_string(n) + ": " + io.failed_op);
+        ops_failed.insert(io.failed_op);
+        if (io.failed_op == "close read") {  // a file that was only read: nothing is lost
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.dir.entries(), clean.dir.entries());
+            continue;
         }
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.dir.entries(), std::vector<std::string>{"GAME1.ay"});  // nothing written, no temporary
+        const std::string& err = r.printed.err;
+        if (n == 1 || io.failed_op == "size" || io.failed_op == "read") {  // reading GAME1.ay
+            EXPECT_EQ(err, "vortil: GAME1.ay: cannot be read: Input/output error\n");
+            continue;
+        }
+        const std::string reason = io.failed_op == "write" ? "No space left on device" : "Input/output error";
+        EXPECT_TRUE(err == "vortil: GAME1-1.bin: cannot be written (" + reason + "): nothing was unpacked\n" ||
+                    err == "vortil: GAME1-2.bin: cannot be written (" + reason + "): nothing was unpacked\n" ||
+                    err == "vortil: GAME1.ini: cannot be written (" + reason + "): nothing was unpacked\n")
+            << err;
     }
-    FakeIo none;
+    EXPECT_EQ(ops_failed, (std::set<std::string>{"open", "size", "read", "close read", "create", "mode", "write",
+                                                 "sync", "close", "rename"}));
+
+    support::TempDir empty;
     auto model = std::make_unique<Model>();
-    model->the_ay_path = "GAME1.ay";
-    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(*model, none), 2); });
-    EXPECT_EQ(p.err, "vortil: GAME1.ay: cannot be read: No such file or directory\n");
+    model->the_ay_path = empty / "GAME1.ay";
+    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(*model), 2); });
+    EXPECT_EQ(p.err, "vortil: " + (empty / "GAME1.ay") + ": cannot be read: No such file or directory\n");
 }
 
 }  // namespace
