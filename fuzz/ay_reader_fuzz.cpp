@@ -10,24 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "../tests/ay_reader.h"
 #include "../tests/player_view.h"
-#include "ay_writer.h"
-#include "code_files.h"
-#include "description_reader.h"
-#include "model.h"
-#include "unpack.h"
+#include "unpacked_build.h"
 
 namespace {
 
-class NoSyncIo : public vortil::WriterIo {
-public:
-    int sync(int) override { return 0; }
-};
+using namespace fuzzing;
 
 std::string g_dir;
 
@@ -38,24 +30,6 @@ void setup() {
     std::atexit([] { std::filesystem::remove_all(g_dir); });
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     stderr = std::fopen("/dev/null", "w");
-}
-
-void expect_property(bool ok, const char* what) {
-    if (!ok) {
-        dprintf(2, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    expect_property(static_cast<bool>(f), "cannot write an unpacked file");
-}
-
-std::string read_all(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 struct Tracks {
@@ -91,21 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect_property(!why.empty(), "a refusal without a reason");
         return 0;
     }
-    std::filesystem::remove_all("D");
-    std::filesystem::create_directory("D");
-    write_all("D/U.ini", unpacked.description);
-    for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
-
-    static vortil::Model model;
-    model = vortil::Model{};
-    model.the_ini_path = "D/U.ini";
-    model.the_ay_path = "D/U.ay";
-    expect_property(vortil::read_ini_file(model) == 0, "an unpacked description is faulty");
-    expect_property(vortil::find_all_lengths(model) == vortil::kSizingOk, "an unpacked code file is missing");
-    NoSyncIo io;
-    if (vortil::construct_ay_file(model, io) != 0) return 0;  // a pointer out of reach in vortil's layout
-    const std::string rebuilt = read_all("D/U.ay");
-    std::filesystem::remove_all("D");
+    const std::string rebuilt = build_unpacked(unpacked, "D");
+    if (rebuilt.empty()) return 0;  // a pointer out of reach in vortil's layout
 
     const Tracks before = tracks_of(bytes), after = tracks_of(rebuilt);
     expect_property(after.loaded, "Game Music Emu refuses the rebuilt file");

@@ -12,24 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../tests/ay_reader.h"
-#include "ay_writer.h"
-#include "code_files.h"
 #include "debug_listing.h"
-#include "description_reader.h"
-#include "model.h"
-#include "unpack.h"
+#include "unpacked_build.h"
 
 namespace {
 
-// fsync makes each run slow and proves nothing here.
-class NoSyncIo : public vortil::WriterIo {
-public:
-    int sync(int) override { return 0; }
-};
+using namespace fuzzing;
 
 void make_file(const char* name, size_t size) {
     std::ofstream f(name, std::ios::binary);
@@ -58,45 +49,13 @@ void setup() {
     stderr = std::fopen("/dev/null", "w");
 }
 
-void expect_property(bool ok, const char* what) {
-    if (!ok) {
-        dprintf(2, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-std::string read_all(const char* path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    expect_property(static_cast<bool>(f), "cannot write a round-trip file");
-}
-
-// Unpacks bytes into RT/U.ini and its code files, builds that again, and
-// expects the same bytes.
-void expect_round_trip(const std::string& bytes, vortil::WriterIo& io) {
+// Unpacks bytes and builds the description again: the same bytes.
+void expect_round_trip(const std::string& bytes) {
     vortil::Unpacked unpacked;
     std::string why;
     expect_property(vortil::unpack_ay_bytes(bytes, "F.ay", "RT/U", unpacked, why),
                     "unpack refused a file vortil wrote");
-    std::filesystem::remove_all("RT");
-    std::filesystem::create_directory("RT");
-    write_all("RT/U.ini", unpacked.description);
-    for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
-
-    static vortil::Model again;
-    again = vortil::Model{};
-    again.the_ini_path = "RT/U.ini";
-    again.the_ay_path = "RT/U.ay";
-    expect_property(vortil::read_ini_file(again) == 0, "an unpacked description is faulty");
-    expect_property(vortil::find_all_lengths(again) == vortil::kSizingOk, "an unpacked code file is missing");
-    expect_property(vortil::construct_ay_file(again, io) == 0, "an unpacked description does not build");
-    expect_property(read_all("RT/U.ay") == bytes, "unpacked and built again, the bytes differ");
-    std::filesystem::remove_all("RT");
+    expect_property(build_unpacked(unpacked, "RT") == bytes, "unpacked and built again, the bytes differ");
 }
 
 }  // namespace
@@ -136,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expect_property(gme_track_count(emu) == model.AYhead.no_of_songs + 1, "track count");
     gme_delete(emu);
 
-    expect_round_trip(bytes, io);
+    expect_round_trip(bytes);
     return 0;
 }

@@ -1,0 +1,70 @@
+// What both fuzz targets share: their property check, whole-file reads and
+// writes, a writer without fsync, and building what unpack made.
+#ifndef VORTIL_FUZZ_UNPACKED_BUILD_H
+#define VORTIL_FUZZ_UNPACKED_BUILD_H
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ay_writer.h"
+#include "code_files.h"
+#include "description_reader.h"
+#include "model.h"
+#include "unpack.h"
+
+namespace fuzzing {
+
+inline void expect_property(bool ok, const char* what) {
+    if (!ok) {
+        dprintf(2, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+inline std::string read_all(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void write_all(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    expect_property(static_cast<bool>(f), "cannot write a file");
+}
+
+// fsync makes each run slow and proves nothing here.
+class NoSyncIo : public vortil::WriterIo {
+public:
+    int sync(int) override { return 0; }
+};
+
+// Writes what unpack made (its code file names begin with dir) and
+// dir/U.ini, which must read without fault and find every code file, then
+// builds dir/U.ay. Its bytes, or "" when the build failed; dir is removed.
+inline std::string build_unpacked(const vortil::Unpacked& unpacked, const std::string& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    write_all(dir + "/U.ini", unpacked.description);
+    for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
+    static vortil::Model model;  // big: kept out of the stack, reset per run
+    model = vortil::Model{};
+    model.the_ini_path = dir + "/U.ini";
+    model.the_ay_path = dir + "/U.ay";
+    expect_property(vortil::read_ini_file(model) == 0, "an unpacked description is faulty");
+    expect_property(vortil::find_all_lengths(model) == vortil::kSizingOk, "an unpacked code file is missing");
+    NoSyncIo io;
+    const bool built = vortil::construct_ay_file(model, io) == 0;
+    const std::string bytes = built ? read_all(dir + "/U.ay") : "";
+    std::filesystem::remove_all(dir);
+    return bytes;
+}
+
+}  // namespace fuzzing
+
+#endif
