@@ -19,11 +19,11 @@
 //   as vortil reads it back goes to standard output. Returns the exit
 //   status: 0, or 2 after a failure. Every file goes through the safe file
 //   replacement (file_replace.h): each is written to a temporary beside it,
-//   synced, and put in place only where nothing exists yet.
+//   synced, and put in place only where nothing exists yet. Every file
+//   operation goes through io, so tests can make any one of them fail.
 #ifndef VORTIL_UNPACK_H
 #define VORTIL_UNPACK_H
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
