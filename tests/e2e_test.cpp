@@ -147,6 +147,10 @@ TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
     EXPECT_EQ(support::read_file(lf / "GAME1.ay"), support::read_file(crlf / "GAME1.ay"));
 }
 
+#ifndef _WIN32
+// POSIX only: a shell's file-size limit, the umask and /dev/full have no
+// counterpart on Windows.
+
 TEST(EndToEnd, FileSizeLimitIsAFailedWrite) {
     support::TempDir dir;
     support::write_file(dir / "GAME1.ini", kGame1);
@@ -187,5 +191,7 @@ TEST(EndToEnd, StandardOutputThatCannotBeWritten) {
     run = support::run_vortil(dir.path(), {}, "/dev/full");
     EXPECT_EQ(run.status, 2);
 }
+
+#endif
 
 }  // namespace
