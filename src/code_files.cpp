@@ -1,9 +1,5 @@
 #include "code_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +18,14 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
     // Names are compared whole, so a name too long for the registry can
     // never equal a registered one.
     if (file_to_add.size() >= static_cast<size_t>(kTextSize)) return FileNoResult::kTooLong;
+    // A registered name of another length or with another last character
+    // is passed over without a call: a description names files often.
+    const char* name = file_to_add.c_str();
+    const size_t last = file_to_add.size() - 1;
     for (uint16_t i = 0; i < model.top_file; ++i) {
-        if (std::strcmp(file_to_add.c_str(), model.filename_list[i]) == 0) {
+        const char* known = model.filename_list[i];
+        if (known[last + 1] == '\0' && known[last] == name[last] &&
+            std::memcmp(known, name, last + 2) == 0) {
             slot = i;
             return FileNoResult::kOk;
         }
@@ -38,49 +40,44 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
     return FileNoResult::kOk;
 }
 
-namespace {
-
-// Opens a code file for sizing and returns its length, or -1 with errno set.
-// Only regular files have a length to carry; O_NONBLOCK keeps a FIFO from
-// stalling the run before it is refused.
-long long regular_file_size(const std::string& name) {
-    int fd = open(native_path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    long long size = -1;
-    if (fstat(fd, &st) != 0) {
-        // errno set by fstat
-    } else if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-    } else if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-    } else {
-        size = static_cast<long long>(st.st_size);
-    }
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    return size;
-}
-
-}  // namespace
-
 void report_missing_code_file(const char* name, int error) {
     std::fprintf(stderr, msg::kSystemError, name, std::strerror(error));
     std::printf(msg::kFileNotPresent, name);
 }
 
-uint8_t find_all_lengths(Model& model) {
+namespace {
+
+// Opens a used code file and holds it in the model; its size, or -1 with
+// errno set when it cannot be used (the file is then closed).
+int64_t hold_code_file(Model& model, uint16_t i, WriterIo& io) {
+    int fd = io.open_read(native_path(model.filename_list[i]).c_str());
+    if (fd < 0) return -1;
+    int64_t size = io.regular_size(fd);
+    if (size < 0) {
+        int error = errno;
+        io.close(fd);
+        errno = error;
+        return -1;
+    }
+    model.held[i].fd = fd;
+    return size;
+}
+
+}  // namespace
+
+uint8_t find_all_lengths(Model& model, WriterIo& io) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
-        long long size = regular_file_size(name);
+        int64_t size = hold_code_file(model, i, io);
         if (size < 0) {
             report_missing_code_file(name, errno);
+            close_code_files(model, io);
             return kSizingMissing;
         }
         if (size > 0xFFFF) {
             std::printf(msg::kFileTooLong, name);
+            close_code_files(model, io);
             return kSizingTooLong;
         }
         model.filename_len[i] = static_cast<uint16_t>(size);
@@ -93,6 +90,14 @@ uint8_t find_all_lengths(Model& model) {
         }
     }
     return kSizingOk;
+}
+
+void close_code_files(Model& model, WriterIo& io) {
+    for (HeldFile& held : model.held) {
+        if (held.fd < 0) continue;
+        io.close(held.fd);  // read-only: nothing to lose if closing fails
+        held.fd = -1;
+    }
 }
 
 }  // namespace vortil

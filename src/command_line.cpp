@@ -66,7 +66,10 @@ int stages(Model& model) {
     if (sizing == kSizingMissing) std::printf("%s", msg::kCodeFilesMissing);
     if (sizing != kSizingOk) return kExitFailed;
     // A lost listing means a failed run: write nothing. run() reports it.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitFailed;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        close_code_files(model);
+        return kExitFailed;
+    }
     return construct_ay_file(model) == 0 ? kExitOk : kExitFailed;
 }
 

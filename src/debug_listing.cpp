@@ -6,20 +6,37 @@ namespace vortil {
 namespace {
 // "%03d" shows a value as the signed 16-bit number its bits make.
 int signed16(uint16_t value) { return static_cast<int16_t>(value); }
+
+// Blocks 1 to 4 are always listed; blocks 5 to 16 up to the last one that
+// has a load address.
+int listed_slots(const SONG_struct& song) {
+    int last = last_addressed_slot(song);
+    return last < kClassicSlots ? kClassicSlots : last + 1;
+}
 }  // namespace
 
 void debug_output(const Model& model) {
     const AY_head& head = model.AYhead;
+    if (head.version != 0 || head.req_version != 0)
+        std::printf("FILE VERSION=%03d : PLAYER VERSION=%03d\n\n", head.version, head.req_version);
     for (int x = 0; x <= head.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
-        std::printf("Song %03d:%05u,%05u : %05u,%05u : %05u,%05u : %05u,%05u\n", x,
+        const int slots = listed_slots(song);
+        std::printf("Song %03d:%05u,%05u : %05u,%05u : %05u,%05u : %05u,%05u", x,
                     song.addr[0], song.len[0], song.addr[1], song.len[1], song.addr[2],
                     song.len[2], song.addr[3], song.len[3]);
+        for (int y = kClassicSlots; y < slots; ++y)
+            std::printf(" : %05u,%05u", song.addr[y], song.len[y]);
+        std::printf("\n");
         std::printf("Name    :%s", song.name);
         std::printf(x == head.first_song ? " (STARTSONG)\n" : "\n");
-        std::printf("A=%03d : SP=%05u : INIT=%05u : INTER=%05u\n", signed16(song.areg), song.sp,
+        std::printf("A=%03d : SP=%05u : INIT=%05u : INTER=%05u", signed16(song.areg), song.sp,
                     song.init, song.inter);
-        for (int y = 0; y < kSlots; ++y) {
+        if (song.loreg != 0 || song.songlen != 0 || song.fadelen != 0)
+            std::printf(" : LO=%03d : LEN=%05u : FADE=%05u", song.loreg, song.songlen,
+                        song.fadelen);
+        std::printf("\n");
+        for (int y = 0; y < slots; ++y) {
             uint16_t file = song.code_name_poi[y];
             if (file == kNone)
                 std::printf("%03d: NONE\n", y);

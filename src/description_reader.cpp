@@ -37,11 +37,23 @@ public:
 
     bool next(std::string& line) {
         line.clear();
-        bool cut = false;  // a NUL was met: the rest of the line is dropped
+        bool cut = false;   // a NUL was met: the rest of the line is dropped
+        bool blank = true;  // only blanks so far: a ";" makes the line a remark
         bool any = false;
         for (;;) {
             if (pos_ == end_ && !refill()) return any;
             any = true;
+            if (blank && !cut) {
+                size_t i = pos_;
+                while (i < end_ && (buffer_[i] == ' ' || buffer_[i] == '\t')) ++i;
+                if (i < end_ && buffer_[i] == ';') {
+                    line.append(buffer_ + pos_, i + 1 - pos_);
+                    pos_ = i + 1;
+                    skip_remark();
+                    return true;
+                }
+                if (i < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[i])]) blank = false;
+            }
             // Copy the run of ordinary bytes up to the next byte that matters.
             size_t run = pos_;
             while (run < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[run])]) ++run;
@@ -66,6 +78,24 @@ public:
     int error() const { return error_; }  // errno of a failed read, else 0
 
 private:
+    // Nothing in a remark is read, so it is not copied: only where it ends
+    // matters (its line end, or a 0x1A that ends the input).
+    void skip_remark() {
+        for (;;) {
+            if (pos_ == end_ && !refill()) return;
+            const void* lf = std::memchr(buffer_ + pos_, '\n', stop_ - pos_);
+            if (lf != nullptr) {
+                pos_ = static_cast<size_t>(static_cast<const char*>(lf) - buffer_) + 1;
+                return;
+            }
+            pos_ = end_;
+            if (stop_ != end_) {
+                ended_ = true;
+                return;
+            }
+        }
+    }
+
     bool refill() {
         if (ended_) return false;
         pos_ = 0;
@@ -75,6 +105,8 @@ private:
             ended_ = true;
             return false;
         }
+        const void* eof = std::memchr(buffer_, '\x1a', end_);
+        stop_ = eof != nullptr ? static_cast<size_t>(static_cast<const char*>(eof) - buffer_) : end_;
         return true;
     }
 
@@ -82,6 +114,7 @@ private:
     char buffer_[1 << 16];
     size_t pos_ = 0;
     size_t end_ = 0;
+    size_t stop_ = 0;  // the first 0x1A in the buffer, else end_
     bool ended_ = false;
     int error_ = 0;
 };
@@ -179,6 +212,49 @@ void set_allcodename(Reader& r, const std::string& k, std::string& v, uint8_t sl
     store(r, r.model.ALL_SONG.code_name[slot], k, v);
 }
 
+// The newer keywords read their values strictly: a value that is not what
+// the keyword takes makes the description faulty instead of reading as 0.
+void length_value(Reader& r, const std::string& key, const std::string& value, uint16_t& field) {
+    uint16_t frames = 0;
+    switch (read_length(value, frames)) {
+        case LengthRead::kOk: field = frames; return;
+        case LengthRead::kNotALength: r.fault(key + " value " + value + msg::kWhyNotALength); return;
+        case LengthRead::kTooLong: r.fault(key + " value " + value + msg::kWhyLengthTooLong); return;
+    }
+}
+template <typename Field>
+void byte_value(Reader& r, const std::string& key, const std::string& value, Field& field) {
+    uint32_t number = 0;
+    if (read_strict_number(value, 0xFF, number))
+        field = static_cast<Field>(number);
+    else
+        r.fault(key + " value " + value + msg::kWhyNotAByte);
+}
+void set_songlen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.song().songlen);
+}
+void set_fadelen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.song().fadelen);
+}
+void set_loreg(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.song().loreg);
+}
+void set_allsonglen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.model.ALL_SONG.songlen);
+}
+void set_allfadelen(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    length_value(r, k, v, r.model.ALL_SONG.fadelen);
+}
+void set_allloreg(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.model.ALL_SONG.loreg);
+}
+void set_fileversion(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.model.AYhead.version);
+}
+void set_playerversion(Reader& r, const std::string& k, std::string& v, uint8_t) {
+    byte_value(r, k, v, r.model.AYhead.req_version);
+}
+
 struct Keyword {
     const char* name;
     bool indexed;     // matches every key that begins with the name; the block number follows
@@ -208,22 +284,36 @@ constexpr Keyword kKeywords[] = {
     {"allintaddr",         false,  false,     true,  set_allintaddr},
     {"allcodestartaddr",   true,   false,     false, set_allcodestartaddr},
     {"allcodename",        true,   false,     false, set_allcodename},
+    {"songlen",            false,  true,      false, set_songlen},
+    {"fadelen",            false,  true,      false, set_fadelen},
+    {"loreg",              false,  true,      false, set_loreg},
+    {"allsonglen",         false,  false,     false, set_allsonglen},
+    {"allfadelen",         false,  false,     false, set_allfadelen},
+    {"allloreg",           false,  false,     false, set_allloreg},
+    {"fileversion",        false,  false,     false, set_fileversion},
+    {"playerversion",      false,  false,     false, set_playerversion},
 };
 // clang-format on
 
-bool matches(const Keyword& keyword, const std::string& key) {
-    if (keyword.indexed) return key.compare(0, std::strlen(keyword.name), keyword.name) == 0;
-    return key == keyword.name;
+// Whether key names the keyword; for an indexed keyword, slot is the block
+// slot that the text after the name gives, which must be a block number.
+bool matches(const Keyword& keyword, const std::string& key, uint8_t& slot) {
+    slot = 0;
+    if (!keyword.indexed) return key == keyword.name;
+    const size_t length = std::strlen(keyword.name);
+    if (key.compare(0, length, keyword.name) != 0) return false;
+    slot = get_num_from_pos(key, length);
+    return slot != kNoBlock;
 }
 
 void apply_line(Reader& r, const std::string& key, std::string& value) {
     for (const Keyword& keyword : kKeywords) {
-        if (!matches(keyword, key)) continue;
+        uint8_t slot = 0;
+        if (!matches(keyword, key, slot)) continue;
         if (keyword.needs_song && r.current_song >= kRefusedSong) {
             r.fault(key + msg::kWhyBeforeNewsong);
             return;
         }
-        uint8_t slot = keyword.indexed ? get_num_from_pos(key, std::strlen(keyword.name)) : 0;
         if (keyword.lower) lower_it(value);
         keyword.apply(r, key, value, slot);
         return;  // no key can match two keywords
@@ -267,7 +357,10 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     SONG_struct& song = model.SONG[x];
     const ALL_SONG_struct& all = model.ALL_SONG;
     std::memcpy(song.name, all.name, sizeof song.name);
+    song.songlen = all.songlen;
+    song.fadelen = all.fadelen;
     song.areg = all.areg;
+    song.loreg = all.loreg;
     song.sp = all.sp;
     song.init = all.init;
     song.inter = all.inter;

@@ -100,9 +100,92 @@ int16_t atoi_plus(const std::string& string) {
 
 uint8_t get_num_from_pos(const std::string& stringy, size_t pos) {
     if (pos >= stringy.size()) return 0;
-    uint16_t number = static_cast<uint16_t>(atoi_plus(stringy.substr(pos)));
-    uint8_t slot = static_cast<uint8_t>((number - 1u) & 0xFFu);
-    return slot <= 3 ? slot : 0;
+    uint32_t number = 0;
+    if (!read_strict_number(stringy.substr(pos), 16, number)) return kNoBlock;
+    return number == 0 ? 0 : static_cast<uint8_t>(number - 1);
+}
+
+namespace {
+
+// The text between leading and trailing blanks.
+std::string trimmed(const std::string& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && is_blank(text[start])) ++start;
+    while (end > start && is_blank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+// Reads the digits of text from start to its end in base; false when there
+// are none, when another character comes, or when the number passes limit.
+bool read_digits(const std::string& text, size_t start, unsigned base, uint32_t limit,
+                 uint32_t& number) {
+    if (start >= text.size()) return false;
+    uint32_t value = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        int digit = hex_digit(text[i]);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base) return false;
+        value = value * base + static_cast<uint32_t>(digit);
+        if (value > limit) return false;  // before it can grow past 32 bits
+    }
+    number = value;
+    return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool read_strict_number(const std::string& text, uint32_t limit, uint32_t& number) {
+    const std::string t = trimmed(text);
+    if (at(t, 0) == '#' || at(t, 0) == '$') return read_digits(t, 1, 16, limit, number);
+    if (at(t, 0) == '0' && at(t, 1) == 'x') return read_digits(t, 2, 16, limit, number);
+    return read_digits(t, 0, 10, limit, number);
+}
+
+LengthRead read_length(const std::string& text, uint16_t& frames) {
+    constexpr uint32_t kMaxFrames = 0xFFFF;
+    const std::string t = trimmed(text);
+    size_t colon = t.find(':');
+    if (colon == std::string::npos) {
+        uint32_t number = 0;
+        if (read_strict_number(t, kMaxFrames, number)) {
+            frames = static_cast<uint16_t>(number);
+            return LengthRead::kOk;
+        }
+        // A plain number that is too big is still a length, just a long one.
+        uint32_t any = 0;
+        return read_strict_number(t, 0xFFFFFFFFu / 16, any) ? LengthRead::kTooLong
+                                                            : LengthRead::kNotALength;
+    }
+    // M:SS, M:SS.C or M:SS.CC
+    size_t i = 0;
+    uint32_t minutes = 0;
+    while (i < colon && is_digit(t[i])) {
+        minutes = minutes * 10 + static_cast<uint32_t>(t[i] - '0');
+        if (minutes > 10000) return LengthRead::kTooLong;
+        ++i;
+    }
+    if (i == 0 || i != colon) return LengthRead::kNotALength;
+    if (colon + 3 > t.size() || !is_digit(t[colon + 1]) || !is_digit(t[colon + 2]))
+        return LengthRead::kNotALength;
+    uint32_t seconds = static_cast<uint32_t>((t[colon + 1] - '0') * 10 + (t[colon + 2] - '0'));
+    if (seconds > 59) return LengthRead::kNotALength;
+    uint32_t hundredths = 0;
+    size_t rest = colon + 3;
+    if (rest < t.size()) {
+        size_t digits = t.size() - rest - 1;
+        if (t[rest] != '.' || digits < 1 || digits > 2) return LengthRead::kNotALength;
+        for (size_t k = rest + 1; k < t.size(); ++k) {
+            if (!is_digit(t[k])) return LengthRead::kNotALength;
+            hundredths = hundredths * 10 + static_cast<uint32_t>(t[k] - '0');
+        }
+        if (digits == 1) hundredths *= 10;
+    }
+    uint32_t total = (minutes * 60 + seconds) * 100 + hundredths;
+    uint32_t value = (total + 1) / 2;  // half a frame rounds up
+    if (value > kMaxFrames) return LengthRead::kTooLong;
+    frames = static_cast<uint16_t>(value);
+    return LengthRead::kOk;
 }
 
 }  // namespace vortil

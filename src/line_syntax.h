@@ -34,9 +34,26 @@ void lower_it(std::string& stringy);
 // or a lowercase "0x".
 int16_t atoi_plus(const std::string& string);
 
-// The block slot 0 to 3 of an indexed key, read from position pos: the
-// block numbers 1 to 4 give 0 to 3, anything else 0.
+constexpr uint8_t kNoBlock = 0xFF;
+
+// The block slot 0 to 15 of an indexed key, read from position pos: no
+// number or 0 gives slot 0, the block numbers 1 to 16 give 0 to 15 (decimal,
+// or hexadecimal as a strict number). Any other text gives kNoBlock: the key
+// is then no keyword at all, so a typo cannot move block 1.
 uint8_t get_num_from_pos(const std::string& stringy, size_t pos);
+
+// Strict values, for the keywords that came after the first ones: blanks
+// around the value are ignored, and the number is the whole value, decimal
+// or hexadecimal after "#", "$" or "0x". False when the text is not such a
+// number or the number is above limit.
+bool read_strict_number(const std::string& text, uint32_t limit, uint32_t& number);
+
+enum class LengthRead : uint8_t { kOk, kNotALength, kTooLong };
+
+// A length in frames of 1/50 s: a strict number of frames, or a time M:SS,
+// M:SS.C or M:SS.CC (SS 00 to 59), turned into frames as hundredths / 2
+// rounded half up. At most 65535 frames.
+LengthRead read_length(const std::string& text, uint16_t& frames);
 
 }  // namespace vortil
 

@@ -43,6 +43,9 @@ constexpr const char* kWhyTooManyFiles = "more than 128 different code files";
 constexpr const char* kWhyNoSong = "the description has no newsong line";
 constexpr const char* kWhyStartSong = "startsong names song %d, but the last song is %d";
 constexpr const char* kWhyUnreadable = "cannot be read: ";
+constexpr const char* kWhyNotALength = " is not a length (frames, or M:SS or M:SS.CC)";  // after key, value
+constexpr const char* kWhyLengthTooLong = " is longer than 65535 frames (21:50.70)";
+constexpr const char* kWhyNotAByte = " is not a number from 0 to 255";
 
 }  // namespace vortil::msg
 

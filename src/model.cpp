@@ -17,6 +17,22 @@ void reset_model(Model& model) {
     }
 }
 
+int loaded_blocks(const SONG_struct& song) {
+    int n = 0;
+    while (n < kSlots && song.addr[n] != 0) ++n;
+    return n;
+}
+
+bool gap_zero_word(const SONG_struct& song) {
+    return loaded_blocks(song) < kClassicSlots - 1 && song.addr[kClassicSlots - 1] != 0;
+}
+
+int last_addressed_slot(const SONG_struct& song) {
+    for (int y = kSlots - 1; y >= 0; --y)
+        if (song.addr[y] != 0) return y;
+    return -1;
+}
+
 bool store_text(char (&field)[kTextSize], const std::string& value) {
     if (value.size() >= static_cast<size_t>(kTextSize)) return false;
     std::memcpy(field, value.c_str(), value.size() + 1);

@@ -2,7 +2,8 @@
 //
 // Contract: plain data with fixed-size tables and one operation of its own,
 // the reset. The description reader resets and fills it, the sizing pass
-// completes the block lengths, the listing and the writer only read it.
+// completes the block lengths and holds the used code files open, the
+// listing only reads it, the writer reads it and closes the held files.
 // Nothing here allocates while a run goes on, and nothing here can fail:
 // texts are stored only through store_text, which refuses (never cuts) a
 // value that does not fit its 200-byte field.
@@ -16,7 +17,8 @@ namespace vortil {
 
 constexpr int kTextSize = 200;   // a text field: 199 characters and the NUL
 constexpr int kMaxSongs = 256;   // songs 0 to 255
-constexpr int kSlots = 4;        // block slots 0 to 3 (blocks 1 to 4 in a description)
+constexpr int kSlots = 16;       // block slots 0 to 15 (blocks 1 to 16 in a description)
+constexpr int kClassicSlots = 4; // the four blocks every listing shows
 constexpr int kMaxFiles = 128;   // distinct code file names
 constexpr uint16_t kNone = 0xFFFF;  // no code file, no song opened yet
 
@@ -39,9 +41,10 @@ struct SONG_struct {
     uint16_t name_point;
     char name[kTextSize];
     uint8_t C0, C1, C2, C3;
-    uint16_t songlen;
+    uint16_t songlen;  // in frames of 1/50 s; 0 = players use their default
     uint16_t fadelen;
-    uint16_t areg;
+    uint16_t areg;     // high byte of the register word
+    uint8_t loreg;     // low byte of the register word
     uint16_t launch_point;
     uint16_t block_point;
     uint16_t sp;
@@ -55,7 +58,10 @@ struct SONG_struct {
 
 struct ALL_SONG_struct {
     char name[kTextSize];
+    uint16_t songlen;
+    uint16_t fadelen;
     uint16_t areg;
+    uint8_t loreg;
     uint16_t sp;
     uint16_t init;
     uint16_t inter;
@@ -64,9 +70,14 @@ struct ALL_SONG_struct {
     char code_name[kSlots][kTextSize];
 };
 
+// A code file held open from the sizing pass to its copy; -1 when none.
+struct HeldFile {
+    int fd = -1;
+};
+
 // The whole model of one run. Create it value-initialised (Model{} or
 // std::make_unique<Model>()): everything then starts zero and empty, as the
-// registry and the run settings must.
+// registry and the run settings must, and no file is held.
 struct Model {
     AY_head AYhead;
     SONG_struct SONG[kMaxSongs];
@@ -77,6 +88,7 @@ struct Model {
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
     uint16_t top_file;
+    HeldFile held[kMaxFiles];  // run state: opened by sizing, closed by the writer
 
     // Run settings, set by the command line. The paths are kept as the user
     // wrote them; native_path() turns them into what the host opens.
@@ -84,6 +96,19 @@ struct Model {
     std::string the_ay_path;
     uint8_t show_debug;
 };
+
+// Which blocks a song loads. Its block list runs over the slots in order
+// and ends at the first slot without a load address; slots behind that gap
+// are never loaded.
+int loaded_blocks(const SONG_struct& song);
+
+// Whether a song's block list carries one further zero word after its end:
+// the list stopped before block 4 while block 4 has an address. Files made
+// before blocks 5 to 16 existed carry that word, and keep it.
+bool gap_zero_word(const SONG_struct& song);
+
+// The highest slot with a load address, or -1 when there is none.
+int last_addressed_slot(const SONG_struct& song);
 
 // Gives the header, the defaults and all 256 songs their reset values.
 // The registry and the run settings are left alone.

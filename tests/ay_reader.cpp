@@ -80,7 +80,7 @@ AyFile parse(const std::string& bytes) {
             block.length = c.be16(at + 2);
             if (c.be16(at + 4) != 0) block.data_at = c.follow(at + 4, "block data", static_cast<long>(block.length));
             song.blocks.push_back(block);
-            if (song.blocks.size() > 4) {
+            if (song.blocks.size() > 16) {  // a description gives at most 16
                 ay.problems.push_back("block list without its end");
                 break;
             }

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <set>
 
 #include "ay_reader.h"
@@ -28,10 +32,11 @@ struct Built : Described {
     std::string ay;
 
     Built(const std::string& text, const std::map<std::string, std::string>& files,
-          WriterIo& io = system_io())
+          WriterIo& io = system_io(), const std::function<void(const std::string& dir)>& prepare = {})
         : Described(text, files) {
         if (result != 0) return;
-        run([&] { sized = find_all_lengths(*model); });
+        if (prepare) prepare(dir.path());
+        run([&] { sized = find_all_lengths(*model, io); });
         if (sized == kSizingOk) write(io);
     }
     void write(WriterIo& io = system_io()) {
@@ -42,6 +47,7 @@ struct Built : Described {
 
 using support::kFirstExample;
 const std::string& kPlayer = support::first_player();
+const std::string& kOld = support::earlier_ay();
 
 TEST(AyWriter, FirstWorkedExampleByteForByte) {
     Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}});
@@ -162,6 +168,63 @@ TEST(AyWriter, BlockListShapes) {
     EXPECT_EQ(gap.ay.substr(68), kPlayer);
 }
 
+TEST(AyWriter, LengthsLowRegisterVersionsAndSixBlocks) {
+    // Six blocks; block 5 loads the same file as block 1.
+    Built b("fileversion=3\nplayerversion=1\nnewsong=1\nsongname=Six\nareg=5\nloreg=0x21\n"
+            "songlen=0:20\nfadelen=0:01\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8006\n"
+            "codename1=A\ncodestartaddr1=0x8000\ncodename2=B\ncodestartaddr2=0x8100\n"
+            "codename3=C\ncodestartaddr3=0x8200\ncodename4=D\ncodestartaddr4=0x8300\n"
+            "codename5=A\ncodestartaddr5=0x8400\ncodename6=E\ncodestartaddr6=0x8500\n",
+            {{"A", "\xA1\xA2"}, {"B", "\xB1\xB2\xB3"}, {"C", "\xC1"}, {"D", "\xD1\xD2"}, {"E", "\xE1"}});
+    ASSERT_EQ(b.written, 0) << b.printed.out << b.printed.err;
+    EXPECT_EQ(b.ay, bytes_of({
+                        0x5A, 0x58, 0x41, 0x59, 0x45, 0x4D, 0x55, 0x4C,  //  0: magic
+                        0x03, 0x01,                                      //  8: file version 3, player version 1
+                        0x00, 0x00,                                      // 10: special player word
+                        0x00, 0x08, 0x00, 0x07,                          // 12: author -> 20, misc -> 21
+                        0x00, 0x00, 0x00, 0x04,                          // 16: one song, structure -> 22
+                        0x00, 0x00,                                      // 20: two empty texts
+                        0x00, 0x04, 0x00, 0x06,                          // 22: name -> 26, data -> 30
+                        0x53, 0x69, 0x78, 0x00,                          // 26: "Six", even: no pad
+                        0x00, 0x01, 0x02, 0x03,                          // 30: channels
+                        0x03, 0xE8, 0x00, 0x32,                          // 34: length 1000, fade 50 frames
+                        0x05, 0x21,                                      // 38: areg high, loreg low
+                        0x00, 0x04, 0x00, 0x08,                          // 40: points -> 44, list -> 50
+                        0xF0, 0x00, 0x80, 0x00, 0x80, 0x06,              // 44: stack, init, interrupt
+                        0x80, 0x00, 0x00, 0x02, 0x00, 0x22,              // 50: block 1, A at 88
+                        0x81, 0x00, 0x00, 0x03, 0x00, 0x1E,              // 56: block 2, B at 90
+                        0x82, 0x00, 0x00, 0x01, 0x00, 0x1B,              // 62: block 3, C at 93
+                        0x83, 0x00, 0x00, 0x02, 0x00, 0x16,              // 68: block 4, D at 94
+                        0x84, 0x00, 0x00, 0x02, 0x00, 0x0A,              // 74: block 5, A again
+                        0x85, 0x00, 0x00, 0x01, 0x00, 0x0C,              // 80: block 6, E at 96
+                        0x00, 0x00,                                      // 86: end of the list
+                        0xA1, 0xA2, 0xB1, 0xB2, 0xB3, 0xC1, 0xD1, 0xD2,  // 88: copies A, B, C, D
+                        0xE1,                                            // 96: copy of E
+                    }));
+}
+
+TEST(AyWriter, SixteenBlocksEndWithAZeroWord) {
+    std::string text = "newsong=1\n";
+    for (int k = 1; k <= 16; ++k)
+        text += "codename" + std::to_string(k) + "=F\ncodestartaddr" + std::to_string(k) + "=" +
+                std::to_string(0x8000 + k) + "\n";
+    Built b(text, {{"F", "xy"}});
+    ASSERT_EQ(b.written, 0) << b.printed.out << b.printed.err;
+    ayread::AyFile ay = ayread::parse(b.ay);
+    ASSERT_TRUE(ay.problems.empty());
+    ASSERT_EQ(ay.songs[0].blocks.size(), 16u);
+    // Empty texts and name: the list starts at 48, 16 entries, then the zero word.
+    EXPECT_EQ(word_at(b.ay, 48 + 16 * 6), 0u);
+    EXPECT_EQ(b.ay.size(), 48u + 16 * 6 + 2 + 2);
+    for (const ayread::Block& block : ay.songs[0].blocks) EXPECT_EQ(block.data_at, 146);
+
+    // Blocks behind a gap beyond block 4 are not loaded, and no word follows.
+    Built gap("newsong=1\ncodename1=F\ncodestartaddr1=0x8000\ncodename7=F\ncodestartaddr7=0x9000\n",
+              {{"F", "xy"}});
+    ASSERT_EQ(gap.written, 0);
+    EXPECT_EQ(gap.ay.substr(48), bytes_of({0x80, 0x00, 0x00, 0x02, 0x00, 0x04, 0, 0, 'x', 'y'}));
+}
+
 TEST(AyWriter, NoPadWhenNamesEndEven) {
     // "Tun" and its NUL fill 32 to 35: the data record starts at 36, no pad.
     Built b(std::string(kFirstExample) + "songname=Tun\n", {{"PLAYER.BIN", kPlayer}});
@@ -262,9 +325,114 @@ TEST(Pointers, WriteWordIsBigEndian) {
     EXPECT_EQ(support::read_file(dir / "w"), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
 }
 
-// ---- failures -------------------------------------------------------------
+// ---- replacing ------------------------------------------------------------
 
-const std::string& kOld = support::earlier_ay();
+std::vector<std::string> temporaries_in(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : support::TempDir::entries_of(dir))
+        if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    return found;
+}
+
+std::string link_target(const std::string& path) {
+    char text[4096];
+    ssize_t n = readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? "(no link)" : std::string(text, static_cast<size_t>(n));
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0u;
+}
+
+TEST(AyWriterReplacing, ProtectionAndLinksKept) {
+    auto old_file = [&](const std::string& path, unsigned mode) {
+        support::write_file(path, kOld);
+        chmod(path.c_str(), mode);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> prepare;  // in the run's directory
+        std::string written;            // where the new file must be
+        unsigned mode;
+        std::vector<std::pair<std::string, std::string>> links;  // still there: link, target
+    } cases[] = {
+        {"no file yet", [] {}, "GAME1.ay", 0644, {}},
+        {"private", [&] { old_file("GAME1.ay", 0600); }, "GAME1.ay", 0600, {}},
+        {"read-only", [&] { old_file("GAME1.ay", 0444); }, "GAME1.ay", 0444, {}},
+        {"open to all", [&] { old_file("GAME1.ay", 0666); }, "GAME1.ay", 0666, {}},  // wider than the umask
+        {"symbolic link", [&] { mkdir("sub", 0755), old_file("sub/real.ay", 0640), symlink("sub/real.ay", "GAME1.ay"); },
+         "sub/real.ay", 0640, {{"GAME1.ay", "sub/real.ay"}}},
+        {"chain of links, relative to each link",
+         [&] { mkdir("sub", 0755), old_file("sub/real.ay", 0604), symlink("real.ay", "sub/hop"),
+               symlink("sub/hop", "GAME1.ay"); },
+         "sub/real.ay", 0604, {{"GAME1.ay", "sub/hop"}, {"sub/hop", "real.ay"}}},
+        {"link to a file not made yet", [&] { symlink("made.ay", "GAME1.ay"); }, "made.ay", 0644,
+         {{"GAME1.ay", "made.ay"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+        int written = -1;
+        d.run([&] {
+            c.prepare();
+            chmod(".", 0755);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+                support::give_to_unprivileged(entry.path());
+            support::give_to_unprivileged(".");
+            written = support::as_unprivileged([&] {
+                umask(022);
+                find_all_lengths(*d.model);
+                return construct_ay_file(*d.model);
+            });
+        });
+        ASSERT_EQ(written, 0) << d.printed.out << d.printed.err;
+        EXPECT_EQ(support::read_file(d.dir / c.written).size(), 666u);
+        EXPECT_EQ(mode_of(d.dir / c.written), c.mode) << std::oct << mode_of(d.dir / c.written);
+        for (const auto& [link, target] : c.links) EXPECT_EQ(link_target(d.dir / link), target) << link;
+        EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
+        if (support::exists(d.dir / "sub")) {
+            EXPECT_EQ(temporaries_in(d.dir / "sub"), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(AyWriterReplacing, HardLinksAreSplit) {
+    Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"OTHER.ay", kOld}}, system_io(),
+            [](const std::string& dir) { link((dir + "/OTHER.ay").c_str(), (dir + "/GAME1.ay").c_str()); });
+    ASSERT_EQ(b.written, 0);
+    EXPECT_EQ(b.ay.size(), 666u);
+    EXPECT_EQ(support::read_file(b.dir / "OTHER.ay"), kOld);  // the other name keeps the old file
+}
+
+TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
+    const struct {
+        size_t name_length;  // NAME without ".ay"
+        int written;
+    } cases[] = {{240, 0}, {243, 0}, {250, 0}, {252, 0}, {253, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name_length);
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+        const std::string ay = std::string(c.name_length, 'n') + ".ay";
+        d.model->the_ay_path = ay;
+        if (c.written == 0) support::write_file(d.dir / ay, kOld);  // replaced, too
+        int written = -1;
+        d.run([&] {
+            find_all_lengths(*d.model);
+            written = construct_ay_file(*d.model);
+        });
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
+        if (c.written == 0) {
+            EXPECT_EQ(support::read_file(d.dir / ay).size(), 666u);
+        } else {
+            EXPECT_EQ(d.printed.out, "Can't create file " + ay + "\n");
+            EXPECT_EQ(d.printed.err, "vortil: " + ay + ": File name too long\n");
+        }
+    }
+}
+
+// ---- failures -------------------------------------------------------------
 
 // Leaves an earlier AY file, then checks after a failed write that it is
 // untouched and that no temporary is left.
@@ -278,15 +446,36 @@ void expect_nothing_lost(const Built& b, const std::vector<std::string>& inputs)
     EXPECT_EQ(b.dir.entries(), expected);
 }
 
+// Runs a change to the files at the first operation of the write phase,
+// after the sizing pass.
+class ChangingIo : public WriterIo {
+public:
+    explicit ChangingIo(std::function<void()> change) : change_(std::move(change)) {}
+    int create_exclusive(const char* path) override {
+        if (change_) change_();
+        change_ = nullptr;
+        return WriterIo::create_exclusive(path);
+    }
+
+private:
+    std::function<void()> change_;
+};
+
 TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
+    const std::string player = "PLAYER.BIN";
     const struct {
         const char* name;
-        std::function<void(const std::string& dir)> change;
-        std::string out;
+        std::function<void()> change;  // in the run's directory
+        std::string out;               // "" : written, with the bytes that were sized
     } cases[] = {
-        {"removed", [](const std::string& d) { unlink((d + "/PLAYER.BIN").c_str()); },
-         "File PLAYER.BIN not present\n"},
-        {"shortened", [](const std::string& d) { support::write_file(d + "/PLAYER.BIN", "short"); },
+        {"removed", [&] { unlink(player.c_str()); }, ""},
+        {"swapped for a FIFO", [&] { rename(player.c_str(), "OLD.BIN"), mkfifo(player.c_str(), 0644); }, ""},
+        {"replaced by another file", [&] { support::write_file("NEW.BIN", "new"), rename("NEW.BIN", player.c_str()); }, ""},
+        {"shortened", [&] { support::write_file(player, "short"); }, "File PLAYER.BIN changed while it was read\n"},
+        {"emptied", [&] { truncate(player.c_str(), 0); }, "File PLAYER.BIN changed while it was read\n"},
+        {"one byte shorter", [&] { truncate(player.c_str(), 599); }, "File PLAYER.BIN changed while it was read\n"},
+        {"one byte longer", [&] { truncate(player.c_str(), 601); }, "File PLAYER.BIN changed while it was read\n"},
+        {"grown", [&] { std::ofstream(player, std::ios::app) << std::string(70000, 'x'); },
          "File PLAYER.BIN changed while it was read\n"},
     };
     for (const auto& c : cases) {
@@ -295,12 +484,19 @@ TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
         int sized = -1, written = -1;
         d.run([&] { sized = find_all_lengths(*d.model); });
         ASSERT_EQ(sized, kSizingOk);
-        c.change(d.dir.path());
-        d.run([&] { written = construct_ay_file(*d.model); });
-        EXPECT_EQ(written, 1);
+        ChangingIo io(c.change);
+        alarm(20);  // a FIFO opened again by its name would block for ever
+        d.run([&] { written = construct_ay_file(*d.model, io); });
+        alarm(0);
         EXPECT_EQ(d.printed.out, c.out);
-        EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
         for (const std::string& name : d.dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        if (c.out.empty()) {
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(support::read_file(d.dir / "GAME1.ay").substr(66), kPlayer);
+        } else {
+            EXPECT_EQ(written, 1);
+            EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
+        }
     }
 }
 
@@ -337,17 +533,20 @@ TEST(AyWriterFailures, OutputThatCannotBeMade) {
 }
 
 TEST(AyWriterFailures, ReadOnlyDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
+    for (const std::string& name : d.dir.entries()) chmod((d.dir / name).c_str(), 0644);
     chmod(d.dir.path().c_str(), 0555);
     int written = -1;
     d.run([&] {
-        find_all_lengths(*d.model);
-        written = construct_ay_file(*d.model);
+        written = support::as_unprivileged([&] {
+            find_all_lengths(*d.model);
+            return construct_ay_file(*d.model);
+        });
     });
     chmod(d.dir.path().c_str(), 0755);
     EXPECT_EQ(written, 1);
     EXPECT_EQ(d.printed.out, "Can't create file GAME1.ay\n");
+    EXPECT_EQ(d.printed.err, "vortil: GAME1.ay: Permission denied\n");
     EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
 }
 
@@ -369,6 +568,37 @@ TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
     EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"A", "B", "GAME1.ay", "GAME1.ini"}));
 }
 
+// Counts the files a run creates.
+class CreateCountingIo : public WriterIo {
+public:
+    int creates = 0;
+    int create_exclusive(const char* path) override {
+        ++creates;
+        return WriterIo::create_exclusive(path);
+    }
+};
+
+TEST(AyWriterFailures, OverstretchedPlanCreatesNoFile) {
+    // Long song names push the last songs' data records beyond the reach of
+    // their entries in the song table: known before any byte is written.
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "newsong=1\nsongname=" + std::string(190, 'n') + "\n";
+    Described d(text);
+    ASSERT_EQ(d.result, 0);
+    CreateCountingIo io;
+    int sized = -1, written = -1;
+    d.run([&] {
+        sized = find_all_lengths(*d.model, io);
+        written = construct_ay_file(*d.model, io);
+    });
+    EXPECT_EQ(sized, kSizingOk);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(io.creates, 0);
+    EXPECT_EQ(d.printed.out.substr(0, 53), "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n");
+    EXPECT_EQ(d.printed.err, "vortil: GAME1.ay: not written: a relative pointer does not reach its target\n");
+    EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ini"}));
+}
+
 // Makes the Nth file operation of a run fail.
 class FailingIo : public WriterIo {
 public:
@@ -381,16 +611,21 @@ public:
     off_t seek(int fd, off_t p) override { return step("seek") ? WriterIo::seek(fd, p) : -1; }
     int sync(int fd) override { return step("sync") ? WriterIo::sync(fd) : -1; }
     int close(int fd) override {
-        if (step(fd == code_fd_ ? "code close" : "close")) return WriterIo::close(fd);
+        bool code = code_fds_.erase(fd) > 0;
+        if (step(code ? "code close" : "close")) return WriterIo::close(fd);
         WriterIo::close(fd);  // the descriptor is gone even when close reports an error
         return -1;
     }
     int rename(const char* f, const char* t) override { return step("rename") ? WriterIo::rename(f, t) : -1; }
     int open_read(const char* p) override {
         if (!step("code open")) return -1;
-        return code_fd_ = WriterIo::open_read(p);
+        int fd = WriterIo::open_read(p);
+        code_fds_.insert(fd);
+        return fd;
     }
     ssize_t read(int fd, void* d, size_t n) override { return step("code read") ? WriterIo::read(fd, d, n) : -1; }
+    int64_t regular_size(int fd) override { return step("code size") ? WriterIo::regular_size(fd) : -1; }
+    int set_mode(int fd, unsigned mode) override { return step("mode") ? WriterIo::set_mode(fd, mode) : -1; }
 
 private:
     bool step(const char* op) {
@@ -400,14 +635,14 @@ private:
         return false;
     }
     long fail_at_;
-    int code_fd_ = -1;
+    std::set<int> code_fds_;
 };
 
 TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
     std::string text = "allcodename1=P\nallcodestartaddr1=0x8000\nallcodename2=T\nallcodestartaddr2=0xC000\n";
     for (int i = 0; i < 40; ++i) text += "newsong=1\nsongname=Song " + std::to_string(i) + "\n";
-    // Bigger than the stream's 64 KiB window, so that patching seeks back
-    // into what was already written; several reads of each file.
+    // Bigger than the stream's 64 KiB buffer, so that the file is written
+    // in several pieces; several reads of each file.
     const std::map<std::string, std::string> files = {{"P", pattern(20000, 3)}, {"T", pattern(60000, 4)},
                                                       {"GAME1.ay", kOld}};
     FailingIo counting(-1);
@@ -425,20 +660,26 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
             EXPECT_EQ(b.ay, good);
             continue;
         }
-        expect_nothing_lost(b, {"P", "T"});
         const std::string& out = b.printed.out;
-        if (io.failed_op == "create" || io.failed_op == "rename")
-            EXPECT_EQ(out, "Can't create file GAME1.ay\n");
-        else if (io.failed_op == "code open")
+        if (io.failed_op == "code open" || io.failed_op == "code size") {  // the sizing pass stops
+            EXPECT_EQ(b.sized, kSizingMissing);
+            EXPECT_EQ(b.written, -1);
+            EXPECT_EQ(support::read_file(b.dir / "GAME1.ay"), kOld);
             EXPECT_TRUE(out == "File P not present\n" || out == "File T not present\n") << out;
+            EXPECT_NE(b.printed.err, "");
+            continue;
+        }
+        expect_nothing_lost(b, {"P", "T"});
+        if (io.failed_op == "create" || io.failed_op == "mode" || io.failed_op == "rename")
+            EXPECT_EQ(out, "Can't create file GAME1.ay\n");
         else if (io.failed_op == "code read")
             EXPECT_TRUE(out == "File P changed while it was read\n" || out == "File T changed while it was read\n") << out;
         else
             EXPECT_EQ(out, "Can't write file GAME1.ay\n");
         EXPECT_NE(b.printed.err, "");
     }
-    EXPECT_EQ(ops_failed, (std::set<std::string>{"create", "write", "seek", "sync", "close", "rename",
-                                                 "code open", "code read", "code close"}));
+    EXPECT_EQ(ops_failed, (std::set<std::string>{"create", "mode", "write", "sync", "close", "rename",
+                                                 "code open", "code size", "code read", "code close"}));
 }
 
 // Stops the process with a signal in the middle of its first write.
@@ -447,32 +688,95 @@ public:
     explicit InterruptingIo(int sig) : sig_(sig) {}
     ssize_t write(int, const void*, size_t) override {
         raise(sig_);
-        return -1;  // not reached: the signal ends the process
+        errno = EIO;  // reached only when the signal is ignored
+        return -1;
     }
 
 private:
     int sig_;
 };
 
+// Runs the first example in a child process with io, the signal sig at its
+// default action and no core dump; the child's wait status.
+int run_in_child(const Described& d, WriterIo& io, int sig) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(sig, SIG_DFL);  // the sanitizers catch some of them
+        support::InDir in(d.dir.path());
+        find_all_lengths(*d.model);
+        _exit(construct_ay_file(*d.model, io));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 TEST(AyWriterFailures, InterruptedRunRemovesItsTemporary) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+                               SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGILL, SIGTRAP, SIGABRT,
+                               SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS,  SIGSTKFLT, SIGIO, SIGPWR,
+                               SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    for (int sig : ending) {
+        SCOPED_TRACE(strsignal(sig));
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            support::InDir in(d.dir.path());
-            find_all_lengths(*d.model);
-            InterruptingIo io(sig);
-            construct_ay_file(*d.model, io);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+        InterruptingIo io(sig);
+        int status = run_in_child(d, io, sig);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ay", "GAME1.ini", "PLAYER.BIN"}));
         EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
     }
+}
+
+// Raises a signal just before the rename that puts the new file in place.
+class SignalAtRenameIo : public WriterIo {
+public:
+    int rename(const char* from, const char* to) override {
+        raise(SIGTERM);
+        return WriterIo::rename(from, to);
+    }
+};
+
+TEST(AyWriterFailures, SignalHeldBackAcrossTheRename) {
+    Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
+    SignalAtRenameIo io;
+    int status = run_in_child(d, io, SIGTERM);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by " << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // the new file is in place: the run succeeded
+    EXPECT_EQ(support::read_file(d.dir / "GAME1.ay").size(), 666u);
+    EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ay", "GAME1.ini", "PLAYER.BIN"}));
+}
+
+TEST(AyWriterFailures, SignalActionsAndMaskRestoredAfterTheRun) {
+    const int watched[] = {SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGXCPU, SIGXFSZ, SIGRTMIN};
+    auto snapshot = [&] {
+        std::vector<uintptr_t> actions;
+        for (int sig : watched) {
+            struct sigaction a {};
+            sigaction(sig, nullptr, &a);
+            actions.push_back(reinterpret_cast<uintptr_t>(a.sa_handler));
+        }
+        sigset_t mask;
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+        for (int sig : watched) actions.push_back(static_cast<uintptr_t>(sigismember(&mask, sig)));
+        return actions;
+    };
+    const auto before = snapshot();
+    // A run that succeeds, one that fails while writing, one that never creates a file.
+    Built ok(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+    EXPECT_EQ(ok.written, 0);
+    EXPECT_EQ(snapshot(), before);
+    FailingIo failing(5);  // open, size, create, mode, then the first read of the copy
+    Built failed(kFirstExample, {{"PLAYER.BIN", kPlayer}}, failing);
+    EXPECT_EQ(failing.failed_op, "code read");
+    EXPECT_EQ(failed.written, 1);
+    EXPECT_EQ(snapshot(), before);
+    Built none(kFirstExample, {});
+    EXPECT_EQ(none.sized, kSizingMissing);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST(AyWriterFailures, IgnoredSignalsStayIgnored) {

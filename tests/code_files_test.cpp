@@ -1,6 +1,8 @@
 #include "code_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "reader_fixture.h"
 
@@ -119,6 +121,56 @@ TEST(Registry, SizingRefusesWhatIsNoRegularFile) {
     EXPECT_EQ(sized, kSizingMissing);
     EXPECT_EQ(d.printed.out, "File DIR not present\n");
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n");
+}
+
+TEST(Registry, SizingRefusesAFifoWithoutWaiting) {
+    Described d("newsong=1\ncodename1=PIPE\ncodestartaddr1=1\n");
+    ASSERT_EQ(mkfifo((d.dir / "PIPE").c_str(), 0644), 0);
+    int sized = -1;
+    alarm(20);  // a FIFO without a writer would block an open that waits
+    d.run([&] { sized = find_all_lengths(*d.model); });
+    alarm(0);
+    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(d.printed.out, "File PIPE not present\n");
+    EXPECT_EQ(d.printed.err, "vortil: PIPE: Invalid argument\n");
+}
+
+size_t open_descriptors() { return support::TempDir::entries_of("/proc/self/fd").size(); }
+
+TEST(Registry, SizingHoldsTheUsedFilesOpen) {
+    Described d(kThreeFiles, {{"A.BIN", "a"}, {"B.BIN", "bb"}, {"C.BIN", "ccc"}, {"UNUSED.BIN", "u"}});
+    const size_t before = open_descriptors();
+    int sized = -1;
+    d.run([&] { sized = find_all_lengths(*d.model); });
+    ASSERT_EQ(sized, kSizingOk);
+    EXPECT_EQ(open_descriptors(), before + 3);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(d.model->held[i].fd, 0) << i;
+    EXPECT_EQ(d.model->held[3].fd, -1);  // registered, but no block loads it
+    close_code_files(*d.model);
+    EXPECT_EQ(open_descriptors(), before);
+    for (const HeldFile& held : d.model->held) EXPECT_EQ(held.fd, -1);
+}
+
+TEST(Registry, FailedSizingClosesWhatItOpened) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> files;
+        int status;
+    } cases[] = {
+        {"last missing", {{"A.BIN", "a"}, {"B.BIN", "b"}}, kSizingMissing},
+        {"middle missing", {{"A.BIN", "a"}, {"C.BIN", "c"}}, kSizingMissing},
+        {"last too long", {{"A.BIN", "a"}, {"B.BIN", "b"}, {"C.BIN", std::string(65536, 'c')}}, kSizingTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(kThreeFiles, c.files);
+        const size_t before = open_descriptors();
+        int sized = -1;
+        d.run([&] { sized = find_all_lengths(*d.model); });
+        EXPECT_EQ(sized, c.status);
+        EXPECT_EQ(open_descriptors(), before);
+        for (const HeldFile& held : d.model->held) EXPECT_EQ(held.fd, -1);
+    }
 }
 
 TEST(Registry, NoUsedFileOpensNothing) {

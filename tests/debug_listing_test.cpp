@@ -69,4 +69,52 @@ TEST(DebugListing, Edges) {
     EXPECT_EQ(all.substr(all.size() - 11), "003: NONE\n\n");
 }
 
+TEST(DebugListing, LinesForLengthsRegistersVersionsAndBlocksBeyondFour) {
+    auto m = std::make_unique<Model>();
+    reset_model(*m);
+    m->AYhead.no_of_songs = 2;
+    m->AYhead.version = 3;
+    // Song 0: low register and a fade only; blocks up to 6, block 5 empty.
+    m->SONG[0].loreg = 7;
+    m->SONG[0].fadelen = 100;
+    m->SONG[0].addr[0] = 0x8000;
+    m->SONG[0].len[0] = 10;
+    m->SONG[0].addr[5] = 0x9000;
+    m->SONG[0].len[5] = 20;
+    m->SONG[0].code_name_poi[5] = 0;
+    // Song 1: a length only; block 16.
+    m->SONG[1].songlen = 9250;
+    m->SONG[1].addr[15] = 1;
+    // Song 2: nothing new, so its lines stay as they always were.
+    m->top_file = 1;
+    std::strcpy(m->filename_list[0], "SIX.BIN");
+    m->filename_used[0] = 1;
+    const std::string classic = "000: NONE\n001: NONE\n002: NONE\n003: NONE\n";
+    std::string twelve_none;
+    for (int y = 4; y < 15; ++y) twelve_none += (y < 10 ? "00" : "0") + std::to_string(y) + ": NONE\n";
+    EXPECT_EQ(listing(*m),
+              "FILE VERSION=003 : PLAYER VERSION=000\n\n"
+              "Song 000:32768,00010 : 00000,00000 : 00000,00000 : 00000,00000 : 00000,00000 : 36864,00020\n"
+              "Name    : (STARTSONG)\n"
+              "A=000 : SP=00000 : INIT=00000 : INTER=00000 : LO=007 : LEN=00000 : FADE=00100\n"
+              "000: NONE\n001: NONE\n002: NONE\n003: NONE\n004: NONE\n005: 000 -> SIX.BIN\n"
+              "\n"
+              "Song 001:00000,00000 : 00000,00000 : 00000,00000 : 00000,00000"
+              " : 00000,00000 : 00000,00000 : 00000,00000 : 00000,00000 : 00000,00000 : 00000,00000"
+              " : 00000,00000 : 00000,00000 : 00000,00000 : 00000,00000 : 00000,00000 : 00001,00000\n"
+              "Name    :\n"
+              "A=000 : SP=00000 : INIT=00000 : INTER=00000 : LO=000 : LEN=09250 : FADE=00000\n" +
+                  classic + twelve_none + "015: NONE\n"
+              "\n"
+              "Song 002:00000,00000 : 00000,00000 : 00000,00000 : 00000,00000\n"
+              "Name    :\n"
+              "A=000 : SP=00000 : INIT=00000 : INTER=00000\n" +
+                  classic +
+              "\n"
+              "000:SIX.BIN - USED\n");
+    m->AYhead.version = 0;
+    m->AYhead.req_version = 255;
+    EXPECT_EQ(listing(*m).substr(0, 39), "FILE VERSION=000 : PLAYER VERSION=255\n\n");
+}
+
 }  // namespace

@@ -80,6 +80,18 @@ struct KeywordCase {
     std::function<void(const Model&)> check;
 };
 
+// Each description reads without a word, and its model passes the check.
+template <size_t N>
+void expect_read_cases(const KeywordCase (&cases)[N]) {
+    for (const KeywordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        ASSERT_EQ(d.result, 0) << d.printed.err;
+        EXPECT_EQ(d.printed.err, "");
+        c.check(*d.model);
+    }
+}
+
 TEST(DescriptionReader, Keywords) {
     const KeywordCase cases[] = {
         {"newsong in any case", "NewSong=1\nsongname=A\nNEWSONG=x\n",
@@ -112,10 +124,10 @@ TEST(DescriptionReader, Keywords) {
              EXPECT_EQ(m.SONG[0].areg, 0);
              EXPECT_EQ(m.SONG[0].sp, 64);
          }},
-        {"indexed key without or with a bad block number",
-         "newsong=1\ncodestartaddr=100\ncodestartaddr7=200\ncodestartaddr4=300\n",
+        {"indexed key without a block number, or a block number beyond 16",
+         "newsong=1\ncodestartaddr=100\ncodestartaddr17=200\ncodestartaddr4=300\n",
          [](const Model& m) {
-             EXPECT_EQ(m.SONG[0].addr[0], 200);
+             EXPECT_EQ(m.SONG[0].addr[0], 100);
              EXPECT_EQ(m.SONG[0].addr[3], 300);
          }},
         {"defaults shared and registered once",
@@ -170,13 +182,7 @@ TEST(DescriptionReader, Keywords) {
         {"199-character name fits", "newsong=1\nsongname=" + std::string(199, 'n') + "\n",
          [](const Model& m) { EXPECT_EQ(std::strlen(m.SONG[0].name), 199u); }},
     };
-    for (const KeywordCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Described d(c.text);
-        ASSERT_EQ(d.result, 0) << d.printed.err;
-        EXPECT_EQ(d.printed.err, "");
-        c.check(*d.model);
-    }
+    expect_read_cases(cases);
 }
 
 TEST(DescriptionReader, FaultyDescriptions) {
@@ -283,6 +289,33 @@ TEST(DescriptionReader, BackslashPathsOpen) {
     EXPECT_EQ(read_ini_file(*model), 0);
 }
 
+TEST(DescriptionReader, RemarksEndAtTheirLineEndOrAt0x1A) {
+    const std::string beyond_buffer(70000, 'r');  // longer than one read of the description
+    const struct {
+        const char* name;
+        std::string text;
+        int areg;
+    } cases[] = {
+        {"blanks before the semicolon", "newsong=1\n \t;areg=7\nareg=8\n", 8},
+        {"CR before the semicolon", "newsong=1\n\r;areg=7\n", 0},
+        {"remark longer than a read", "newsong=1\n;" + beyond_buffer + "\nareg=6\n", 6},
+        {"0x1A inside a remark ends the input", "newsong=1\n; x\x1a\nareg=4\n", 0},
+        {"0x1A far inside a long remark", "newsong=1\n;" + beyond_buffer + "\x1a\nareg=4\n", 0},
+        {"0x1A after a remark's line end", "newsong=1\n;x\nareg=3\n\x1a" "areg=4\n", 3},
+        {"remark at the end without LF", "newsong=1\nareg=2\n;" + beyond_buffer, 2},
+        {"NUL before the semicolon cuts the line first", "newsong=1\n\0;x\nareg=5\n"s, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        ASSERT_EQ(d.result, 0) << d.printed.err;
+        EXPECT_EQ(d.model->SONG[0].areg, c.areg);
+    }
+    // Skipped remarks still count as lines.
+    Described d("; a\n;" + beyond_buffer + "\n\t; b\nsongname=x\n");
+    EXPECT_EQ(d.printed.err, "GAME1.ini:4: songname comes before the first newsong\n");
+}
+
 TEST(DescriptionReader, TenMegabytesReadQuickly) {
     std::string text;
     const std::string remark = "; " + std::string(1000, 'r') + "\n";
@@ -305,6 +338,98 @@ TEST(DescriptionReader, TenMegabytesReadQuickly) {
 #else
     EXPECT_LT(seconds, 1.0);
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
+    const KeywordCase cases[] = {
+        {"song values, any key case",
+         "FileVersion=3\nPLAYERVERSION=#10\nnewsong=1\nSongLen=3:05\nfadelen=150\nLoReg=$ab\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.AYhead.version, 3);
+             EXPECT_EQ(m.AYhead.req_version, 16);
+             EXPECT_EQ(m.SONG[0].songlen, 9250);
+             EXPECT_EQ(m.SONG[0].fadelen, 150);
+             EXPECT_EQ(m.SONG[0].loreg, 0xAB);
+         }},
+        {"defaults reach later songs only, a song's own line wins",
+         "allsonglen=0:20\nallfadelen=0:01\nallloreg=7\nnewsong=1\nnewsong=1\nsonglen=0\n"
+         "allloreg=9\nnewsong=1\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].songlen, 1000);
+             EXPECT_EQ(m.SONG[1].songlen, 0);
+             EXPECT_EQ(m.SONG[0].fadelen, 50);
+             EXPECT_EQ(m.SONG[1].loreg, 7);
+             EXPECT_EQ(m.SONG[2].loreg, 9);
+         }},
+        {"blanks around a strict value and a quoted one",
+         "newsong=1\nsonglen=  1:00.5  \nloreg=\" 12 \"\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].songlen, 3025);
+             EXPECT_EQ(m.SONG[0].loreg, 12);
+         }},
+        {"blocks 5 to 16, decimal and hexadecimal numbers",
+         "newsong=1\ncodename16=P\ncodestartaddr16=0x100\ncodename#5=Q\ncodestartaddr0x5=0x200\n"
+         "codestartaddr0=0x300\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].addr[15], 0x100);
+             EXPECT_EQ(m.SONG[0].addr[4], 0x200);
+             EXPECT_EQ(m.SONG[0].addr[0], 0x300);
+             EXPECT_EQ(m.SONG[0].code_name_poi[15], 0);
+             EXPECT_EQ(m.SONG[0].code_name_poi[4], 1);
+             EXPECT_EQ(m.filename_used[0] + m.filename_used[1], 2);
+         }},
+        {"a key with no block number is no keyword and moves nothing",
+         "newsong=1\ncodestartaddr1=0x100\ncodestartaddr17=0x200\ncodename1x=Z\n"
+         "codestartaddress2=0x300\nallcodename99=Y\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].addr[0], 0x100);
+             for (int y = 1; y < kSlots; ++y) EXPECT_EQ(m.SONG[0].addr[y], 0) << y;
+             EXPECT_EQ(m.top_file, 0);
+         }},
+        {"default code files of blocks 1 to 16 registered in block order",
+         "allcodename12=L\nallcodename3=C\nallcodename16=P\nallcodestartaddr16=1\nnewsong=1\n",
+         [](const Model& m) {
+             ASSERT_EQ(m.top_file, 3);
+             EXPECT_STREQ(m.filename_list[0], "C");
+             EXPECT_STREQ(m.filename_list[1], "L");
+             EXPECT_STREQ(m.filename_list[2], "P");
+             EXPECT_EQ(m.SONG[0].code_name_poi[15], 2);
+             EXPECT_EQ(m.filename_used[2], 1);
+             EXPECT_EQ(m.SONG[0].code_name_poi[2], kNone);  // no address: no file
+         }},
+    };
+    expect_read_cases(cases);
+}
+
+TEST(DescriptionReader, StrictValuesThatAreFaulty) {
+    const struct {
+        std::string text;
+        std::string err;
+    } cases[] = {
+        {"newsong=1\nsonglen=3:75\n", "GAME1.ini:2: songlen value 3:75 is not a length (frames, or M:SS or M:SS.CC)\n"},
+        {"newsong=1\nfadelen=12abc\n", "GAME1.ini:2: fadelen value 12abc is not a length (frames, or M:SS or M:SS.CC)\n"},
+        {"allsonglen=21:50.71\nnewsong=1\n", "GAME1.ini:1: allsonglen value 21:50.71 is longer than 65535 frames (21:50.70)\n"},
+        {"newsong=1\nsonglen=65536\n", "GAME1.ini:2: songlen value 65536 is longer than 65535 frames (21:50.70)\n"},
+        {"newsong=1\nloreg=256\n", "GAME1.ini:2: loreg value 256 is not a number from 0 to 255\n"},
+        {"allloreg=0X10\nnewsong=1\n", "GAME1.ini:1: allloreg value 0X10 is not a number from 0 to 255\n"},
+        {"fileversion=-1\nnewsong=1\n", "GAME1.ini:1: fileversion value -1 is not a number from 0 to 255\n"},
+        {"playerversion=1 ; old\nnewsong=1\n", "GAME1.ini:1: playerversion value 1 ; old is not a number from 0 to 255\n"},
+        {"songlen=1:00\nnewsong=1\n", "GAME1.ini:1: songlen comes before the first newsong\n"},
+        {"loreg=1\nnewsong=1\n", "GAME1.ini:1: loreg comes before the first newsong\n"},
+        {"fadelen=1\nnewsong=1\n", "GAME1.ini:1: fadelen comes before the first newsong\n"},
+        {"codename16=x\nnewsong=1\n", "GAME1.ini:1: codename16 comes before the first newsong\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Described d(c.text);
+        EXPECT_EQ(d.result, 1);
+        EXPECT_EQ(d.printed.err, c.err);
+        EXPECT_EQ(d.printed.out, "");
+    }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ FileInfo load_info(const std::string& path) {
             info.error = e;
             return info;
         }
-        info.tracks.push_back({ti->song, ti->author, ti->comment});
+        info.tracks.push_back({ti->song, ti->author, ti->comment, ti->length, ti->play_length});
         gme_free_info(ti);
     }
     return info;

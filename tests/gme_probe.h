@@ -10,6 +10,8 @@ namespace probe {
 
 struct TrackText {
     std::string song, author, comment;
+    int length_ms = -1;  // the length the file gives the track (0 or less: none)
+    int play_ms = -1;    // how long a player plays it: that length, or its default
 };
 
 struct FileInfo {

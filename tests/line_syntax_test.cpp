@@ -101,11 +101,71 @@ TEST(LineSyntax, BlockSlots) {
         size_t pos;
         uint8_t slot;
     } cases[] = {
-        {"codename", 8, 0},   {"codename1", 8, 0},  {"codename4", 8, 3}, {"codename0", 8, 0},
-        {"codename5", 8, 0},  {"codename#3", 8, 2}, {"codename257", 8, 0}, {"codename260", 8, 3},
-        {"codename2x", 8, 1}, {"codenamex", 8, 0},
+        // No number and 0 mean block 1; 1 to 16 are the blocks; decimal or hexadecimal.
+        {"codename", 8, 0},     {"codename0", 8, 0},    {"codename1", 8, 0},  {"codename4", 8, 3},
+        {"codename5", 8, 4},    {"codename16", 8, 15},  {"codename#3", 8, 2}, {"codename$10", 8, 15},
+        {"codename0x0c", 8, 11}, {"codename 2", 8, 1},  {"codename007", 8, 6},
+        // Anything else is no block number: the key is no keyword.
+        {"codename17", 8, kNoBlock},  {"codename257", 8, kNoBlock}, {"codename260", 8, kNoBlock},
+        {"codename2x", 8, kNoBlock},  {"codenamex", 8, kNoBlock},   {"codename-1", 8, kNoBlock},
+        {"codename#", 8, kNoBlock},   {"codename#11", 8, kNoBlock}, {"codename1 2", 8, kNoBlock},
     };
     for (const auto& c : cases) EXPECT_EQ(get_num_from_pos(c.key, c.pos), c.slot) << c.key;
+}
+
+TEST(LineSyntax, StrictNumbers) {
+    const struct {
+        std::string text;
+        uint32_t limit;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {"0", 255, true, 0},       {"255", 255, true, 255},  {" 17\t", 255, true, 17},
+        {"#ff", 255, true, 255},   {"$0A", 255, true, 10},   {"0x7f", 255, true, 127},
+        {"0x0000ff", 255, true, 255}, {"65535", 65535, true, 65535},
+        {"256", 255, false, 0},    {"#100", 255, false, 0},  {"12abc", 255, false, 0},
+        {"", 255, false, 0},       {"#", 255, false, 0},     {"0x", 255, false, 0},
+        {"0X10", 255, false, 0},   {"-1", 255, false, 0},    {"+1", 255, false, 0},
+        {"1 2", 255, false, 0},    {"99999999999999999999", 65535, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t value = 0;
+        EXPECT_EQ(read_strict_number(c.text, c.limit, value), c.ok) << "'" << c.text << "'";
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << "'" << c.text << "'";
+        }
+    }
+}
+
+TEST(LineSyntax, Lengths) {
+    const struct {
+        std::string text;
+        LengthRead result;
+        uint16_t frames;
+    } cases[] = {
+        {"0", LengthRead::kOk, 0},             {"1000", LengthRead::kOk, 1000},
+        {"#100", LengthRead::kOk, 256},        {"65535", LengthRead::kOk, 65535},
+        {"3:05", LengthRead::kOk, 9250},       {"0:20", LengthRead::kOk, 1000},
+        {"0:00.01", LengthRead::kOk, 1},       {"0:00.02", LengthRead::kOk, 1},
+        {"0:00.03", LengthRead::kOk, 2},       {"0:00.1", LengthRead::kOk, 5},
+        {"1:02.35", LengthRead::kOk, 3118},    {" 0:59.99 ", LengthRead::kOk, 3000},
+        {"21:50.70", LengthRead::kOk, 65535},  {"00:01", LengthRead::kOk, 50},
+        {"65536", LengthRead::kTooLong, 0},    {"21:50.71", LengthRead::kTooLong, 0},
+        {"99:00", LengthRead::kTooLong, 0},
+        {"3:75", LengthRead::kNotALength, 0},  {"3:5", LengthRead::kNotALength, 0},
+        {":05", LengthRead::kNotALength, 0},   {"1:05.", LengthRead::kNotALength, 0},
+        {"1:05.123", LengthRead::kNotALength, 0}, {"1:05,5", LengthRead::kNotALength, 0},
+        {"1:2:03", LengthRead::kNotALength, 0},  {"abc", LengthRead::kNotALength, 0},
+        {"20s", LengthRead::kNotALength, 0},   {"-5", LengthRead::kNotALength, 0},
+        {"0x1:00", LengthRead::kNotALength, 0}, {"1:0a", LengthRead::kNotALength, 0},
+    };
+    for (const auto& c : cases) {
+        uint16_t frames = 0;
+        EXPECT_EQ(read_length(c.text, frames), c.result) << "'" << c.text << "'";
+        if (c.result == LengthRead::kOk) {
+            EXPECT_EQ(frames, c.frames) << "'" << c.text << "'";
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ double pitch(unsigned period) { return kAyClock / (16.0 * period); }
 struct Expected {
     std::string name;
     unsigned period;
+    int length_ms = 0;  // the length the file gives the track, 0 for none
 };
 
 // Makes the AY file in a fresh directory and checks what the player sees.
@@ -37,6 +38,7 @@ void expect_plays(const std::string& description, const std::map<std::string, st
         EXPECT_EQ(info.tracks[t].song, songs[t].name);
         EXPECT_EQ(info.tracks[t].author, author);
         EXPECT_EQ(info.tracks[t].comment, misc);
+        EXPECT_EQ(info.tracks[t].length_ms, songs[t].length_ms);
         probe::Tone tone = probe::measure(dir / "GAME1.ay", static_cast<int>(t), 0.1, 0.9);
         ASSERT_EQ(tone.error, "");
         EXPECT_GT(tone.level, 0.05);
@@ -71,7 +73,7 @@ std::string tunes_with(const std::vector<unsigned>& periods) {
 TEST(Plays, TheDemo) {
     expect_plays(demo_file("demo.ini"), {{"player.bin", demo_file("player.bin")}, {"tunes.bin", demo_file("tunes.bin")}},
                  "VORTIL demo", "Three tunes, one player",
-                 {{"Fanfare", 252}, {"Lullaby", 212}, {"Game over", 336}});
+                 {{"Fanfare", 252, 2400}, {"Lullaby", 212, 2500}, {"Game over", 336, 3500}});
 }
 
 TEST(Plays, SeveralSongsHexFormsAndCrLf) {
@@ -113,6 +115,58 @@ TEST(Plays, TunesFirstPlayerSecondAndAThirdBlock) {
                  {{"player.bin", demo_file("player.bin")}, {"tunes.bin", tunes_with({600, 150})},
                   {"pad.bin", std::string(333, '\0')}},
                  "Order", "blocks", {{"Only", 150}});
+}
+
+TEST(Plays, SongLengthReachesThePlayer) {
+    std::string text =
+        "creator=Len\nmisc=lengths\nallcodename1=player.bin\nallcodestartaddr1=0x8000\n"
+        "allcodename2=tunes.bin\nallcodestartaddr2=0xC000\nallstack=0xF000\nalljpaddr=0x8000\n"
+        "allintaddr=0x8006\nnewsong=1\nsongname=Twenty\nsonglen=0:20\nfadelen=0:02\n"
+        "newsong=1\nsongname=Frames\nsonglen=1234\nnewsong=1\nsongname=Unknown\n";
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ini", text);
+    support::write_file(dir / "player.bin", demo_file("player.bin"));
+    support::write_file(dir / "tunes.bin", demo_file("tunes.bin"));
+    support::Run run = support::run_vortil(dir.path(), {"GAME1"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    probe::FileInfo info = probe::load_info(dir / "GAME1.ay");
+    ASSERT_EQ(info.error, "");
+    ASSERT_EQ(info.track_count, 3);
+    EXPECT_EQ(info.tracks[0].length_ms, 20000);
+    EXPECT_EQ(info.tracks[0].play_ms, 20000);
+    EXPECT_EQ(info.tracks[1].length_ms, 1234 * 20);
+    EXPECT_EQ(info.tracks[2].length_ms, 0);         // no length given:
+    EXPECT_EQ(info.tracks[2].play_ms, 150000);      // the player's own default
+}
+
+TEST(Plays, PlayerSplitOverSixBlocks) {
+    // The demo player in five pieces at their own addresses, the tunes sixth.
+    const std::string player = demo_file("player.bin");
+    std::map<std::string, std::string> files = {{"tunes.bin", tunes_with({250})}};
+    std::string text = "creator=Split\nmisc=six blocks\nnewsong=1\nsongname=Six\nstack=0xF000\n"
+                       "jpaddr=0x8000\nintaddr=0x8006\ncodename6=tunes.bin\ncodestartaddr6=0xC000\n";
+    const size_t cuts[] = {0, 5, 30, 31, 70, player.size()};
+    for (int k = 0; k < 5; ++k) {
+        std::string name = "part" + std::to_string(k + 1) + ".bin";
+        files[name] = player.substr(cuts[k], cuts[k + 1] - cuts[k]);
+        text += "codename" + std::to_string(k + 1) + "=" + name + "\ncodestartaddr" + std::to_string(k + 1) +
+                "=" + std::to_string(0x8000 + cuts[k]) + "\n";
+    }
+    expect_plays(text, files, "Split", "six blocks", {{"Six", 250}});
+}
+
+TEST(Plays, LowRegisterSelectsTheTune) {
+    // A stub at 0x9000 hands the low register (C) to the demo player as its
+    // tune number: ld a,c; jp 0x8000.
+    std::string text =
+        "creator=Low\nmisc=register\nallcodename1=player.bin\nallcodestartaddr1=0x8000\n"
+        "allcodename2=tunes.bin\nallcodestartaddr2=0xC000\nallcodename3=stub.bin\n"
+        "allcodestartaddr3=0x9000\nallstack=0xF000\nalljpaddr=0x9000\nallintaddr=0x8006\nallareg=1\n"
+        "newsong=1\nsongname=Zero\nloreg=0\nnewsong=1\nsongname=Two\nloreg=2\n";
+    expect_plays(text,
+                 {{"player.bin", demo_file("player.bin")}, {"tunes.bin", tunes_with({400, 300, 200})},
+                  {"stub.bin", std::string("\x79\xC3\x00\x80", 4)}},
+                 "Low", "register", {{"Zero", 400}, {"Two", 200}});
 }
 
 TEST(Demo, BinariesMatchTheirSources) {

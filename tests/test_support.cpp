@@ -6,6 +6,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -211,6 +214,44 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
     if (stdout_to.empty()) run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
+}
+
+namespace {
+
+struct Ids {
+    uid_t uid;
+    gid_t gid;
+};
+
+Ids unprivileged_ids() {
+    if (geteuid() != 0) return {geteuid(), getegid()};
+    const struct passwd* nobody = getpwnam("nobody");
+    return nobody != nullptr ? Ids{nobody->pw_uid, nobody->pw_gid} : Ids{65534, 65534};
+}
+
+}  // namespace
+
+int as_unprivileged(const std::function<int()>& fn) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            Ids ids = unprivileged_ids();
+            if (setgroups(0, nullptr) != 0 || setgid(ids.gid) != 0 || setuid(ids.uid) != 0) _exit(125);
+        }
+        if (geteuid() == 0) _exit(125);  // still privileged: the test would prove nothing
+        int result = fn();
+        std::fflush(nullptr);
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void give_to_unprivileged(const std::string& path) {
+    Ids ids = unprivileged_ids();
+    if (lchown(path.c_str(), ids.uid, ids.gid) != 0) throw std::runtime_error("cannot chown " + path);
 }
 
 #endif

@@ -58,6 +58,14 @@ Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
 Run run_program(const std::string& dir, const std::vector<std::string>& argv,
                 const std::string& stdout_to = "");
 
+// (POSIX only) Runs fn in a child process as an unprivileged user and returns fn's
+// result (or 128 + signal). When the tests run as root the child takes the
+// ids of "nobody" (the kernel then checks permissions as for any user);
+// otherwise it keeps the ids it has, which are unprivileged already.
+int as_unprivileged(const std::function<int()>& fn);
+// The ids as_unprivileged runs under; give them files and directories.
+void give_to_unprivileged(const std::string& path);
+
 // Standard output printed by fn.
 std::string stdout_of(const std::function<void()>& fn);
 
