@@ -1,12 +1,11 @@
 #include "description_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "file_replace.h"
 #include "line_syntax.h"
 #include "messages.h"
 
@@ -375,13 +374,7 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
 }
 
 uint8_t read_ini_file(Model& model) {
-    std::FILE* handle = std::fopen(native_path(model.the_ini_path).c_str(), "rb");
-    struct stat st;
-    if (handle != nullptr && fstat(fileno(handle), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(handle);
-        handle = nullptr;
-        errno = EISDIR;
-    }
+    std::FILE* handle = open_for_reading(native_path(model.the_ini_path));
     if (handle == nullptr) {
         std::perror(msg::kOpenErrorPrefix);
         std::printf(msg::kIniNotPresent, model.the_ini_path.c_str());
