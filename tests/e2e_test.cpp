@@ -147,7 +147,50 @@ TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
     EXPECT_EQ(support::read_file(lf / "GAME1.ay"), support::read_file(crlf / "GAME1.ay"));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// What a Windows user expects of vortil.exe: letter case of file names does
+// not count, device names are no code files, and names in any script work
+// on the command line (the manifest's UTF-8 code page) and in descriptions.
+TEST(EndToEnd, WindowsConventions) {
+    const std::string one_block = "newsong=1\ncodestartaddr1=0x8000\ncodename1=";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> files;
+        std::string out;
+        int status;
+        std::string ay;  // read back under this name; "" : none may exist
+        size_t ay_size;
+    } cases[] = {
+        {"letter case", {"game1"}, {{"GAME1.INI", one_block + "player.bin\n"}, {"PLAYER.BIN", "pp"}, {"GAME1.AY", kOld}},
+         "", 0, "Game1.Ay", 58},
+        {"device name", {"GAME1"}, {{"GAME1.ini", one_block + "nul.bin\n"}},
+         "File nul.bin not present\nCould not find one of the code files.\n", 2, "", 0},
+        {"names in other scripts", {"Mélodie ✓"}, {{"Mélodie ✓.ini", one_block + "Lécteur♪/曲.bin\n"}, {"Lécteur♪/曲.bin", "pp"}},
+         "", 0, "Mélodie ✓.ay", 58},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        for (const auto& [name, bytes] : c.files) {
+            std::filesystem::create_directories(std::filesystem::u8path(dir / name).parent_path());
+            support::write_file(dir / name, bytes);
+        }
+        size_t entries = dir.entries().size() + (c.ay.empty() || c.files.count("GAME1.AY") > 0 ? 0 : 1);
+        support::Run run = support::run_vortil(dir.path(), c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(dir.entries().size(), entries);  // no temporary, nothing else
+        if (!c.ay.empty()) {
+            std::string bytes = support::read_file(dir / c.ay);
+            EXPECT_EQ(bytes.size(), c.ay_size);
+            EXPECT_TRUE(ayread::parse(bytes).problems.empty());
+        }
+    }
+}
+
+#else
 // POSIX only: a shell's file-size limit, the umask and /dev/full have no
 // counterpart on Windows.
 
