@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.show_debug = 1;
     if (vortil::read_ini_file(model) != 0) return 0;
     uint8_t sized = vortil::find_all_lengths(model);
+    if (sized == vortil::kSizingOk) vortil::warn_about_songs(model);
     vortil::debug_output(model);
     if (sized != vortil::kSizingOk) return 0;
     NoSyncIo io;

@@ -21,7 +21,9 @@ ParseResult parse_params(Model& model, int argc, const char* const* param) {
         if (argument[0] == '-' || argument[0] == '/') {
             std::string temp_str = argument + 1;
             lower_it(temp_str);
-            if (temp_str == "?") return ParseResult::kShowUsage;
+            if (temp_str == "?" || temp_str == "h" || temp_str == "help" || temp_str == "-help")
+                return ParseResult::kShowUsage;
+            if (temp_str == "version" || temp_str == "-version") return ParseResult::kShowVersion;
             if (temp_str == "debug") model.show_debug = 1;
             continue;  // anything else is ignored
         }
@@ -62,6 +64,7 @@ int stages(Model& model) {
         return kExitFailed;
     }
     uint8_t sizing = find_all_lengths(model);
+    if (sizing == kSizingOk) warn_about_songs(model);
     if (model.show_debug) debug_output(model);
     if (sizing == kSizingMissing) std::printf("%s", msg::kCodeFilesMissing);
     if (sizing != kSizingOk) return kExitFailed;
@@ -78,10 +81,14 @@ int stages(Model& model) {
 int run(int argc, const char* const* argv) {
     auto model = std::make_unique<Model>();
     int status = kExitUsage;
-    if (parse_params(*model, argc, argv) == ParseResult::kShowUsage)
-        show_help();
-    else
-        status = stages(*model);
+    switch (parse_params(*model, argc, argv)) {
+        case ParseResult::kShowUsage: show_help(); break;
+        case ParseResult::kShowVersion:
+            std::printf(msg::kVersionLine, version_no);
+            status = kExitOk;
+            break;
+        case ParseResult::kRun: status = stages(*model); break;
+    }
     return stdout_ok() ? status : kExitFailed;
 }
 

@@ -4,8 +4,9 @@
 // Contract: run() parses the command line into the model's run settings,
 // then reads the description, sizes the code files, prints the listing when
 // asked, and writes the AY file, each stage once. Exit status: 0 only when
-// a complete AY file was written; 1 after the usage text; 2 for every other
-// ending (each stage has printed its own message, run() the closing one).
+// a complete AY file was written, or after the title line that a version
+// option asks for; 1 after the usage text; 2 for every other ending (each
+// stage has printed its own message, run() the closing one).
 #ifndef VORTIL_COMMAND_LINE_H
 #define VORTIL_COMMAND_LINE_H
 
@@ -19,10 +20,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitFailed = 2;
 
-enum class ParseResult { kRun, kShowUsage };
+enum class ParseResult { kRun, kShowUsage, kShowVersion };
 
 // Sets the_ini_path, the_ay_path and show_debug from the arguments. Returns
-// kShowUsage for no arguments or an option "?" (nothing after it is read).
+// kShowUsage for no arguments or a help option (?, h, help, -help),
+// kShowVersion for a version option (version, -version); nothing after
+// either is read.
 ParseResult parse_params(Model& model, int argc, const char* const* param);
 
 void show_help();

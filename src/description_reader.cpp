@@ -1,9 +1,14 @@
 #include "description_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "file_replace.h"
 #include "line_syntax.h"
@@ -14,251 +19,540 @@ namespace {
 
 constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
 constexpr uint16_t kDummyAddress = 0x1B;
+constexpr size_t kMaxLine = size_t{1} << 20;              // bytes of a line that carries a key
+constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole description
+constexpr int kMaxWarnings = 100;
+constexpr size_t kShownBytes = 60;  // of a key or value quoted in a message
 
-// Reads a description in text mode: CR bytes vanish, 0x1A ends the input,
-// a NUL ends the text of its line. Lines are returned whole, with their LF.
-// Only the current line is held in memory.
-// The bytes that text mode treats specially: line end, CR, 0x1A and NUL.
-struct SpecialBytes {
-    bool is[256] = {};
-    constexpr SpecialBytes() {
-        is[0x0A] = true;
-        is[0x0D] = true;
-        is[0x1A] = true;
-        is[0x00] = true;
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* fmt, ...) {
+    va_list args, again;
+    va_start(args, fmt);
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0u, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+    va_end(again);
+    return text;
+}
+
+// A key or value as a message quotes it: lowercased when asked, control and
+// non-ASCII bytes escaped (a binary file must not reach the terminal raw),
+// and cut after kShownBytes bytes.
+std::string shown(std::string_view text, bool lower = false) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == kShownBytes) {
+            out += "...";
+            break;
+        }
+        const char c = lower ? lower_char(text[i]) : text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
     }
-};
-constexpr SpecialBytes kSpecial{};
+    return out;
+}
 
+std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : shown(key, true); }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Prints warnings as they are found, one line each on standard error; after
+// kMaxWarnings of them one more line says that the rest are not shown, so
+// that a binary file read by mistake cannot flood the terminal.
+class Warnings {
+public:
+    explicit Warnings(const std::string& path) : path_(path) {}
+
+    void at(unsigned long line, const std::string& text) {
+        ++count_;
+        if (count_ <= kMaxWarnings)
+            std::fprintf(stderr, msg::kWarningAt, path_.c_str(), line, text.c_str());
+        else if (count_ == kMaxWarnings + 1)
+            std::fprintf(stderr, msg::kWarningAt, path_.c_str(), line,
+                         format(msg::kWarnTooMany, kMaxWarnings).c_str());
+    }
+
+private:
+    const std::string& path_;
+    int count_ = 0;
+};
+
+enum class SourceFault : uint8_t { kNone, kUtf16, kUtf32, kLongLine, kLongDescription };
+
+// Follows the bytes of a line far enough to tell whether the line syntax
+// can find a key and a value in it, without holding the line.
+class LineShape {
+public:
+    void feed(const char* p, size_t n) {
+        const char* const end = p + n;
+        while (p < end) {
+            switch (state_) {
+            case State::kLead:
+            case State::kAfterEquals:
+                while (p < end && is_blank(*p)) ++p;
+                if (p == end) return;
+                if (*p == ';') {
+                    state_ = state_ == State::kLead ? State::kRemark : State::kNoValue;
+                } else if (state_ == State::kLead) {
+                    state_ = State::kKey;  // the key's first byte may be the "="
+                } else if (*p == '"') {
+                    state_ = State::kQuoted;
+                    ++p;
+                } else {
+                    state_ = State::kPlain;
+                }
+                break;
+            case State::kKey:
+                p = after(p, end, '=');
+                if (p != nullptr) state_ = State::kAfterEquals;
+                break;
+            case State::kQuoted: {
+                const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+                if (quote == nullptr) {
+                    since_quote_ += static_cast<size_t>(end - p);
+                    return;
+                }
+                // A closing quote stands at least two places after the opening one.
+                since_quote_ += static_cast<size_t>(quote - p) + 1;
+                state_ = since_quote_ >= 2 ? State::kClosed : State::kEmptyQuotes;
+                p = quote + 1;
+                break;
+            }
+            case State::kEmptyQuotes:
+                p = after(p, end, '"');
+                if (p != nullptr) state_ = State::kClosed;
+                break;
+            default:
+                return;  // settled, whatever follows
+            }
+            if (p == nullptr) return;
+        }
+    }
+
+    // Nothing that follows can give the line a key and a value.
+    bool dead() const { return state_ == State::kRemark || state_ == State::kNoValue; }
+
+    // At the line's end: the line syntax finds a key and a value, or a
+    // value whose quote is never closed.
+    bool carries() const {
+        return state_ == State::kPlain || state_ == State::kClosed || state_ == State::kQuoted;
+    }
+
+private:
+    enum class State : uint8_t {
+        kLead, kKey, kAfterEquals, kQuoted, kEmptyQuotes, kClosed, kPlain, kRemark, kNoValue
+    };
+
+    // Past the first c in [p, end), or nullptr when there is none.
+    static const char* after(const char* p, const char* end, char c) {
+        const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
+        return found == nullptr ? nullptr : static_cast<const char*>(found) + 1;
+    }
+
+    State state_ = State::kLead;
+    size_t since_quote_ = 0;  // bytes after the opening quote, up to the last one seen
+};
+
+// Reads a description line by line through one fixed buffer. LF, CR LF and
+// a CR alone each end a line; a UTF-8 byte order mark at the start is
+// skipped. A line that lies in the buffer is handed out where it lies;
+// a line spread over reads is gathered into a line buffer of kMaxLine
+// bytes, unless it cannot carry a key (a remark, blanks, no "="), which is
+// passed over without being held, however long. Memory stays bounded for
+// any input: a longer line with a key, a description over kMaxDescription
+// bytes and a UTF-16 or UTF-32 one stop the reading with a fault.
 class LineSource {
 public:
     explicit LineSource(std::FILE* file) : file_(file) {}
 
-    bool next(std::string& line) {
-        line.clear();
-        bool cut = false;   // a NUL was met: the rest of the line is dropped
-        bool blank = true;  // only blanks so far: a ";" makes the line a remark
-        bool any = false;
+    // The next line that may carry a key and a value, without its line end;
+    // valid until the next call. False at the end of the description, or
+    // when fault() or error() says why the reading stopped.
+    bool next(std::string_view& text) {
         for (;;) {
-            if (pos_ == end_ && !refill()) return any;
-            any = true;
-            if (blank && !cut) {
-                size_t i = pos_;
-                while (i < end_ && (buffer_[i] == ' ' || buffer_[i] == '\t')) ++i;
-                if (i < end_ && buffer_[i] == ';') {
-                    line.append(buffer_ + pos_, i + 1 - pos_);
-                    pos_ = i + 1;
-                    skip_remark();
-                    return true;
-                }
-                if (i < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[i])]) blank = false;
+            if (!begin_line()) {
+                if (fault_ != SourceFault::kNone) ++line_no_;  // the line that could not be read
+                return false;
             }
-            // Copy the run of ordinary bytes up to the next byte that matters.
-            size_t run = pos_;
-            while (run < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[run])]) ++run;
-            if (!cut) line.append(buffer_ + pos_, run - pos_);
-            pos_ = run;
-            if (pos_ == end_) continue;
-            char c = buffer_[pos_++];
-            if (c == '\n') {
-                if (!cut) line.push_back(c);
-                return true;
+            ++line_no_;
+            switch (read_line(text)) {
+            case Outcome::kLine: return true;
+            case Outcome::kSkip: continue;
+            case Outcome::kStop: return false;
             }
-            if (c == '\x1a') {
-                ended_ = true;
-                pos_ = end_;
-                return true;
-            }
-            if (c == '\0') cut = true;
-            // CR bytes vanish.
         }
     }
 
+    unsigned long line_no() const { return line_no_; }  // of the last line begun
+    SourceFault fault() const { return fault_; }
     int error() const { return error_; }  // errno of a failed read, else 0
 
 private:
-    // Nothing in a remark is read, so it is not copied: only where it ends
-    // matters (its line end, or a 0x1A that ends the input).
-    void skip_remark() {
-        for (;;) {
-            if (pos_ == end_ && !refill()) return;
-            const void* lf = std::memchr(buffer_ + pos_, '\n', stop_ - pos_);
-            if (lf != nullptr) {
-                pos_ = static_cast<size_t>(static_cast<const char*>(lf) - buffer_) + 1;
-                return;
-            }
-            pos_ = end_;
-            if (stop_ != end_) {
-                ended_ = true;
-                return;
+    enum class Outcome : uint8_t { kLine, kSkip, kStop };
+
+    // Whether another line begins; finishes a CR LF that a read split.
+    bool begin_line() {
+        if (pos_ == end_ && !refill()) return false;
+        if (skip_lf_) {
+            skip_lf_ = false;
+            if (buffer_[pos_] == '\n' && ++pos_ == end_ && !refill()) return false;
+        }
+        return true;
+    }
+
+    Outcome read_line(std::string_view& text) {
+        // A remark that lies in the buffer is passed over: nothing in it is
+        // read, so a NUL in it does not matter and is not looked for.
+        size_t first = pos_;
+        while (first < end_ && (buffer_[first] == ' ' || buffer_[first] == '\t')) ++first;
+        if (first < end_ && buffer_[first] == ';') {
+            const size_t stop = special_from(first, kRemarkStops);
+            if (stop < end_) {
+                pos_ = stop;
+                end_line();
+                return Outcome::kSkip;
             }
         }
+        const size_t stop = special_from(pos_, kAllStops);
+        if (stop < end_ && buffer_[stop] != '\0') {
+            text = std::string_view(buffer_ + pos_, stop - pos_);
+            pos_ = stop;
+            end_line();
+            return Outcome::kLine;
+        }
+        return read_spread_line(text);
+    }
+
+    // A line that runs past the buffer or holds a NUL.
+    Outcome read_spread_line(std::string_view& text) {
+        LineShape shape;
+        size_t bytes = 0;  // of the line's text, held or not
+        bool cut = false;  // a NUL has ended the text
+        for (;;) {
+            const size_t stop = special_from(pos_, kAllStops);
+            if (!cut) {
+                const size_t n = stop - pos_;
+                shape.feed(buffer_ + pos_, n);
+                if (!shape.dead() && bytes + n <= kMaxLine) {
+                    if (!line_) line_.reset(new (std::nothrow) char[kMaxLine]);
+                    if (!line_) {
+                        error_ = ENOMEM;  // the run's memory is limited: a fault, not a crash
+                        return Outcome::kStop;
+                    }
+                    std::memcpy(line_.get() + bytes, buffer_ + pos_, n);
+                }
+                bytes += n;
+            }
+            pos_ = stop;
+            if (pos_ == end_) {
+                if (refill()) continue;
+                break;  // the description ends, and so does its last line
+            }
+            if (buffer_[pos_] == '\0') {
+                ++pos_;
+                cut = true;
+                continue;
+            }
+            end_line();
+            break;
+        }
+        if (fault_ != SourceFault::kNone) return Outcome::kStop;
+        if (!shape.carries()) return Outcome::kSkip;
+        if (bytes > kMaxLine) {
+            fault_ = SourceFault::kLongLine;
+            return Outcome::kStop;
+        }
+        text = std::string_view(line_.get(), bytes);
+        return Outcome::kLine;
+    }
+
+    // Consumes the byte at pos_ that ends a line.
+    void end_line() {
+        const char c = buffer_[pos_++];
+        if (c == '\x1a') {
+            ended_ = true;
+            pos_ = end_;
+        } else if (c == '\r') {
+            if (pos_ == end_)
+                skip_lf_ = true;
+            else if (buffer_[pos_] == '\n')
+                ++pos_;
+        }
+    }
+
+    // The position of the next byte at or after pos that ends a line or the
+    // text (LF, CR, 0x1A and, among the first kinds of kStopBytes, NUL), or
+    // end_. Each kind is looked for with memchr
+    // and its next place remembered, so the buffer is scanned about once per
+    // kind, however the lines fall: long remarks cost little.
+    size_t special_from(size_t pos, size_t kinds) {
+        size_t stop = end_;
+        for (size_t k = 0; k < kinds; ++k) {
+            if (next_stop_[k] == kUnknown || next_stop_[k] < pos) {
+                const void* hit = std::memchr(buffer_ + pos, kStopBytes[k], end_ - pos);
+                next_stop_[k] =
+                    hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer_) : end_;
+            }
+            stop = std::min(stop, next_stop_[k]);
+        }
+        return stop;
     }
 
     bool refill() {
         if (ended_) return false;
         pos_ = 0;
+        for (size_t& next : next_stop_) next = kUnknown;
         end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
         if (end_ == 0) {
             if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
             ended_ = true;
             return false;
         }
-        const void* eof = std::memchr(buffer_, '\x1a', end_);
-        stop_ = eof != nullptr ? static_cast<size_t>(static_cast<const char*>(eof) - buffer_) : end_;
+        total_ += end_;
+        if (total_ > kMaxDescription) return stop(SourceFault::kLongDescription);
+        if (first_) {
+            first_ = false;
+            return check_encoding();
+        }
         return true;
     }
 
+    // The first read: a byte order mark tells the encoding.
+    bool check_encoding() {
+        auto starts = [this](const char* mark, size_t n) {
+            return end_ >= n && std::memcmp(buffer_, mark, n) == 0;
+        };
+        if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return stop(SourceFault::kUtf32);
+        if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return stop(SourceFault::kUtf16);
+        if (starts("\xEF\xBB\xBF", 3)) {
+            pos_ = 3;
+            if (pos_ == end_) return refill();
+        }
+        return true;
+    }
+
+    bool stop(SourceFault fault) {
+        fault_ = fault;
+        ended_ = true;
+        pos_ = end_ = 0;
+        return false;
+    }
+
+    // The bytes that end a line's text: the line ends LF and CR, 0x1A (the
+    // end of the description) and NUL (the rest of the line is dropped).
+    static constexpr char kStopBytes[] = {'\n', '\r', '\x1a', '\0'};
+    static constexpr size_t kAllStops = sizeof kStopBytes;
+    static constexpr size_t kRemarkStops = kAllStops - 1;  // all but NUL
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+
     std::FILE* file_;
     char buffer_[1 << 16];
+    size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown, kUnknown};
     size_t pos_ = 0;
     size_t end_ = 0;
-    size_t stop_ = 0;  // the first 0x1A in the buffer, else end_
+    uint64_t total_ = 0;
+    unsigned long line_no_ = 0;
+    bool first_ = true;
     bool ended_ = false;
+    bool skip_lf_ = false;
+    SourceFault fault_ = SourceFault::kNone;
     int error_ = 0;
+    std::unique_ptr<char[]> line_;  // a spread line, made on first need
 };
 
 struct Reader {
+    explicit Reader(Model& m) : model(m), warnings(m.the_ini_path) {}
+
     Model& model;
+    Warnings warnings;
     uint16_t current_song = kNone;
     uint8_t leave_quickly = 0;
     unsigned long line_no = 0;
-    unsigned long startsong_line = 0;
-    std::string reason;  // why the description is faulty
+    unsigned long startsong_line = 0;  // 0: no startsong line
+    uint32_t startsong_number = 0;     // the song it names
+    bool startsong_early = false;      // "this" before the first newsong
+    std::string startsong_text;        // its value, for the message
+    std::string reason;                // why the description is faulty
 
     void fault(const std::string& why) {
         leave_quickly = 1;
         reason = why;
     }
+    void warn(const std::string& text) { warnings.at(line_no, text); }
     SONG_struct& song() { return model.SONG[current_song]; }
 };
 
-using Apply = void (*)(Reader&, const std::string& key, std::string& value, uint8_t slot);
+// One line that names a keyword.
+struct Entry {
+    std::string_view key;    // letter case as written
+    std::string_view value;
+    uint8_t slot;            // the block slot of an indexed keyword
+    bool fold;               // the keyword reads its value lowercased
+    std::string key_shown() const { return shown(key, true); }
+};
 
-void store(Reader& r, char (&field)[kTextSize], const std::string& key, const std::string& value) {
-    if (!store_text(field, value)) r.fault(key + msg::kWhyTooLong);
+using Apply = void (*)(Reader&, const Entry&);
+
+void store(Reader& r, char (&field)[kTextSize], const Entry& e) {
+    if (e.value.size() >= static_cast<size_t>(kTextSize))
+        r.fault(e.key_shown() + msg::kWhyTooLong);
+    else
+        store_text(field, std::string(e.value));
 }
 
-uint16_t number(const std::string& value) { return static_cast<uint16_t>(atoi_plus(value)); }
+constexpr uint32_t kAnySize = 0;  // no field size to check
 
-uint16_t address_or_dummy(const std::string& value) {
-    return value == "dummy" ? kDummyAddress : number(value);
+// Reads a lenient number and warns when it reads as something its writer
+// hardly meant; limit is the largest number its field keeps whole.
+NumberText checked_number(Reader& r, const Entry& e, uint32_t limit) {
+    const NumberText n = read_number_text(e.value, e.fold);
+    const std::string key = e.key_shown(), value = shown(e.value);
+    if (n.capital_x) {
+        r.warn(format(msg::kWarnCapitalX, key.c_str(), value.c_str()));
+    } else if (!n.found) {
+        r.warn(format(msg::kWarnNotANumber, key.c_str(), value.c_str()));
+    } else {
+        if (n.trailing) {
+            std::string_view digits = e.value.substr(0, n.end);
+            while (!digits.empty() && (is_blank(digits.front()) || digits.front() == '\v' ||
+                                       digits.front() == '\f'))
+                digits.remove_prefix(1);
+            r.warn(format(msg::kWarnTrailing, key.c_str(), value.c_str(), shown(digits).c_str()));
+        }
+        if (limit != kAnySize && (n.negative || n.magnitude > limit)) {
+            if (limit == 0xFF)
+                r.warn(format(msg::kWarnByte, key.c_str(), value.c_str(), n.value & 0xFFu));
+            else
+                r.warn(format(msg::kWarnWord, key.c_str(), value.c_str(), unsigned{n.value}));
+        }
+    }
+    return n;
 }
 
-void code_file(Reader& r, const std::string& key, FileNoResult result) {
+uint16_t byte_number(Reader& r, const Entry& e) { return checked_number(r, e, 0xFF).value; }
+uint16_t word_number(Reader& r, const Entry& e) { return checked_number(r, e, 0xFFFF).value; }
+
+uint16_t address_or_dummy(Reader& r, const Entry& e) {
+    return equals_lowered(e.value, "dummy") ? kDummyAddress : word_number(r, e);
+}
+
+void code_file(Reader& r, const Entry& e, FileNoResult result) {
     if (result == FileNoResult::kTooLong)
-        r.fault(key + msg::kWhyTooLong);
+        r.fault(e.key_shown() + msg::kWhyTooLong);
     else if (result == FileNoResult::kRegistryFull)
         r.fault(msg::kWhyTooManyFiles);
 }
 
-void open_song(Reader& r, const std::string& key, std::string&, uint8_t) {
+// A name that ends in blanks names a file that hardly exists.
+void check_code_name(Reader& r, const Entry& e) {
+    if (!r.leave_quickly && is_blank(e.value.back()))
+        r.warn(format(msg::kWarnNameBlanks, e.key_shown().c_str(), shown(e.value).c_str()));
+}
+
+void open_song(Reader& r, const Entry& e) {
     r.current_song = static_cast<uint16_t>(r.current_song + 1);
     if (r.current_song == kRefusedSong) {
         r.fault(msg::kWhyTooManySongs);
         return;
     }
-    code_file(r, key, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
+    r.model.song_line[r.current_song] = static_cast<uint32_t>(r.line_no);
+    code_file(r, e, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
 }
 
-void set_creator(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    store(r, r.model.AYhead.creator, k, v);
-}
-void set_misc(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    store(r, r.model.AYhead.misc, k, v);
-}
-void set_startsong(Reader& r, const std::string&, std::string& v, uint8_t) {
-    uint16_t song = v == "this" ? r.current_song : number(v);
-    r.model.AYhead.first_song = static_cast<uint8_t>(song & 0xFFu);
+void set_creator(Reader& r, const Entry& e) { store(r, r.model.AYhead.creator, e); }
+void set_misc(Reader& r, const Entry& e) { store(r, r.model.AYhead.misc, e); }
+void set_startsong(Reader& r, const Entry& e) {
     r.startsong_line = r.line_no;
+    r.startsong_early = false;
+    uint16_t song = r.current_song;
+    if (equals_lowered(e.value, "this")) {
+        r.startsong_early = r.current_song == kNone;
+        r.startsong_number = song & 0xFFu;
+    } else {
+        // Whether the song exists is known at the end: no size warning here.
+        const NumberText n = checked_number(r, e, kAnySize);
+        song = n.value;
+        r.startsong_number = n.negative ? 0xFFFFFFFFu : n.magnitude;
+        std::string_view text = e.value;
+        while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+        while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+        r.startsong_text = shown(text);
+    }
+    r.model.AYhead.first_song = static_cast<uint8_t>(song & 0xFFu);
 }
-void set_songname(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    store(r, r.song().name, k, v);
+void set_songname(Reader& r, const Entry& e) { store(r, r.song().name, e); }
+void set_areg(Reader& r, const Entry& e) { r.song().areg = byte_number(r, e); }
+void set_stack(Reader& r, const Entry& e) { r.song().sp = word_number(r, e); }
+void set_jpaddr(Reader& r, const Entry& e) { r.song().init = address_or_dummy(r, e); }
+void set_intaddr(Reader& r, const Entry& e) { r.song().inter = address_or_dummy(r, e); }
+void set_codestartaddr(Reader& r, const Entry& e) { r.song().addr[e.slot] = word_number(r, e); }
+void set_codename(Reader& r, const Entry& e) {
+    if (e.value.size() >= static_cast<size_t>(kTextSize)) {
+        code_file(r, e, FileNoResult::kTooLong);
+        return;
+    }
+    code_file(r, e, calc_file_no(r.model, static_cast<uint8_t>(r.current_song), e.slot,
+                                 std::string(e.value)));
+    check_code_name(r, e);
 }
-void set_areg(Reader& r, const std::string&, std::string& v, uint8_t) { r.song().areg = number(v); }
-void set_stack(Reader& r, const std::string&, std::string& v, uint8_t) { r.song().sp = number(v); }
-void set_jpaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
-    r.song().init = address_or_dummy(v);
+void set_allsongname(Reader& r, const Entry& e) { store(r, r.model.ALL_SONG.name, e); }
+void set_allareg(Reader& r, const Entry& e) { r.model.ALL_SONG.areg = byte_number(r, e); }
+void set_allstack(Reader& r, const Entry& e) { r.model.ALL_SONG.sp = word_number(r, e); }
+void set_alljpaddr(Reader& r, const Entry& e) { r.model.ALL_SONG.init = address_or_dummy(r, e); }
+void set_allintaddr(Reader& r, const Entry& e) { r.model.ALL_SONG.inter = address_or_dummy(r, e); }
+void set_allcodestartaddr(Reader& r, const Entry& e) {
+    r.model.ALL_SONG.addr[e.slot] = word_number(r, e);
 }
-void set_intaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
-    r.song().inter = address_or_dummy(v);
-}
-void set_codestartaddr(Reader& r, const std::string&, std::string& v, uint8_t slot) {
-    r.song().addr[slot] = number(v);
-}
-void set_codename(Reader& r, const std::string& k, std::string& v, uint8_t slot) {
-    code_file(r, k, calc_file_no(r.model, static_cast<uint8_t>(r.current_song), slot, v));
-}
-void set_allsongname(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    store(r, r.model.ALL_SONG.name, k, v);
-}
-void set_allareg(Reader& r, const std::string&, std::string& v, uint8_t) {
-    r.model.ALL_SONG.areg = number(v);
-}
-void set_allstack(Reader& r, const std::string&, std::string& v, uint8_t) {
-    r.model.ALL_SONG.sp = number(v);
-}
-void set_alljpaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
-    r.model.ALL_SONG.init = address_or_dummy(v);
-}
-void set_allintaddr(Reader& r, const std::string&, std::string& v, uint8_t) {
-    r.model.ALL_SONG.inter = address_or_dummy(v);
-}
-void set_allcodestartaddr(Reader& r, const std::string&, std::string& v, uint8_t slot) {
-    r.model.ALL_SONG.addr[slot] = number(v);
-}
-void set_allcodename(Reader& r, const std::string& k, std::string& v, uint8_t slot) {
-    store(r, r.model.ALL_SONG.code_name[slot], k, v);
+void set_allcodename(Reader& r, const Entry& e) {
+    store(r, r.model.ALL_SONG.code_name[e.slot], e);
+    check_code_name(r, e);
 }
 
 // The newer keywords read their values strictly: a value that is not what
 // the keyword takes makes the description faulty instead of reading as 0.
-void length_value(Reader& r, const std::string& key, const std::string& value, uint16_t& field) {
+std::string bad_value(const Entry& e, const char* why) {
+    return e.key_shown() + " value " + shown(e.value) + why;
+}
+void length_value(Reader& r, const Entry& e, uint16_t& field) {
     uint16_t frames = 0;
-    switch (read_length(value, frames)) {
+    switch (read_length(e.value, frames)) {
         case LengthRead::kOk: field = frames; return;
-        case LengthRead::kNotALength: r.fault(key + " value " + value + msg::kWhyNotALength); return;
-        case LengthRead::kTooLong: r.fault(key + " value " + value + msg::kWhyLengthTooLong); return;
+        case LengthRead::kNotALength: r.fault(bad_value(e, msg::kWhyNotALength)); return;
+        case LengthRead::kTooLong: r.fault(bad_value(e, msg::kWhyLengthTooLong)); return;
     }
 }
 template <typename Field>
-void byte_value(Reader& r, const std::string& key, const std::string& value, Field& field) {
+void byte_value(Reader& r, const Entry& e, Field& field) {
     uint32_t number = 0;
-    if (read_strict_number(value, 0xFF, number))
+    if (read_strict_number(e.value, 0xFF, number))
         field = static_cast<Field>(number);
     else
-        r.fault(key + " value " + value + msg::kWhyNotAByte);
+        r.fault(bad_value(e, msg::kWhyNotAByte));
 }
-void set_songlen(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    length_value(r, k, v, r.song().songlen);
-}
-void set_fadelen(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    length_value(r, k, v, r.song().fadelen);
-}
-void set_loreg(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    byte_value(r, k, v, r.song().loreg);
-}
-void set_allsonglen(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    length_value(r, k, v, r.model.ALL_SONG.songlen);
-}
-void set_allfadelen(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    length_value(r, k, v, r.model.ALL_SONG.fadelen);
-}
-void set_allloreg(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    byte_value(r, k, v, r.model.ALL_SONG.loreg);
-}
-void set_fileversion(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    byte_value(r, k, v, r.model.AYhead.version);
-}
-void set_playerversion(Reader& r, const std::string& k, std::string& v, uint8_t) {
-    byte_value(r, k, v, r.model.AYhead.req_version);
-}
+void set_songlen(Reader& r, const Entry& e) { length_value(r, e, r.song().songlen); }
+void set_fadelen(Reader& r, const Entry& e) { length_value(r, e, r.song().fadelen); }
+void set_loreg(Reader& r, const Entry& e) { byte_value(r, e, r.song().loreg); }
+void set_allsonglen(Reader& r, const Entry& e) { length_value(r, e, r.model.ALL_SONG.songlen); }
+void set_allfadelen(Reader& r, const Entry& e) { length_value(r, e, r.model.ALL_SONG.fadelen); }
+void set_allloreg(Reader& r, const Entry& e) { byte_value(r, e, r.model.ALL_SONG.loreg); }
+void set_fileversion(Reader& r, const Entry& e) { byte_value(r, e, r.model.AYhead.version); }
+void set_playerversion(Reader& r, const Entry& e) { byte_value(r, e, r.model.AYhead.req_version); }
 
 struct Keyword {
     const char* name;
     bool indexed;     // matches every key that begins with the name; the block number follows
     bool needs_song;  // only after a newsong has opened a song
-    bool lower;       // the value is lowercased before it is compared or read
+    bool lower;       // the value is read lowercased
     Apply apply;
 };
 
@@ -294,29 +588,106 @@ constexpr Keyword kKeywords[] = {
 };
 // clang-format on
 
-// Whether key names the keyword; for an indexed keyword, slot is the block
-// slot that the text after the name gives, which must be a block number.
-bool matches(const Keyword& keyword, const std::string& key, uint8_t& slot) {
+bool begins_with(std::string_view key, const char* name) {
+    const size_t length = std::strlen(name);
+    return key.size() >= length && equals_lowered(key.substr(0, length), name);
+}
+
+// Whether key names the keyword, in any letter case; for an indexed
+// keyword, slot is the block slot that the text after the name gives,
+// which must be a block number.
+bool matches(const Keyword& keyword, std::string_view key, uint8_t& slot) {
     slot = 0;
-    if (!keyword.indexed) return key == keyword.name;
-    const size_t length = std::strlen(keyword.name);
-    if (key.compare(0, length, keyword.name) != 0) return false;
-    slot = get_num_from_pos(key, length);
+    if (!keyword.indexed) return equals_lowered(key, keyword.name);
+    if (!begins_with(key, keyword.name)) return false;
+    slot = get_num_from_pos(key, std::strlen(keyword.name));
     return slot != kNoBlock;
 }
 
-void apply_line(Reader& r, const std::string& key, std::string& value) {
+// Edit distance (insertions, deletions, substitutions and swaps of two
+// neighbours) between two texts of at most kLongest bytes.
+constexpr size_t kLongest = 32;
+size_t edit_distance(std::string_view a, std::string_view b) {
+    size_t rows[3][kLongest + 1];  // the rows for i - 2, i - 1 and i
+    for (size_t j = 0; j <= b.size(); ++j) rows[1][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t* before = rows[0];
+        size_t* last = rows[1];
+        size_t* row = rows[2];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t best = std::min(last[j] + 1, row[j - 1] + 1);
+            best = std::min(best, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, before[j - 2] + 1);
+            row[j] = best;
+        }
+        std::memcpy(rows[0], rows[1], sizeof rows[0]);
+        std::memcpy(rows[1], rows[2], sizeof rows[1]);
+    }
+    return rows[1][b.size()];
+}
+
+// The keyword closest to a key that names none, when one is close enough
+// to be the key's typo; else "". For an indexed keyword the key's block
+// number is kept.
+std::string nearest_keyword(std::string_view key) {
+    if (key.empty() || key.size() > kLongest) return {};
+    std::string lowered(key);
+    lower_it(lowered);
+    size_t best = kLongest;
+    std::string nearest;
+    for (const Keyword& keyword : kKeywords) {
+        std::string_view stem = lowered, number;
+        if (keyword.indexed) {
+            size_t end = stem.size();
+            while (end > 0 && is_digit(stem[end - 1])) --end;
+            number = stem.substr(end);
+            stem = stem.substr(0, end);
+        }
+        const std::string_view name = keyword.name;
+        const size_t allowed = name.size() >= 6 ? 2 : 1;
+        const size_t distance = edit_distance(stem, name);
+        if (distance <= allowed && distance < best) {
+            best = distance;
+            nearest = std::string(name) + std::string(number);
+        }
+    }
+    return nearest;
+}
+
+// A key that names no keyword: an indexed keyword followed by no block
+// number, or most likely a typo.
+void warn_unknown(Reader& r, std::string_view key) {
+    const Keyword* indexed = nullptr;
+    for (const Keyword& keyword : kKeywords)
+        if (keyword.indexed && begins_with(key, keyword.name) &&
+            (indexed == nullptr || std::strlen(keyword.name) > std::strlen(indexed->name)))
+            indexed = &keyword;
+    if (indexed != nullptr) {
+        r.warn(format(msg::kWarnNoBlockNumber, shown_key(key).c_str(),
+                      shown(key.substr(std::strlen(indexed->name)), true).c_str()));
+        return;
+    }
+    const std::string nearest = nearest_keyword(key);
+    if (nearest.empty())
+        r.warn(format(msg::kWarnUnknownKey, shown_key(key).c_str()));
+    else
+        r.warn(format(msg::kWarnUnknownKeyNear, shown_key(key).c_str(), nearest.c_str()));
+}
+
+void apply_line(Reader& r, std::string_view key, std::string_view value) {
     for (const Keyword& keyword : kKeywords) {
         uint8_t slot = 0;
         if (!matches(keyword, key, slot)) continue;
         if (keyword.needs_song && r.current_song >= kRefusedSong) {
-            r.fault(key + msg::kWhyBeforeNewsong);
+            r.fault(shown(key, true) + msg::kWhyBeforeNewsong);
             return;
         }
-        if (keyword.lower) lower_it(value);
-        keyword.apply(r, key, value, slot);
+        keyword.apply(r, Entry{key, value, slot, keyword.lower});
         return;  // no key can match two keywords
     }
+    warn_unknown(r, key);
 }
 
 // Sets the number of songs and marks the used code files; a block without
@@ -335,6 +706,20 @@ void finish_blocks(Model& model, uint16_t current_song) {
     }
 }
 
+// Why the reading stopped early, if it did.
+void source_faults(Reader& r, const LineSource& source) {
+    switch (source.fault()) {
+        case SourceFault::kNone: break;
+        case SourceFault::kUtf16: r.fault(format(msg::kWhyEncoding, 16)); return;
+        case SourceFault::kUtf32: r.fault(format(msg::kWhyEncoding, 32)); return;
+        case SourceFault::kLongLine: r.fault(format(msg::kWhyLongLine, kMaxLine)); return;
+        case SourceFault::kLongDescription:
+            r.fault(format(msg::kWhyLongDescription, static_cast<size_t>(kMaxDescription)));
+            return;
+    }
+    if (source.error() != 0) r.fault(msg::kWhyUnreadable + std::string(std::strerror(source.error())));
+}
+
 // Faults that only the whole description shows.
 void check_whole(Reader& r) {
     if (r.leave_quickly) return;
@@ -342,12 +727,29 @@ void check_whole(Reader& r) {
         r.fault(msg::kWhyNoSong);
         return;
     }
-    if (r.model.AYhead.first_song > r.current_song) {
+    if (r.startsong_line == 0) return;
+    if (r.startsong_early) {
+        // It names song 255, which only a description of 256 songs has.
+        if (r.current_song < 255) {
+            r.line_no = r.startsong_line;
+            r.fault(msg::kWhyStartSongThis);
+        }
+    } else if (r.startsong_number > r.current_song) {
         r.line_no = r.startsong_line;
-        char why[96];
-        std::snprintf(why, sizeof why, msg::kWhyStartSong, r.model.AYhead.first_song, r.current_song);
-        r.fault(why);
+        r.fault(format(msg::kWhyStartSong, r.startsong_text.c_str(), r.current_song));
     }
+}
+
+// A device could be read for ever (/dev/zero) or be disturbed by the read.
+std::FILE* open_description(const Model& model) {
+    std::FILE* handle = open_for_reading(native_path(model.the_ini_path));
+    if (handle != nullptr) return handle;
+    if (errno == ENODEV)
+        std::fputs(msg::kNotAFile, stderr);
+    else
+        std::perror(msg::kOpenErrorPrefix);
+    std::printf(msg::kIniNotPresent, model.the_ini_path.c_str());
+    return nullptr;
 }
 
 }  // namespace
@@ -374,23 +776,27 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
 }
 
 uint8_t read_ini_file(Model& model) {
-    std::FILE* handle = open_for_reading(native_path(model.the_ini_path));
-    if (handle == nullptr) {
-        std::perror(msg::kOpenErrorPrefix);
-        std::printf(msg::kIniNotPresent, model.the_ini_path.c_str());
-        return 1;
-    }
+    std::FILE* handle = open_description(model);
+    if (handle == nullptr) return 1;
 
     reset_model(model);
-    Reader r{model, kNone, 0, 0, 0, {}};
+    Reader r(model);
     LineSource source(handle);
-    std::string line, key, value;
-    while (!r.leave_quickly && source.next(line)) {
-        ++r.line_no;
-        if (get_useful_strings(key, value, line)) apply_line(r, key, value);
+    std::string_view text, key, value;
+    while (!r.leave_quickly && source.next(text)) {
+        r.line_no = source.line_no();
+        switch (split_line(text, key, value)) {
+            case LineSplit::kKeyValue: apply_line(r, key, value); break;
+            case LineSplit::kUnclosedQuote:
+                r.warn(format(msg::kWarnUnclosedQuote, shown_key(key).c_str()));
+                break;
+            case LineSplit::kNothing: break;
+        }
     }
-    if (source.error() != 0 && !r.leave_quickly)
-        r.fault(msg::kWhyUnreadable + std::string(std::strerror(source.error())));
+    if (!r.leave_quickly) {
+        r.line_no = source.line_no();
+        source_faults(r, source);
+    }
     std::fclose(handle);
 
     check_whole(r);
@@ -399,6 +805,30 @@ uint8_t read_ini_file(Model& model) {
         std::fprintf(stderr, msg::kFaultAt, model.the_ini_path.c_str(),
                      r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
     return r.leave_quickly;
+}
+
+void warn_about_songs(const Model& model) {
+    Warnings warnings(model.the_ini_path);
+    for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
+        const SONG_struct& song = model.SONG[x];
+        const unsigned long line = model.song_line[x];
+        const int loaded = loaded_blocks(song);
+        if (loaded == 0) warnings.at(line, format(msg::kWarnNoBlock, x));
+        for (int y = loaded + 1; y < kSlots; ++y)
+            if (song.addr[y] != 0) warnings.at(line, format(msg::kWarnGap, x, y + 1, loaded + 1));
+        for (int y = 0; y < loaded; ++y)
+            if (uint32_t{song.addr[y]} + song.len[y] > 0x10000u)
+                warnings.at(line, format(msg::kWarnPastEnd, x, y + 1, unsigned{song.len[y]},
+                                         unsigned{song.addr[y]}));
+        for (int y = 0; y < loaded; ++y) {
+            for (int z = y + 1; z < loaded; ++z) {
+                const uint32_t a = song.addr[y], a_end = a + song.len[y];
+                const uint32_t b = song.addr[z], b_end = b + song.len[z];
+                if (a < a_end && b < b_end && a < b_end && b < a_end)
+                    warnings.at(line, format(msg::kWarnOverlap, x, y + 1, z + 1));
+            }
+        }
+    }
 }
 
 }  // namespace vortil

@@ -1,14 +1,23 @@
 // Description reader: turns the text description named by the_ini_path
 // into the model, line by line.
 //
-// Contract: read_ini_file opens the description (CR bytes are dropped, a
-// 0x1A byte ends it, a NUL byte ends its line), resets the model, applies
-// every keyword line, registers code file names, and at the end sets the
-// number of songs and marks the used code files. It returns 0 when the
-// description was read, 1 when it cannot be opened (the "Error:" report on
-// standard error and the "not present" message on standard output) or is
-// faulty (one line on standard error: path, line number, reason). The
-// registry may print its own full-registry message.
+// Contract: read_ini_file opens the description (LF, CR LF and a lone CR
+// end a line, a 0x1A byte ends the description, a NUL byte ends its line, a
+// UTF-8 byte order mark is skipped), resets the model, applies every
+// keyword line, registers code file names, and at the end sets the number
+// of songs and marks the used code files. Its memory stays bounded whatever
+// the input: a line is held only when it can carry a key, and up to 1 MiB.
+// It returns 0 when the description was read, 1 when it cannot be opened
+// (the "Error:" report on standard error and the "not present" message on
+// standard output; a device or a socket is not opened at all) or is faulty
+// (one line on standard error: path, line number, reason). Lines that read
+// as their writer hardly meant give warnings on standard error as they are
+// met ("path:line: warning: ..."), which change nothing else. The registry
+// may print its own full-registry message.
+//
+// warn_about_songs, once the code files are sized, warns about songs that
+// players will mishandle (no block, a block behind a gap, past address
+// 65535, or overlapping another), each at the line of the song's newsong.
 #ifndef VORTIL_DESCRIPTION_READER_H
 #define VORTIL_DESCRIPTION_READER_H
 
@@ -20,6 +29,8 @@
 namespace vortil {
 
 uint8_t read_ini_file(Model& model);
+
+void warn_about_songs(const Model& model);
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);

@@ -97,12 +97,21 @@ int link_new(const char* from, const char* to) {
 
 int WriterIo::remove(const char* path) { return ::unlink(path); }
 
+namespace {
+bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
+}  // namespace
+
 std::FILE* open_for_reading(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
     struct stat st;
-    if (file != nullptr && ::fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A device is not even opened: /dev/zero would be read for ever.
+    if (::stat(path.c_str(), &st) == 0 && device_or_socket(st.st_mode)) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr && ::fstat(fileno(file), &st) == 0 && (device_or_socket(st.st_mode) || S_ISDIR(st.st_mode))) {
         std::fclose(file);
-        errno = EISDIR;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return nullptr;
     }
     return file;

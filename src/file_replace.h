@@ -27,7 +27,8 @@
 //   final rename: one that arrives then finds the run complete and is
 //   dropped. One TempFile at a time (EBUSY for a second).
 // - open_for_reading() opens an existing file as a binary stream (never
-//   translating line ends); nullptr with errno set, EISDIR for a directory.
+//   translating line ends); nullptr with errno set: EISDIR for a directory,
+//   ENODEV for a device or a socket, which it never opens.
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows (file_replace_win32.cpp) paths are UTF-8 and may use "/" or
 //   "\"; the descriptors are the C runtime's, in binary mode, over handles
@@ -35,7 +36,7 @@
 //   are no permission bits: set_mode does nothing, and a read-only target
 //   gives a read-only new file. Replacing retries briefly while another
 //   program has the target open. open_read refuses reserved device names
-//   (NUL, CON, COM1, ...) with EINVAL. The guard is a console control
+//   (NUL, CON, COM1, ...) with EINVAL, open_for_reading with ENODEV. The guard is a console control
 //   handler: Ctrl-C, Ctrl-Break, closing the console, logoff and shutdown
 //   remove the temporary and end the process with STATUS_CONTROL_C_EXIT,
 //   and one that comes during the final rename finds the run complete and
@@ -111,7 +112,7 @@ private:
 };
 
 // Opens an existing file for reading, in binary mode. nullptr with errno
-// set; EISDIR for a directory.
+// set; EISDIR for a directory, ENODEV for a device or a socket.
 std::FILE* open_for_reading(const std::string& path);
 
 // Removes a file that a commit put in place. False with errno set.

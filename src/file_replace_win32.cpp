@@ -147,12 +147,12 @@ bool reserved_device_name(const std::string& path) {
 }
 
 // Opens an existing file for reading. Directories open too (so that they
-// can be told apart); the name of a device does not.
+// can be told apart); the name of a device does not (ENODEV).
 HANDLE open_existing(const char* path) {
     std::wstring wide;
     if (!widen(path, wide)) return INVALID_HANDLE_VALUE;
     if (reserved_device_name(path) || wide.rfind(L"\\\\.\\", 0) == 0 || wide.rfind(L"//./", 0) == 0) {
-        errno = EINVAL;
+        errno = ENODEV;
         return INVALID_HANDLE_VALUE;
     }
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -223,7 +223,9 @@ int WriterIo::rename(const char* from, const char* to) {
 
 int WriterIo::open_read(const char* path) {
     HANDLE handle = open_existing(path);
-    return handle == INVALID_HANDLE_VALUE ? -1 : descriptor_of(handle, _O_RDONLY);
+    if (handle != INVALID_HANDLE_VALUE) return descriptor_of(handle, _O_RDONLY);
+    if (errno == ENODEV) errno = EINVAL;  // as for any code file that is no regular file
+    return -1;
 }
 
 ptrdiff_t WriterIo::read(int fd, void* data, size_t size) {
@@ -280,13 +282,13 @@ int WriterIo::remove(const char* path) {
 }
 
 std::FILE* open_for_reading(const std::string& path) {
-    std::wstring wide;
-    if (!widen(path, wide)) return nullptr;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN,
-                                nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        failed();
+    HANDLE handle = open_existing(path.c_str());
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    // A console or a printer is no file; a pipe is read like one.
+    DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+        CloseHandle(handle);
+        errno = ENODEV;
         return nullptr;
     }
     if (is_directory(handle)) {

@@ -19,96 +19,118 @@ int hex_digit(char c) {
     return -1;
 }
 
-char at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
-
-// Reads sign and digits the way strtol ("%d") or scanf's "%x" do, from
-// position i, keeping the low 16 bits of the magnitude (the 32-bit
-// wrap-around of the C conversions has the same low 16 bits).
-uint16_t read_number(const std::string& s, size_t i, unsigned base) {
-    while (is_c_space(at(s, i))) ++i;
-    bool negative = false;
-    if (at(s, i) == '+' || at(s, i) == '-') {
-        negative = at(s, i) == '-';
-        ++i;
-    }
-    if (base == 16 && at(s, i) == '0' && (at(s, i + 1) == 'x' || at(s, i + 1) == 'X') &&
-        hex_digit(at(s, i + 2)) >= 0)
-        i += 2;
-    uint32_t value = 0;
-    for (;; ++i) {
-        int digit = hex_digit(at(s, i));
-        if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
-        value = value * base + static_cast<uint32_t>(digit);
-    }
-    if (negative) value = 0u - value;
-    return static_cast<uint16_t>(value & 0xFFFFu);
-}
+char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 }  // namespace
 
-size_t get_non_space_offset(const std::string& source_str, size_t start_index) {
+size_t get_non_space_offset(std::string_view source_str, size_t start_index) {
     size_t i = start_index;
     while (is_blank(at(source_str, i))) ++i;
     return is_stop(at(source_str, i)) ? kNothing : i;
 }
 
-uint8_t get_useful_strings(std::string& dest_str_1, std::string& dest_str_2,
-                           const std::string& source_str) {
-    size_t key_start = get_non_space_offset(source_str, 0);
-    if (key_start == kNothing) return 0;
-    size_t equals = source_str.find('=', key_start);
-    if (equals == std::string::npos) return 0;
+LineSplit split_line(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t key_start = get_non_space_offset(line, 0);
+    if (key_start == kNothing) return LineSplit::kNothing;
+    size_t equals = line.find('=', key_start);
+    if (equals == std::string_view::npos) return LineSplit::kNothing;
 
     size_t key_end = equals;
-    while (key_end > key_start && is_blank(source_str[key_end - 1])) --key_end;
-    dest_str_1.assign(source_str, key_start, key_end - key_start);
-    lower_it(dest_str_1);
+    while (key_end > key_start && is_blank(line[key_end - 1])) --key_end;
+    key = line.substr(key_start, key_end - key_start);
 
-    size_t value_start = get_non_space_offset(source_str, equals + 1);
-    if (value_start == kNothing) return 0;
+    size_t value_start = get_non_space_offset(line, equals + 1);
+    if (value_start == kNothing) return LineSplit::kNothing;
 
-    if (source_str[value_start] == '"') {
-        size_t closing = source_str.rfind('"');
-        if (closing < value_start + 2) return 0;  // "" or a lone quote
-        dest_str_2.assign(source_str, value_start + 1, closing - value_start - 1);
-        return 1;
+    if (line[value_start] == '"') {
+        size_t closing = line.rfind('"');
+        if (closing == value_start) return LineSplit::kUnclosedQuote;
+        if (closing < value_start + 2) return LineSplit::kNothing;  // ""
+        value = line.substr(value_start + 1, closing - value_start - 1);
+        return LineSplit::kKeyValue;
     }
-    size_t value_end = source_str.size();
-    if (source_str[value_end - 1] == '\n') --value_end;
-    dest_str_2.assign(source_str, value_start, value_end - value_start);
+    size_t value_end = line.size();
+    if (line[value_end - 1] == '\n') --value_end;
+    value = line.substr(value_start, value_end - value_start);
+    return LineSplit::kKeyValue;
+}
+
+uint8_t get_useful_strings(std::string& dest_str_1, std::string& dest_str_2,
+                           std::string_view source_str) {
+    std::string_view key, value;
+    if (split_line(source_str, key, value) != LineSplit::kKeyValue) return 0;
+    dest_str_1.assign(key);
+    lower_it(dest_str_1);
+    dest_str_2.assign(value);
     return 1;
 }
 
+char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 void lower_it(std::string& stringy) {
-    for (char& c : stringy)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    for (char& c : stringy) c = lower_char(c);
 }
 
-int16_t atoi_plus(const std::string& string) {
-    size_t body = 0;
-    if (at(string, 0) == '#' || at(string, 0) == '$')
-        body = 1;
-    else if (at(string, 0) == '0' && at(string, 1) == 'x')
-        body = 2;
-    uint16_t bits = 0;
-    if (body == 0)
-        bits = read_number(string, 0, 10);
-    else if (body < string.size())
-        bits = read_number(string, body, 16);
-    return static_cast<int16_t>(bits);
+bool equals_lowered(std::string_view text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (lower_char(text[i]) != word[i]) return false;
+    return true;
 }
 
-uint8_t get_num_from_pos(const std::string& stringy, size_t pos) {
-    if (pos >= stringy.size()) return 0;
-    uint32_t number = 0;
-    if (!read_strict_number(stringy.substr(pos), 16, number)) return kNoBlock;
-    return number == 0 ? 0 : static_cast<uint8_t>(number - 1);
+NumberText read_number_text(std::string_view text, bool fold) {
+    NumberText n;
+    unsigned base = 10;
+    size_t i = 0;
+    if (at(text, 0) == '#' || at(text, 0) == '$') {
+        base = 16;
+        i = 1;
+    } else if (at(text, 0) == '0' && (at(text, 1) == 'x' || (fold && at(text, 1) == 'X'))) {
+        base = 16;
+        i = 2;
+    }
+    // Sign and digits as strtol ("%d") or scanf's "%x" read them; the low
+    // 16 bits of their 32-bit wrap-around are those of the number itself.
+    if (base == 10 || i < text.size()) {
+        while (is_c_space(at(text, i))) ++i;
+        bool minus = false;
+        if (at(text, i) == '+' || at(text, i) == '-') {
+            minus = at(text, i) == '-';
+            ++i;
+        }
+        if (base == 16 && at(text, i) == '0' && (at(text, i + 1) == 'x' || at(text, i + 1) == 'X') &&
+            hex_digit(at(text, i + 2)) >= 0)
+            i += 2;
+        uint32_t wrapped = 0;
+        for (;; ++i) {
+            int digit = hex_digit(at(text, i));
+            if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
+            const auto d = static_cast<uint32_t>(digit);
+            wrapped = wrapped * base + d;
+            n.magnitude = n.magnitude > (0xFFFFFFFFu - d) / base ? 0xFFFFFFFFu : n.magnitude * base + d;
+            n.found = true;
+        }
+        n.negative = minus && n.magnitude != 0;
+        if (minus) wrapped = 0u - wrapped;
+        n.value = static_cast<uint16_t>(wrapped & 0xFFFFu);
+    }
+    n.end = i;
+    n.capital_x = base == 10 && n.found && n.magnitude == 0 && at(text, i) == 'X' &&
+                  hex_digit(at(text, i + 1)) >= 0;
+    size_t rest = i;
+    while (is_blank(at(text, rest))) ++rest;
+    n.trailing = n.found && rest < text.size() && text[rest] != ';';
+    return n;
+}
+
+int16_t atoi_plus(std::string_view string) {
+    return static_cast<int16_t>(read_number_text(string).value);
 }
 
 namespace {
 
 // The text between leading and trailing blanks.
-std::string trimmed(const std::string& text) {
+std::string_view trimmed(std::string_view text) {
     size_t start = 0, end = text.size();
     while (start < end && is_blank(text[start])) ++start;
     while (end > start && is_blank(text[end - 1])) --end;
@@ -117,7 +139,7 @@ std::string trimmed(const std::string& text) {
 
 // Reads the digits of text from start to its end in base; false when there
 // are none, when another character comes, or when the number passes limit.
-bool read_digits(const std::string& text, size_t start, unsigned base, uint32_t limit,
+bool read_digits(std::string_view text, size_t start, unsigned base, uint32_t limit,
                  uint32_t& number) {
     if (start >= text.size()) return false;
     uint32_t value = 0;
@@ -131,22 +153,34 @@ bool read_digits(const std::string& text, size_t start, unsigned base, uint32_t 
     return true;
 }
 
+bool strict_number(std::string_view text, uint32_t limit, uint32_t& number, bool fold) {
+    const std::string_view t = trimmed(text);
+    if (at(t, 0) == '#' || at(t, 0) == '$') return read_digits(t, 1, 16, limit, number);
+    if (at(t, 0) == '0' && (at(t, 1) == 'x' || (fold && at(t, 1) == 'X')))
+        return read_digits(t, 2, 16, limit, number);
+    return read_digits(t, 0, 10, limit, number);
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool read_strict_number(const std::string& text, uint32_t limit, uint32_t& number) {
-    const std::string t = trimmed(text);
-    if (at(t, 0) == '#' || at(t, 0) == '$') return read_digits(t, 1, 16, limit, number);
-    if (at(t, 0) == '0' && at(t, 1) == 'x') return read_digits(t, 2, 16, limit, number);
-    return read_digits(t, 0, 10, limit, number);
+uint8_t get_num_from_pos(std::string_view stringy, size_t pos) {
+    if (pos >= stringy.size()) return 0;
+    uint32_t number = 0;
+    if (!strict_number(stringy.substr(pos), 16, number, true)) return kNoBlock;
+    return number == 0 ? 0 : static_cast<uint8_t>(number - 1);
 }
 
-LengthRead read_length(const std::string& text, uint16_t& frames) {
+bool read_strict_number(std::string_view text, uint32_t limit, uint32_t& number) {
+    return strict_number(text, limit, number, false);
+}
+
+LengthRead read_length(std::string_view text, uint16_t& frames) {
     constexpr uint32_t kMaxFrames = 0xFFFF;
-    const std::string t = trimmed(text);
+    const std::string_view t = trimmed(text);
     size_t colon = t.find(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string_view::npos) {
         uint32_t number = 0;
         if (read_strict_number(t, kMaxFrames, number)) {
             frames = static_cast<uint16_t>(number);

@@ -15,6 +15,7 @@ void reset_model(Model& model) {
         song.C3 = 3;
         for (uint16_t& poi : song.code_name_poi) poi = kNone;
     }
+    for (uint32_t& line : model.song_line) line = 0;
 }
 
 int loaded_blocks(const SONG_struct& song) {

@@ -83,6 +83,10 @@ struct Model {
     SONG_struct SONG[kMaxSongs];
     ALL_SONG_struct ALL_SONG;
 
+    // The description line of each song's newsong, for messages about the
+    // song as a whole.
+    uint32_t song_line[kMaxSongs];
+
     // Code file registry.
     char filename_list[kMaxFiles][kTextSize];
     uint16_t filename_len[kMaxFiles];
@@ -110,7 +114,7 @@ bool gap_zero_word(const SONG_struct& song);
 // The highest slot with a load address, or -1 when there is none.
 int last_addressed_slot(const SONG_struct& song);
 
-// Gives the header, the defaults and all 256 songs their reset values.
+// Gives the header, the defaults and all 256 songs (and their lines) their reset values.
 // The registry and the run settings are left alone.
 void reset_model(Model& model);
 

@@ -50,7 +50,8 @@ TEST(CommandLine, PathsFromTheFileArgument) {
 }
 
 TEST(CommandLine, ArgumentLists) {
-    const auto run = ParseResult::kRun, usage = ParseResult::kShowUsage;
+    const auto run = ParseResult::kRun, usage = ParseResult::kShowUsage,
+               version = ParseResult::kShowVersion;
     const struct {
         std::vector<std::string> args;
         ParseResult result;
@@ -77,6 +78,17 @@ TEST(CommandLine, ArgumentLists) {
         {{"/tmp/GAME1"}, run, "", 0},              // a leading "/" always makes an option
         {{std::string(5000, 'x') + ".ini"}, run, std::string(5000, 'x') + ".ini", 0},
         {{"/" + std::string(5000, 'd')}, run, "", 0},
+        {{"-h"}, usage, "", 0},
+        {{"--help", "GAME1"}, usage, "", 0},
+        {{"GAME1", "/h"}, usage, "", 0},
+        {{"GAME1", "/HELP"}, usage, "", 0},
+        {{"-help"}, usage, "", 0},
+        {{"--version", "/?"}, version, "", 0},
+        {{"GAME1", "/version"}, version, "", 0},
+        {{"-Version"}, version, "", 0},
+        {{"GAME1", "--h"}, run, "GAME1.ini", 0},
+        {{"GAME1", "/v"}, run, "GAME1.ini", 0},
+        {{"GAME1", "---version"}, run, "GAME1.ini", 0},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);

@@ -1,5 +1,7 @@
 #include "description_reader.h"
 
+#include "code_files.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,16 +80,17 @@ struct KeywordCase {
     const char* name;
     std::string text;
     std::function<void(const Model&)> check;
+    std::string err = "";  // the warnings on standard error
 };
 
-// Each description reads without a word, and its model passes the check.
+// Each description reads with just its warnings, and its model passes the check.
 template <size_t N>
 void expect_read_cases(const KeywordCase (&cases)[N]) {
     for (const KeywordCase& c : cases) {
         SCOPED_TRACE(c.name);
         Described d(c.text);
         ASSERT_EQ(d.result, 0) << d.printed.err;
-        EXPECT_EQ(d.printed.err, "");
+        EXPECT_EQ(d.printed.err, c.err);
         c.check(*d.model);
     }
 }
@@ -123,13 +126,17 @@ TEST(DescriptionReader, Keywords) {
              EXPECT_EQ(m.SONG[0].init, 64);
              EXPECT_EQ(m.SONG[0].areg, 0);
              EXPECT_EQ(m.SONG[0].sp, 64);
-         }},
+         },
+         "GAME1.ini:3: warning: areg value 0X40 reads as 0: a capital 0X is no hexadecimal prefix "
+         "(write 0x)\n"},
         {"indexed key without a block number, or a block number beyond 16",
          "newsong=1\ncodestartaddr=100\ncodestartaddr17=200\ncodestartaddr4=300\n",
          [](const Model& m) {
              EXPECT_EQ(m.SONG[0].addr[0], 100);
              EXPECT_EQ(m.SONG[0].addr[3], 300);
-         }},
+         },
+         "GAME1.ini:3: warning: codestartaddr17 is no keyword: 17 is no block number (1 to 16); "
+         "the line is ignored\n"},
         {"defaults shared and registered once",
          "allcodename1=P.BIN\nallcodestartaddr1=0x8000\nnewsong=1\nnewsong=1\nallcodename2=Q.BIN\n",
          [](const Model& m) {
@@ -166,7 +173,8 @@ TEST(DescriptionReader, Keywords) {
              EXPECT_EQ(m.filename_used[1], 1);
          }},
         {"unknown keys and empty values pass", "colour=red\nnewsong=1\nareg=\nareg=  \nareg=9\n",
-         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); }},
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); },
+         "GAME1.ini:1: warning: unknown keyword colour; the line is ignored\n"},
         {"0x1A ends the description", "newsong=1\nareg=3\n\x1a" "areg=4\n",
          [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 3); }},
         {"NUL ends its line", "newsong=1\nsongname=ab\0cd\nareg=5\n"s,
@@ -207,21 +215,32 @@ TEST(DescriptionReader, FaultyDescriptions) {
         {"startsong beyond the last song", "startsong=5\nnewsong=1\nnewsong=1\nnewsong=1\n",
          "GAME1.ini:1: startsong names song 5, but the last song is 2\n", ""},
         {"startsong this before any song", "startsong=this\nnewsong=1\n",
-         "GAME1.ini:1: startsong names song 255, but the last song is 0\n", ""},
+         "GAME1.ini:1: startsong=this comes before the first newsong\n", ""},
         {"creator too long", "creator=" + long_text + "\nnewsong=1\n",
-         "GAME1.ini:1: creator value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: creator value is longer than 199 bytes\n", ""},
         {"misc too long", "misc=" + long_text + "\nnewsong=1\n",
-         "GAME1.ini:1: misc value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: misc value is longer than 199 bytes\n", ""},
         {"songname too long", "newsong=1\nsongname=" + long_text + "\n",
-         "GAME1.ini:2: songname value is longer than 199 characters\n", ""},
+         "GAME1.ini:2: songname value is longer than 199 bytes\n", ""},
         {"allsongname too long", "allsongname=\"" + long_text + "\"\nnewsong=1\n",
-         "GAME1.ini:1: allsongname value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: allsongname value is longer than 199 bytes\n", ""},
         {"allcodename too long", "allcodename3=" + long_text + "\nnewsong=1\n",
-         "GAME1.ini:1: allcodename3 value is longer than 199 characters\n", ""},
+         "GAME1.ini:1: allcodename3 value is longer than 199 bytes\n", ""},
         {"codename too long", "newsong=1\ncodename2=" + long_text + "\n",
-         "GAME1.ini:2: codename2 value is longer than 199 characters\n", ""},
+         "GAME1.ini:2: codename2 value is longer than 199 bytes\n", ""},
         {"129 code files", files129, "GAME1.ini:130: more than 128 different code files\n",
          "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n"},
+        // Song numbers are bytes in the file: 256 must not wrap to song 0.
+        {"startsong 256", "newsong=1\nstartsong=256\n",
+         "GAME1.ini:2: startsong names song 256, but the last song is 0\n", ""},
+        {"startsong 65536", "newsong=1\nstartsong= 65536 \n",
+         "GAME1.ini:2: startsong names song 65536, but the last song is 0\n", ""},
+        {"startsong #101", "startsong=#101\nnewsong=1\nnewsong=1\n",
+         "GAME1.ini:1: startsong names song #101, but the last song is 1\n", ""},
+        {"startsong -1", "startsong=-1\nnewsong=1\n",
+         "GAME1.ini:1: startsong names song -1, but the last song is 0\n", ""},
+        {"the last startsong counts", "startsong=1\nnewsong=1\nstartsong=this\nstartsong=3\n",
+         "GAME1.ini:4: startsong names song 3, but the last song is 0\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +280,212 @@ TEST(DescriptionReader, CrLfReadsLikeLf) {
     EXPECT_EQ(std::memcmp(a.model->filename_list, b.model->filename_list, sizeof a.model->filename_list), 0);
 }
 
+TEST(DescriptionReader, StartsongThisBeforeTheFirstSongOfTwoHundredFiftySix) {
+    std::string text = "startsong=this\n";
+    for (int i = 0; i < 256; ++i) text += "newsong=1\n";
+    Described d(text);
+    EXPECT_EQ(d.result, 0) << d.printed.err;
+    EXPECT_EQ(d.model->AYhead.first_song, 255);
+}
+
+TEST(DescriptionReader, LineEndsAndEncodings) {
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        std::string err;
+        std::string song_name = "First";  // checked when the result is 0
+    } cases[] = {
+        {"CR alone ends a line", "newsong=1\rsongname=First\rareg=2\rsogname=x\r", 0,
+         "GAME1.ini:4: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"mixed line ends", "newsong=1\r\nsongname=First\nareg=2\rsogname=x", 0,
+         "GAME1.ini:4: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"CR CR LF ends two lines", "newsong=1\r\r\nsongname=First\r\nareg=2\nsogname=x\n", 0,
+         "GAME1.ini:5: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBFsongname=First\n", 1,
+         "GAME1.ini:1: songname comes before the first newsong\n"},
+        {"UTF-8 byte order mark before newsong", "\xEF\xBB\xBFnewsong=1\nsongname=First\nareg=2\n", 0, ""},
+        {"a byte order mark later is part of a key",
+         "newsong=1\n\xEF\xBB\xBFsongname=x\nsongname=First\nareg=2\n", 0,
+         "GAME1.ini:2: warning: unknown keyword \\xEF\\xBB\\xBFsongname; the line is ignored\n"},
+        {"a description of only a byte order mark", "\xEF\xBB\xBF", 1,
+         "GAME1.ini:1: the description has no newsong line\n"},
+        {"UTF-16 little-endian", "\xFF\xFEn\0e\0w\0"s, 1,
+         "GAME1.ini:1: the description is UTF-16 text; save it as ASCII or UTF-8\n"},
+        {"UTF-16 big-endian", "\xFE\xFF\0n\0e"s, 1,
+         "GAME1.ini:1: the description is UTF-16 text; save it as ASCII or UTF-8\n"},
+        {"UTF-32 little-endian", "\xFF\xFE\0\0n\0\0\0"s, 1,
+         "GAME1.ini:1: the description is UTF-32 text; save it as ASCII or UTF-8\n"},
+        {"UTF-32 big-endian", "\0\0\xFE\xFF\0\0\0n"s, 1,
+         "GAME1.ini:1: the description is UTF-32 text; save it as ASCII or UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        EXPECT_EQ(d.result, c.result);
+        EXPECT_EQ(d.printed.err, c.err);
+        if (c.result == 0) {
+            EXPECT_STREQ(d.song(0).name, c.song_name.c_str());
+            EXPECT_EQ(d.song(0).areg, 2);
+        }
+    }
+}
+
+// The reader takes the description in reads of 64 KiB: a line, or a CR LF,
+// split between two reads must read as if it were not.
+TEST(DescriptionReader, LinesSplitBetweenReads) {
+    for (size_t cr_at : {65533u, 65534u, 65535u, 65536u, 65537u}) {
+        for (const char* end : {"\r\n", "\r", "\n"}) {
+            SCOPED_TRACE(std::to_string(cr_at) + (end[0] == '\r' && end[1] ? " CR LF" : end[0] == '\r' ? " CR" : " LF"));
+            std::string text = "x=" + std::string(cr_at - 2, 'v') + end + "newsong=1\nsogname=y\nareg=3";
+            Described d(text);
+            ASSERT_EQ(d.result, 0);
+            EXPECT_EQ(d.printed.err,
+                      "GAME1.ini:1: warning: unknown keyword x; the line is ignored\n"
+                      "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n");
+            EXPECT_EQ(d.song(0).areg, 3);
+        }
+    }
+}
+
+TEST(DescriptionReader, LongLines) {
+    const size_t mib = size_t{1} << 20;
+    const std::string big(2 * mib, 'x'), blanks(2 * mib, ' ');
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        std::string err;
+    } cases[] = {
+        // A line of 1 MiB is read whole: its value is refused as too long for its field.
+        {"a line of 1 MiB", "newsong=1\nmisc=" + std::string(mib - 5, 'm') + "\n", 1,
+         "GAME1.ini:2: misc value is longer than 199 bytes\n"},
+        {"a line of 1 MiB and one byte", "newsong=1\nmisc=" + std::string(mib - 4, 'm') + "\r\n", 1,
+         "GAME1.ini:2: line is longer than 1048576 bytes\n"},
+        {"a long key", "newsong=1\n" + big + "=1\n", 1, "GAME1.ini:2: line is longer than 1048576 bytes\n"},
+        {"blanks before a key", "newsong=1\n" + blanks + "areg=1\n", 1,
+         "GAME1.ini:2: line is longer than 1048576 bytes\n"},
+        {"a value whose quote closes late", "newsong=1\nmisc=\"" + big + "\"\n", 1,
+         "GAME1.ini:2: line is longer than 1048576 bytes\n"},
+        {"a value whose quote never closes", "newsong=1\nmisc=\"" + big + "\n", 1,
+         "GAME1.ini:2: line is longer than 1048576 bytes\n"},
+        // Lines that carry nothing are passed over, however long.
+        {"a long remark", "newsong=1\n;" + big + "\nsogname=x\n", 0,
+         "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"a long blank line", "newsong=1\r" + blanks + "\rsogname=x\r", 0,
+         "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"a long line without =", "newsong=1\n" + big + "\nsogname=x\n", 0,
+         "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"a key with nothing but blanks and a remark", "newsong=1\nareg=" + blanks + ";" + big + "\nsogname=x\n",
+         0, "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"empty quotes and a long rest", "newsong=1\nmisc=\"\"" + big + "\nsogname=x\n", 0,
+         "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"a NUL ends the text before a long rest", "newsong=1\nareg=5\0"s + big + "\nsogname=x\n", 0,
+         "GAME1.ini:3: warning: unknown keyword sogname; did you mean songname?\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        EXPECT_EQ(d.result, c.result);
+        EXPECT_EQ(d.printed.err, c.err);
+    }
+}
+
+TEST(DescriptionReader, Warnings) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string err;
+    } cases[] = {
+        {"the nearest keyword",
+         "newsong=1\nsogname=x\nCreater=y\nstak=1\ncodname2=P\nallareg2=1\nsong name=z\narg=1\n",
+         "GAME1.ini:2: warning: unknown keyword sogname; did you mean songname?\n"
+         "GAME1.ini:3: warning: unknown keyword creater; did you mean creator?\n"
+         "GAME1.ini:4: warning: unknown keyword stak; did you mean stack?\n"
+         "GAME1.ini:5: warning: unknown keyword codname2; did you mean codename2?\n"
+         "GAME1.ini:6: warning: unknown keyword allareg2; did you mean allareg?\n"
+         "GAME1.ini:7: warning: unknown keyword song name; did you mean songname?\n"
+         "GAME1.ini:8: warning: unknown keyword arg; did you mean areg?\n"},
+        {"no keyword near", "newsong=1\ncolour=red\n=5\nsong=1\n" + std::string(70, 'k') + "=1\n\x01\x9b=2\n",
+         "GAME1.ini:2: warning: unknown keyword colour; the line is ignored\n"
+         "GAME1.ini:3: warning: unknown keyword \"\"; the line is ignored\n"
+         "GAME1.ini:4: warning: unknown keyword song; the line is ignored\n"
+         "GAME1.ini:5: warning: unknown keyword " + std::string(60, 'k') + "...; the line is ignored\n"
+         "GAME1.ini:6: warning: unknown keyword \\x01\\x9B; the line is ignored\n"},
+        {"no block number", "newsong=1\nCodeName1X=P\nallcodestartaddr#11=1\n",
+         "GAME1.ini:2: warning: codename1x is no keyword: 1x is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:3: warning: allcodestartaddr#11 is no keyword: #11 is no block number (1 to 16); the line is "
+         "ignored\n"},
+        {"a quote never closed", "newsong=1\nsongname=\"Intro\nsongname=\"\" ; empty quotes carry nothing\n",
+         "GAME1.ini:2: warning: songname value opens a quote that is never closed; the line is ignored\n"},
+        {"numbers",
+         "newsong=1\ncodestartaddr1=0X8000\nareg=12abc\nareg=256\nstack=65536\njpaddr=-1\nintaddr=abc\n"
+         "areg=5 ; a remark\nstack=#A0012\nallareg=0x1ff\njpaddr=0X8000\nstack=\" 12\"\nstack=99999zz\n"
+         "allcodestartaddr2=$\n",
+         "GAME1.ini:2: warning: codestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal prefix "
+         "(write 0x)\n"
+         "GAME1.ini:3: warning: areg value 12abc reads as 12: the text after the number is ignored\n"
+         "GAME1.ini:4: warning: areg value 256 does not fit in a byte (0 to 255); 0 is kept\n"
+         "GAME1.ini:5: warning: stack value 65536 does not fit in 16 bits (0 to 65535); 0 is kept\n"
+         "GAME1.ini:6: warning: jpaddr value -1 does not fit in 16 bits (0 to 65535); 65535 is kept\n"
+         "GAME1.ini:7: warning: intaddr value abc is not a number; it reads as 0\n"
+         "GAME1.ini:9: warning: stack value #A0012 does not fit in 16 bits (0 to 65535); 18 is kept\n"
+         "GAME1.ini:10: warning: allareg value 0x1ff does not fit in a byte (0 to 255); 255 is kept\n"
+         "GAME1.ini:13: warning: stack value 99999zz reads as 99999: the text after the number is ignored\n"
+         "GAME1.ini:13: warning: stack value 99999zz does not fit in 16 bits (0 to 65535); 34463 is kept\n"
+         "GAME1.ini:14: warning: allcodestartaddr2 value $ is not a number; it reads as 0\n"},
+        {"code file names that end in blanks",
+         "allcodename1=P.BIN \nnewsong=1\ncodename2=\"Q.BIN\t\"\ncodename3= R.BIN\n",
+         "GAME1.ini:1: warning: allcodename1 value \"P.BIN \" ends in blanks, which are part of the file name\n"
+         "GAME1.ini:3: warning: codename2 value \"Q.BIN\\x09\" ends in blanks, which are part of the file name\n"},
+        {"startsong reads its number leniently", "newsong=1\nnewsong=1\nstartsong=1x\n",
+         "GAME1.ini:3: warning: startsong value 1x reads as 1: the text after the number is ignored\n"},
+        {"normal use", "; remark\n\n   \t\nnewsong=1\njpaddr=DUMMY\nstartsong=This\nallareg=3\nareg=#ff\n"
+                       "stack=0xFFFF\nsongname=Tune ; old\nmisc=\"\"\ncreator Me\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.text);
+        EXPECT_EQ(d.result, 0);
+        EXPECT_EQ(d.printed.err, c.err);
+    }
+}
+
+TEST(DescriptionReader, AHundredWarningsAtMost) {
+    std::string text = "newsong=1\n";
+    for (int i = 0; i < 150; ++i) text += "x=1\n";
+    Described d(text);
+    EXPECT_EQ(d.result, 0);
+    std::string expected;
+    for (int line = 2; line <= 101; ++line)
+        expected += "GAME1.ini:" + std::to_string(line) + ": warning: unknown keyword x; the line is ignored\n";
+    expected += "GAME1.ini:102: warning: more than 100 warnings; the rest are not shown\n";
+    EXPECT_EQ(d.printed.err, expected);
+}
+
+TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
+    Described d("allcodename1=P\nallcodestartaddr1=0x8000\n"
+                "newsong=1\n"                                            // 3: sound
+                "newsong=1\ncodestartaddr1=0X8000\n"                      // 4: no block
+                "newsong=1\ncodename3=T\ncodestartaddr3=0x9000\n"         // 6: block behind a gap
+                "newsong=1\ncodestartaddr1=0xFF00\n"                      // 9: past 65535
+                "newsong=1\ncodename2=T\ncodestartaddr2=0x8100\n"         // 11: overlap
+                "newsong=1\ncodestartaddr1=64936\ncodename2=T\ncodestartaddr2=64920\n",  // 14: end to end
+                {{"P", std::string(600, 'p')}, {"T", std::string(16, 't')}});
+    ASSERT_EQ(d.result, 0);
+    d.run([&] {
+        ASSERT_EQ(find_all_lengths(*d.model), kSizingOk);
+        warn_about_songs(*d.model);
+    });
+    EXPECT_EQ(d.printed.err,
+              "GAME1.ini:5: warning: codestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal "
+              "prefix (write 0x)\n"
+              "GAME1.ini:4: warning: song 1 loads no block: block 1 has no load address\n"
+              "GAME1.ini:6: warning: song 2: block 3 is never loaded, as block 2 before it has no load address\n"
+              "GAME1.ini:9: warning: song 3: block 1 (600 bytes at 65280) runs past address 65535; players cut it\n"
+              "GAME1.ini:11: warning: song 4: blocks 1 and 2 overlap in memory\n");
+}
+
 TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     support::TempDir dir;
     auto model = std::make_unique<Model>();
@@ -277,6 +502,13 @@ TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     p = support::printed_by([&] { result = read_ini_file(*model); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a directory\n");
+
+    model->the_ini_path = "/dev/zero";  // nor is a device: it is not even opened
+    p = support::printed_by([&] { result = read_ini_file(*model); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(p.err, "Error:: Is a device or a socket, not a file\n");
+    EXPECT_EQ(p.out, "\nFile /dev/zero not present\n");
+    EXPECT_EQ(model->SONG[0].C0, 77);
 }
 
 TEST(DescriptionReader, BackslashPathsOpen) {
@@ -389,7 +621,11 @@ TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
              EXPECT_EQ(m.SONG[0].addr[0], 0x100);
              for (int y = 1; y < kSlots; ++y) EXPECT_EQ(m.SONG[0].addr[y], 0) << y;
              EXPECT_EQ(m.top_file, 0);
-         }},
+         },
+         "GAME1.ini:3: warning: codestartaddr17 is no keyword: 17 is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:4: warning: codename1x is no keyword: 1x is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:5: warning: codestartaddress2 is no keyword: ess2 is no block number (1 to 16); the line is ignored\n"
+         "GAME1.ini:6: warning: allcodename99 is no keyword: 99 is no block number (1 to 16); the line is ignored\n"},
         {"default code files of blocks 1 to 16 registered in block order",
          "allcodename12=L\nallcodename3=C\nallcodename16=P\nallcodestartaddr16=1\nnewsong=1\n",
          [](const Model& m) {

@@ -3,7 +3,15 @@
 // output file checked.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <map>
 #include <utility>
@@ -11,6 +19,7 @@
 #include "ay_reader.h"
 #include "test_support.h"
 
+using namespace std::string_literals;
 
 namespace {
 
@@ -36,6 +45,36 @@ const std::string kGame1ListingMissing =  // lengths as the reader left them
     "000: 000 -> PLAYER.BIN\n001: NONE\n002: NONE\n003: NONE\n\n"
     "000:PLAYER.BIN - USED\n";
 
+// The first example with every LF replaced by the line ends given in turn.
+std::string with_ends(const std::string& text, std::vector<std::string> ends) {
+    std::string out;
+    size_t k = 0;
+    for (char c : text) {
+        if (c == '\n')
+            out += ends[k++ % ends.size()];
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The first example with its line n (from 1) replaced by lines.
+std::string with_line(size_t n, const std::string& lines) {
+    std::string out;
+    size_t line = 1, start = 0;
+    for (size_t end; (end = kGame1.find('\n', start)) != std::string::npos; start = end + 1, ++line)
+        out += line == n ? lines + "\n" : kGame1.substr(start, end - start + 1);
+    return out;
+}
+
+std::string utf16le(const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) out += std::string{c, '\0'};
+    return out;
+}
+
+const std::string kVersion = "VORTIL V0.0 By Tarrowby\n";
+
 enum class Ay { kAbsent, kUnchanged, kWritten };
 
 struct Case {
@@ -48,7 +87,29 @@ struct Case {
     Ay ay;
     size_t ay_size = 0;  // for kWritten
     std::string ay_path = "GAME1.ay";
+    bool whole_err = false;  // err is the whole of standard error
 };
+
+// Rows of a description read without fault and a code file that is there.
+Case read(const char* name, const std::string& ini, const std::string& out, const std::string& err,
+          size_t ay_size, std::vector<std::string> args = {"GAME1"}) {
+    return {name, args, {{"GAME1.ini", ini}, {"PLAYER.BIN", kPlayer}}, out, err, 0, Ay::kWritten, ay_size,
+            "GAME1.ay", true};
+}
+Case faulty(const char* name, const std::string& ini, const std::string& err) {
+    return {name, {"GAME1"}, {{"GAME1.ini", ini}, {"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}},
+            "INI file error.\n", err, 2, Ay::kUnchanged, 0, "GAME1.ay", true};
+}
+Case option(const char* name, std::vector<std::string> args, const std::string& out, int status) {
+    return {name, args, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, out, "", status, Ay::kAbsent};
+}
+
+const std::string kGame1ListingFirst =  // the listing with the song name First and A=2
+    "Song 000:32768,00600 : 00000,00000 : 00000,00000 : 00000,00000\n"
+    "Name    :First (STARTSONG)\n"
+    "A=002 : SP=61440 : INIT=32768 : INTER=32774\n"
+    "000: 000 -> PLAYER.BIN\n001: NONE\n002: NONE\n003: NONE\n\n"
+    "000:PLAYER.BIN - USED\n";
 
 const Case kCases[] = {
     {"no arguments", {}, {}, kUsage, "", 1, Ay::kAbsent},
@@ -94,6 +155,70 @@ const Case kCases[] = {
      "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n", "not written", 2, Ay::kUnchanged},
     {"output is a directory", {"GAME1"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}, {"GAME1.ay/x", ""}},
      "Can't create file GAME1.ay\n", "GAME1.ay", 2, Ay::kAbsent, 0, "GAME1.ay/GAME1.ay"},
+
+    // Line ends and encodings. A byte order mark glued to "creator" would
+    // lose the author text and make the file 664 bytes.
+    read("CR-only line ends", with_ends(kGame1, {"\r"}), "", "", 666),
+    read("mixed line ends", with_ends(kGame1, {"\r", "\r\n", "\n"}), "", "", 666),
+    read("CR inside a line ends it", with_line(10, "songname=First\rareg=2"), kGame1ListingFirst, "", 666,
+         {"GAME1", "/debug"}),
+    read("UTF-8 byte order mark", "\xEF\xBB\xBF" + kGame1, "", "", 666),
+    faulty("UTF-8 byte order mark and a fault on line 1", "\xEF\xBB\xBFsongname=x\nnewsong=1\n",
+           "GAME1.ini:1: songname comes before the first newsong\n"),
+    faulty("UTF-16", utf16le(kGame1), "GAME1.ini:1: the description is UTF-16 text; save it as ASCII or UTF-8\n"),
+    faulty("UTF-32", "\0\0\xFE\xFF\0\0\0c"s,
+           "GAME1.ini:1: the description is UTF-32 text; save it as ASCII or UTF-8\n"),
+
+    // Warnings: standard output and exit status as without them.
+    read("unknown keyword near one", with_line(9, "sogname=Tune"), "",
+         "GAME1.ini:9: warning: unknown keyword sogname; did you mean songname?\n", 662),
+    read("unknown keyword, with the listing", kGame1 + "colour=red\n", kGame1Listing,
+         "GAME1.ini:11: warning: unknown keyword colour; the line is ignored\n", 666, {"GAME1", "/debug"}),
+    read("no block number", kGame1 + "codename17=X\n", "",
+         "GAME1.ini:11: warning: codename17 is no keyword: 17 is no block number (1 to 16); the line is ignored\n",
+         666),
+    read("quote never closed", with_line(9, "songname=\"Tune"), "",
+         "GAME1.ini:9: warning: songname value opens a quote that is never closed; the line is ignored\n", 662),
+    read("capital 0X: a song without blocks", with_line(4, "allcodestartaddr1=0X8000"), "",
+         "GAME1.ini:4: warning: allcodestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal prefix "
+         "(write 0x)\n"
+         "GAME1.ini:8: warning: song 0 loads no block: block 1 has no load address\n", 60),
+    read("text after a number", with_line(10, "areg=5abc"), "",
+         "GAME1.ini:10: warning: areg value 5abc reads as 5: the text after the number is ignored\n", 666),
+    read("a number too big for its field", with_line(10, "areg=256"), "",
+         "GAME1.ini:10: warning: areg value 256 does not fit in a byte (0 to 255); 0 is kept\n", 666),
+    read("not a number", with_line(5, "allstack=top"), "",
+         "GAME1.ini:5: warning: allstack value top is not a number; it reads as 0\n", 666),
+    read("block behind a gap", kGame1 + "codename3=PLAYER.BIN\ncodestartaddr3=0x9000\n", "",
+         "GAME1.ini:8: warning: song 0: block 3 is never loaded, as block 2 before it has no load address\n",
+         666),
+    read("block past 65535", with_line(4, "allcodestartaddr1=0xFF00"), "",
+         "GAME1.ini:8: warning: song 0: block 1 (600 bytes at 65280) runs past address 65535; players cut it\n",
+         666),
+    read("blocks that overlap", kGame1 + "codename2=PLAYER.BIN\ncodestartaddr2=0x8100\n", "",
+         "GAME1.ini:8: warning: song 0: blocks 1 and 2 overlap in memory\n", 672),
+    {"code file name ending in blanks", {"GAME1"}, {{"GAME1.ini", with_line(3, "allcodename1=PLAYER.BIN  ")},
+                                                   {"PLAYER.BIN", kPlayer}},
+     "File PLAYER.BIN   not present\nCould not find one of the code files.\n",
+     "GAME1.ini:3: warning: allcodename1 value \"PLAYER.BIN  \" ends in blanks, which are part of the file name\n",
+     2, Ay::kAbsent},
+
+    // Messages.
+    faulty("startsong above 255", kGame1 + "startsong=256\n",
+           "GAME1.ini:11: startsong names song 256, but the last song is 0\n"),
+    faulty("startsong this before the first newsong", "startsong=this\n" + kGame1,
+           "GAME1.ini:1: startsong=this comes before the first newsong\n"),
+    faulty("a name too long, in bytes", with_line(9, "songname=" + std::string(100, 'x') + std::string(50, '\xE9')
+                                                        + std::string(50, 'x')),
+           "GAME1.ini:9: songname value is longer than 199 bytes\n"),
+
+    // Options.
+    option("-h", {"-h"}, kUsage, 1),
+    option("--help", {"GAME1", "--help"}, kUsage, 1),
+    option("/h", {"/h", "GAME1"}, kUsage, 1),
+    option("/help", {"/HELP"}, kUsage, 1),
+    option("--version", {"--version", "GAME1"}, kVersion, 0),
+    option("/version", {"GAME1", "/version", "/?"}, kVersion, 0),
 };
 
 TEST(EndToEnd, Cases) {
@@ -107,8 +232,8 @@ TEST(EndToEnd, Cases) {
         auto before = dir.entries();
         support::Run run = support::run_vortil(dir.path(), c.args);
         EXPECT_EQ(run.out, c.out);
-        if (c.err.empty())
-            EXPECT_EQ(run.err, "");
+        if (c.err.empty() || c.whole_err)
+            EXPECT_EQ(run.err, c.err);
         else
             EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(run.status, c.status);
@@ -131,6 +256,126 @@ TEST(EndToEnd, Cases) {
         }
         }
     }
+}
+
+// Feeds a FIFO from a child process: head, count copies of filler, tail,
+// made as they are written, so that a description of any size costs no
+// disk. A reader that stops early breaks the pipe, which ends the writer.
+class FifoFeed {
+public:
+    FifoFeed(const std::string& path, const std::string& head, const std::string& filler, size_t count,
+             const std::string& tail) {
+        if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
+        pid_ = fork();
+        if (pid_ != 0) return;
+        std::signal(SIGPIPE, SIG_IGN);
+        int fd = open(path.c_str(), O_WRONLY);
+        bool ok = fd >= 0 && write_all(fd, head);
+        for (size_t i = 0; ok && i < count; ++i) ok = write_all(fd, filler);
+        _exit(ok && write_all(fd, tail) ? 0 : 1);
+    }
+    ~FifoFeed() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);  // blocked in open() when the reader never came
+        waitpid(pid_, nullptr, 0);
+    }
+    FifoFeed(const FifoFeed&) = delete;
+    FifoFeed& operator=(const FifoFeed&) = delete;
+
+private:
+    static bool write_all(int fd, const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    pid_t pid_ = -1;
+};
+
+// Memory must not grow with the description. The plain build runs vortil
+// under a virtual memory limit of twice the target, so that holding a long
+// line would end it, and checks the peak resident memory against the
+// target. The sanitizers need terabytes of address space for their shadow
+// memory, so that build checks only the peak, against a looser bound.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const kVirtualLimit = "unlimited";
+const long kPeakKib = 32 * 1024;
+#else
+const char* const kVirtualLimit = "4096";
+const long kPeakKib = 4 * 1024;
+#endif
+
+// Runs vortil GAME1 in dir under the virtual memory limit; peak_kib is its
+// peak resident memory as /usr/bin/time sees it (a child of the small time
+// process, so that none of the test's own memory counts).
+support::Run run_limited(const support::TempDir& dir, long& peak_kib) {
+    const std::string peak_file = dir / "peak";
+    support::Run run = support::run_program(
+        dir.path(), {"/bin/sh", "-c",
+                     std::string("ulimit -v ") + kVirtualLimit + " && exec /usr/bin/time -f %M -o \"$1\" \"$0\" GAME1",
+                     support::vortil_binary(), peak_file});
+    // The figure is the last line; a failed run has a line before it.
+    std::string report = support::read_file(peak_file);
+    while (!report.empty() && report.back() == '\n') report.pop_back();
+    peak_kib = std::atol(report.c_str() + (report.rfind('\n') + 1));
+    std::filesystem::remove(peak_file);
+    return run;
+}
+
+TEST(EndToEnd, BoundedMemory) {
+    const size_t mib = size_t{1} << 20;
+    std::string ten_lines_of_a_hundred = "creator=Me\r\n";
+    for (int i = 0; i < 49; ++i) ten_lines_of_a_hundred += ";\n";
+    ten_lines_of_a_hundred += std::string(50, '\r');
+    std::string full_lines_warnings;
+    for (int line = 11; line < 11 + 40; ++line)
+        full_lines_warnings +=
+            "GAME1.ini:" + std::to_string(line) + ": warning: unknown keyword x; the line is ignored\n";
+    const struct {
+        const char* name;
+        std::string head, filler;
+        size_t count;
+        std::string tail;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"1 GiB on one line", "newsong=1\n;", std::string(mib, 'r'), 1024, "\n", 2, "INI file error.\n",
+         "GAME1.ini:2: the description is longer than 67108864 bytes\n"},
+        {"60 MiB on one line", kGame1 + ";", std::string(mib, 'r'), 60, "\n", 0, "", ""},
+        {"10 million lines", kGame1, ten_lines_of_a_hundred, 100'000, "sogname=x",
+         0, "", "GAME1.ini:10000011: warning: unknown keyword sogname; did you mean songname?\n"},
+        {"lines of 1 MiB with a key", kGame1, "x=" + std::string(mib - 3, 'v') + "\n", 40, "", 0, "",
+         full_lines_warnings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        support::write_file(dir / "PLAYER.BIN", kPlayer);
+        FifoFeed feed(dir / "GAME1.ini", c.head, c.filler, c.count, c.tail);
+        long peak_kib = 0;
+        support::Run run = run_limited(dir, peak_kib);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_GT(peak_kib, 0);
+        EXPECT_LT(peak_kib, kPeakKib);
+        std::printf("  %-26s peak %ld KiB\n", c.name, peak_kib);
+        EXPECT_EQ(support::exists(dir / "GAME1.ay"), c.status == 0);
+    }
+
+    // A device as the description ends at once: it is not even opened.
+    support::TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir / "GAME1.ini");
+    auto start = std::chrono::steady_clock::now();
+    long peak_kib = 0;
+    support::Run run = run_limited(dir, peak_kib);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "\nFile GAME1.ini not present\nINI file error.\n");
+    EXPECT_EQ(run.err, "Error:: Is a device or a socket, not a file\n");
 }
 
 TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {

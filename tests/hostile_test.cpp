@@ -5,6 +5,11 @@
 // file, and no temporary is ever left behind.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <functional>
 
 #include "ay_reader.h"
@@ -39,18 +44,55 @@ std::vector<Case> cases() {
          "File P not present\n" + kMissing, "P: No such file or directory"},
         {"10 MB single line value",
          [](auto& d) { ini(d, "newsong=1\nmisc=" + std::string(10'000'000, 'm') + "\n"); }, 2, kFault,
-         "GAME1.ini:2: misc value is longer than 199 characters"},
+         "GAME1.ini:2: line is longer than 1048576 bytes"},
         {"10 MB single remark line",
-         [](auto& d) { ini(d, ";" + std::string(10'000'000, 'r') + "\nnewsong=1\n"); }, 0, "", ""},
+         [](auto& d) { ini(d, ";" + std::string(10'000'000, 'r') + "\nnewsong=1\n"); }, 0, "",
+         "GAME1.ini:2: warning: song 0 loads no block"},
         {"100,000 lines",
          [](auto& d) {
              std::string text;
              for (int i = 0; i < 100000; ++i) text += i % 400 == 0 ? "newsong=1\n" : "creator=c" + std::to_string(i) + "\n";
              ini(d, text);
          },
-         0, "", ""},
+         0, "", "GAME1.ini:40001: warning: more than 100 warnings; the rest are not shown\n"},
         {"description is a directory", [](auto& d) { std::filesystem::create_directory(d / "GAME1.ini"); }, 2,
          "\nFile GAME1.ini not present\n" + kFault, "Error:: Is a directory\n"},
+        // A device is not even opened: /dev/zero would never end.
+        {"description is /dev/zero", [](auto& d) { std::filesystem::create_symlink("/dev/zero", d / "GAME1.ini"); },
+         2, "\nFile GAME1.ini not present\n" + kFault, "Error:: Is a device or a socket, not a file\n"},
+        {"description is a socket",
+         [](auto& d) {
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::string path = d / "GAME1.ini";
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         },
+         2, "\nFile GAME1.ini not present\n" + kFault, "Error:: Is a device or a socket, not a file\n"},
+        {"UTF-16 text", [](auto& d) { ini(d, "\xFF\xFEn\0e\0w\0s\0"s); }, 2, kFault,
+         "GAME1.ini:1: the description is UTF-16 text"},
+        {"binary bytes with CR line ends",
+         [](auto& d) {
+             std::string text = support::pattern(65536, 4);
+             for (size_t i = 0; i < text.size(); i += 97) text[i] = '\r';
+             ini(d, "newsong=1\ncodename1=P\ncodestartaddr1=1\r" + text + "\rsongname=end\r");
+             support::write_file(d / "P", "p");
+         },
+         0, "", "GAME1.ini:5: warning: unknown keyword \\xE1uz*_\\xD8.\\x0C"},  // bytes escaped
+        {"lines of 2 MiB that carry nothing",
+         [](auto& d) {
+             const std::string big(2 << 20, 'x');
+             ini(d, ";" + big + "\n" + std::string(2 << 20, ' ') + "\r" + big + "\rmisc=\"\"" + big +
+                        "\nnewsong=1\ncodename1=P\ncodestartaddr1=1\n");
+             support::write_file(d / "P", "p");
+         },
+         0, "", ""},
+        {"a line of 2 MiB with a key",
+         [](auto& d) { ini(d, "newsong=1\n" + std::string(2 << 20, ' ') + "codename1=P\n"); }, 2, kFault,
+         "GAME1.ini:2: line is longer than 1048576 bytes\n"},
         {"code file is a directory",
          [](auto& d) {
              ini(d, "newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
@@ -91,6 +133,8 @@ std::vector<Case> cases() {
          2, "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n" + kFault,
          "GAME1.ini:162: more than 128 different code files"},
     };
+    // None of the descriptions below gives its song a block.
+    const std::string no_block = "GAME1.ini:1: warning: song 0 loads no block: block 1 has no load address\n";
 
     // Every keyword with an empty, a blank-only and an over-long value.
     const struct {
@@ -102,18 +146,22 @@ std::vector<Case> cases() {
         {"intaddr", false},       {"codestartaddr1", false}, {"codename1", true},  {"allsongname", true},
         {"allareg", false},       {"allstack", false},     {"alljpaddr", false},   {"allintaddr", false},
         {"allcodestartaddr1", false}, {"allcodename1", true},
+        {"songlen", false},       {"fadelen", false},      {"loreg", false},       {"allsonglen", false},
+        {"allfadelen", false},    {"allloreg", false},     {"fileversion", false}, {"playerversion", false},
+        {"codename16", true},     {"codestartaddr16", false},
     };
     for (const auto& k : keywords) {
         const std::string key = k.key;
         for (const std::string value : {"", "   \t "}) {
             all.push_back({key + " with value '" + value + "'",
-                           [key, value](auto& d) { ini(d, "newsong=1\n" + key + "=" + value + "\n"); }, 0, "", ""});
+                           [key, value](auto& d) { ini(d, "newsong=1\n" + key + "=" + value + "\n"); }, 0, "",
+                           no_block});
         }
         // 301 zeros: a number field reads 0, a text field refuses it.
         all.push_back({key + " with an over-long value",
                        [key](auto& d) { ini(d, "newsong=1\n" + key + "=" + std::string(301, '0') + "\n"); },
                        k.text ? 2 : 0, k.text ? kFault : "",
-                       k.text ? "GAME1.ini:2: " + key + " value is longer than 199 characters" : ""});
+                       k.text ? "GAME1.ini:2: " + key + " value is longer than 199 bytes" : no_block});
     }
     return all;
 }

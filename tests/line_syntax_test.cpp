@@ -54,6 +54,25 @@ TEST(LineSyntax, SplitsLinesIntoKeyAndValue) {
     }
 }
 
+TEST(LineSyntax, QuotesThatCarryNothing) {
+    const struct {
+        std::string line;
+        LineSplit split;
+        std::string key;
+    } cases[] = {
+        {"songname=\"Intro\n", LineSplit::kUnclosedQuote, "songname"},
+        {"Misc = \"", LineSplit::kUnclosedQuote, "Misc"},
+        {"songname=\"\"\n", LineSplit::kNothing, "songname"},
+        {"songname=\"\" \" ok\n", LineSplit::kKeyValue, "songname"},
+        {"songname=\" \"", LineSplit::kKeyValue, "songname"},
+    };
+    for (const auto& c : cases) {
+        std::string_view key, value;
+        EXPECT_EQ(split_line(c.line, key, value), c.split) << c.line;
+        EXPECT_EQ(key, c.key) << c.line;
+    }
+}
+
 TEST(LineSyntax, LongLinesSplitWhole) {
     std::string long_value(100000, 'v');
     std::string key, value;
@@ -95,6 +114,46 @@ TEST(LineSyntax, Numbers) {
         EXPECT_EQ(static_cast<uint16_t>(atoi_plus(c.text)), c.value) << "'" << c.text << "'";
 }
 
+// What a number text holds besides its value: what the reader warns about.
+TEST(LineSyntax, NumberTexts) {
+    const struct {
+        std::string text;
+        bool fold;
+        uint16_t value;
+        bool found, negative, capital_x, trailing;
+        uint32_t magnitude;
+    } cases[] = {
+        // text           fold   value   found  neg    0X     trail  magnitude
+        {"12",            false, 12,     true,  false, false, false, 12},
+        {"12abc",         false, 12,     true,  false, false, true,  12},
+        {"12  ",          false, 12,     true,  false, false, false, 12},
+        {"12 ; remark",   false, 12,     true,  false, false, false, 12},
+        {"12 x",          false, 12,     true,  false, false, true,  12},
+        {"0X1F",          false, 0,      true,  false, true,  true,  0},
+        {"0X1F",          true,  31,     true,  false, false, false, 31},
+        {"0Xg",           false, 0,      true,  false, false, true,  0},
+        {"abc",           false, 0,      false, false, false, false, 0},
+        {"#",             false, 0,      false, false, false, false, 0},
+        {"0x",            false, 0,      false, false, false, false, 0},
+        {"-1",            false, 0xFFFF, true,  true,  false, false, 1},
+        {"-0",            false, 0,      true,  false, false, false, 0},
+        {"65536",         false, 0,      true,  false, false, false, 65536},
+        {"#A0012",        false, 18,     true,  false, false, false, 0xA0012},
+        {"99999999999",   false, 0xE7FF, true,  false, false, false, 0xFFFFFFFF},
+        {"$ 2a",          false, 42,     true,  false, false, false, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.text + (c.fold ? "' folded" : "'"));
+        NumberText n = read_number_text(c.text, c.fold);
+        EXPECT_EQ(n.value, c.value);
+        EXPECT_EQ(n.found, c.found);
+        EXPECT_EQ(n.negative, c.negative);
+        EXPECT_EQ(n.capital_x, c.capital_x);
+        EXPECT_EQ(n.trailing, c.trailing);
+        EXPECT_EQ(n.magnitude, c.magnitude);
+    }
+}
+
 TEST(LineSyntax, BlockSlots) {
     const struct {
         std::string key;
@@ -105,6 +164,7 @@ TEST(LineSyntax, BlockSlots) {
         {"codename", 8, 0},     {"codename0", 8, 0},    {"codename1", 8, 0},  {"codename4", 8, 3},
         {"codename5", 8, 4},    {"codename16", 8, 15},  {"codename#3", 8, 2}, {"codename$10", 8, 15},
         {"codename0x0c", 8, 11}, {"codename 2", 8, 1},  {"codename007", 8, 6},
+        {"CODENAME0X0C", 8, 11},  // keys are read in any letter case
         // Anything else is no block number: the key is no keyword.
         {"codename17", 8, kNoBlock},  {"codename257", 8, kNoBlock}, {"codename260", 8, kNoBlock},
         {"codename2x", 8, kNoBlock},  {"codenamex", 8, kNoBlock},   {"codename-1", 8, kNoBlock},
