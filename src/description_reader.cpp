@@ -24,7 +24,11 @@ constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole de
 constexpr int kMaxWarnings = 100;
 constexpr size_t kShownBytes = 60;  // of a key or value quoted in a message
 
+#ifdef __MINGW_PRINTF_FORMAT  // Windows: MinGW's C99 printf, not msvcrt's
+std::string format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+#else
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 std::string format(const char* fmt, ...) {
     va_list args, again;

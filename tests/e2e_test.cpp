@@ -3,10 +3,12 @@
 // output file checked.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -197,11 +199,13 @@ const Case kCases[] = {
          666),
     read("blocks that overlap", kGame1 + "codename2=PLAYER.BIN\ncodestartaddr2=0x8100\n", "",
          "GAME1.ini:8: warning: song 0: blocks 1 and 2 overlap in memory\n", 672),
+#ifndef _WIN32  // Windows drops blanks at the end of a file name: the file is found
     {"code file name ending in blanks", {"GAME1"}, {{"GAME1.ini", with_line(3, "allcodename1=PLAYER.BIN  ")},
                                                    {"PLAYER.BIN", kPlayer}},
      "File PLAYER.BIN   not present\nCould not find one of the code files.\n",
      "GAME1.ini:3: warning: allcodename1 value \"PLAYER.BIN  \" ends in blanks, which are part of the file name\n",
      2, Ay::kAbsent},
+#endif
 
     // Messages.
     faulty("startsong above 255", kGame1 + "startsong=256\n",
@@ -257,6 +261,9 @@ TEST(EndToEnd, Cases) {
         }
     }
 }
+
+#ifndef _WIN32
+// POSIX only: FIFOs, ulimit and /usr/bin/time.
 
 // Feeds a FIFO from a child process: head, count copies of filler, tail,
 // made as they are written, so that a description of any size costs no
@@ -378,6 +385,8 @@ TEST(EndToEnd, BoundedMemory) {
     EXPECT_EQ(run.err, "Error:: Is a device or a socket, not a file\n");
 }
 
+#endif
+
 TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
     support::TempDir lf, crlf;
     std::string text = kGame1;
@@ -412,6 +421,7 @@ TEST(EndToEnd, WindowsConventions) {
          "", 0, "Game1.Ay", 58},
         {"device name", {"GAME1"}, {{"GAME1.ini", one_block + "nul.bin\n"}},
          "File nul.bin not present\nCould not find one of the code files.\n", 2, "", 0},
+        {"device as the description", {"con"}, {}, "\nFile con.ini not present\nINI file error.\n", 2, "", 0},
         {"names in other scripts", {"Mélodie ✓"}, {{"Mélodie ✓.ini", one_block + "Lécteur♪/曲.bin\n"}, {"Lécteur♪/曲.bin", "pp"}},
          "", 0, "Mélodie ✓.ay", 58},
     };
