@@ -1,15 +1,18 @@
 # Wrappers over CMake. `make demo` builds VORTIL and makes the demo's AY
 # file; `make test` builds everything and runs the whole test suite twice,
-# once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the Windows build's tests under Wine. `make windows` cross-builds
+# build-windows/vortil.exe.
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-windows
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CTEST_FLAGS = --output-on-failure -j $(JOBS)
 
-.PHONY: all build demo check sanitize test fuzz bench install clean
+.PHONY: all build demo check sanitize windows windows-test windows-compare test fuzz bench install clean
 
 all: build
 
@@ -34,7 +37,23 @@ sanitize:
 	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
-test: check sanitize
+windows:
+	cmake -S . -B $(WIN_BUILD) -DVORTIL_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target vortil
+
+# The unit and end-to-end tests under Wine, then every AY file of the
+# Windows build compared with the Linux build's.
+windows-test: windows build
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest $(CTEST_FLAGS)
+	$(MAKE) windows-compare
+
+windows-compare:
+	tests/windows/compare.sh --self-test $(BUILD)/vortil $(WIN_BUILD)/vortil.exe
+	tests/windows/compare.sh $(BUILD)/vortil $(WIN_BUILD)/vortil.exe
+
+test: check sanitize windows-test
 
 # Both fuzz targets: descriptions for FUZZ_SECONDS, then AY files for half
 # as long. A failing input is kept in $(FUZZ_BUILD).
@@ -55,4 +74,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

@@ -1,7 +1,5 @@
 #include "description_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -12,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_replace.h"
 #include "line_syntax.h"
 #include "messages.h"
 
@@ -25,7 +24,11 @@ constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole de
 constexpr int kMaxWarnings = 100;
 constexpr size_t kShownBytes = 60;  // of a key or value quoted in a message
 
+#ifdef __MINGW_PRINTF_FORMAT  // Windows: MinGW's C99 printf, not msvcrt's
+std::string format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+#else
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 std::string format(const char* fmt, ...) {
     va_list args, again;
@@ -164,19 +167,6 @@ private:
     size_t since_quote_ = 0;  // bytes after the opening quote, up to the last one seen
 };
 
-// The bytes that end a line's text: the line ends LF and CR, 0x1A (the end
-// of the description) and NUL (the rest of the line is dropped).
-struct SpecialBytes {
-    bool is[256] = {};
-    constexpr SpecialBytes() {
-        is[0x0A] = true;
-        is[0x0D] = true;
-        is[0x1A] = true;
-        is[0x00] = true;
-    }
-};
-constexpr SpecialBytes kSpecial{};
-
 // Reads a description line by line through one fixed buffer. LF, CR LF and
 // a CR alone each end a line; a UTF-8 byte order mark at the start is
 // skipped. A line that lies in the buffer is handed out where it lies;
@@ -225,7 +215,19 @@ private:
     }
 
     Outcome read_line(std::string_view& text) {
-        const size_t stop = special_from(pos_);
+        // A remark that lies in the buffer is passed over: nothing in it is
+        // read, so a NUL in it does not matter and is not looked for.
+        size_t first = pos_;
+        while (first < end_ && (buffer_[first] == ' ' || buffer_[first] == '\t')) ++first;
+        if (first < end_ && buffer_[first] == ';') {
+            const size_t stop = special_from(first, kRemarkStops);
+            if (stop < end_) {
+                pos_ = stop;
+                end_line();
+                return Outcome::kSkip;
+            }
+        }
+        const size_t stop = special_from(pos_, kAllStops);
         if (stop < end_ && buffer_[stop] != '\0') {
             text = std::string_view(buffer_ + pos_, stop - pos_);
             pos_ = stop;
@@ -241,7 +243,7 @@ private:
         size_t bytes = 0;  // of the line's text, held or not
         bool cut = false;  // a NUL has ended the text
         for (;;) {
-            const size_t stop = special_from(pos_);
+            const size_t stop = special_from(pos_, kAllStops);
             if (!cut) {
                 const size_t n = stop - pos_;
                 shape.feed(buffer_ + pos_, n);
@@ -292,14 +294,28 @@ private:
         }
     }
 
-    size_t special_from(size_t pos) const {
-        while (pos < end_ && !kSpecial.is[static_cast<unsigned char>(buffer_[pos])]) ++pos;
-        return pos;
+    // The position of the next byte at or after pos that ends a line or the
+    // text (LF, CR, 0x1A and, among the first kinds of kStopBytes, NUL), or
+    // end_. Each kind is looked for with memchr
+    // and its next place remembered, so the buffer is scanned about once per
+    // kind, however the lines fall: long remarks cost little.
+    size_t special_from(size_t pos, size_t kinds) {
+        size_t stop = end_;
+        for (size_t k = 0; k < kinds; ++k) {
+            if (next_stop_[k] == kUnknown || next_stop_[k] < pos) {
+                const void* hit = std::memchr(buffer_ + pos, kStopBytes[k], end_ - pos);
+                next_stop_[k] =
+                    hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer_) : end_;
+            }
+            stop = std::min(stop, next_stop_[k]);
+        }
+        return stop;
     }
 
     bool refill() {
         if (ended_) return false;
         pos_ = 0;
+        for (size_t& next : next_stop_) next = kUnknown;
         end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
         if (end_ == 0) {
             if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
@@ -336,8 +352,16 @@ private:
         return false;
     }
 
+    // The bytes that end a line's text: the line ends LF and CR, 0x1A (the
+    // end of the description) and NUL (the rest of the line is dropped).
+    static constexpr char kStopBytes[] = {'\n', '\r', '\x1a', '\0'};
+    static constexpr size_t kAllStops = sizeof kStopBytes;
+    static constexpr size_t kRemarkStops = kAllStops - 1;  // all but NUL
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+
     std::FILE* file_;
     char buffer_[1 << 16];
+    size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown, kUnknown};
     size_t pos_ = 0;
     size_t end_ = 0;
     uint64_t total_ = 0;
@@ -721,25 +745,10 @@ void check_whole(Reader& r) {
 }
 
 // A device could be read for ever (/dev/zero) or be disturbed by the read.
-bool is_device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
-
-// Opens the description, or prints why it cannot and returns nullptr.
 std::FILE* open_description(const Model& model) {
-    const std::string path = native_path(model.the_ini_path);
-    struct stat st;
-    std::FILE* handle = nullptr;
-    bool not_a_file = stat(path.c_str(), &st) == 0 && is_device_or_socket(st.st_mode);
-    if (!not_a_file) handle = std::fopen(path.c_str(), "rb");
-    if (handle != nullptr && fstat(fileno(handle), &st) == 0) {
-        not_a_file = is_device_or_socket(st.st_mode);
-        if (not_a_file || S_ISDIR(st.st_mode)) {
-            std::fclose(handle);
-            handle = nullptr;
-            errno = EISDIR;
-        }
-    }
+    std::FILE* handle = open_for_reading(native_path(model.the_ini_path));
     if (handle != nullptr) return handle;
-    if (not_a_file)
+    if (errno == ENODEV)
         std::fputs(msg::kNotAFile, stderr);
     else
         std::perror(msg::kOpenErrorPrefix);

@@ -1,18 +1,61 @@
 #include "file_replace.h"
 
+#include <cerrno>
+
+// What follows the shared part is the POSIX host's side of the contract;
+// the Windows side is file_replace_win32.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#endif
 
 namespace vortil {
+
+// ---- what every host shares ---------------------------------------------
+
+WriterIo& system_io() {
+    static WriterIo io;
+    return io;
+}
+
+bool write_all(WriterIo& io, int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ptrdiff_t n = io.write(fd, bytes, size);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<size_t>(n);
+        } else if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TempFile::finish() {
+    int fd = fd_;
+    fd_ = -1;
+    bool synced = io_.sync(fd) == 0;
+    int error = errno;
+    bool closed = io_.close(fd) == 0;
+    if (!synced) errno = error;
+    return synced && closed;
+}
+
+bool remove_file(WriterIo& io, const std::string& path) { return io.remove(path.c_str()) == 0; }
+
+#ifndef _WIN32
 
 // ---- host file operations -----------------------------------------------
 
@@ -54,26 +97,24 @@ int link_new(const char* from, const char* to) {
 
 int WriterIo::remove(const char* path) { return ::unlink(path); }
 
-WriterIo& system_io() {
-    static WriterIo io;
-    return io;
-}
+namespace {
+bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
+}  // namespace
 
-bool write_all(WriterIo& io, int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        ptrdiff_t n = io.write(fd, bytes, size);
-        if (n > 0) {
-            bytes += n;
-            size -= static_cast<size_t>(n);
-        } else if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        } else if (errno != EINTR) {
-            return false;
-        }
+std::FILE* open_for_reading(const std::string& path) {
+    struct stat st;
+    // A device is not even opened: /dev/zero would be read for ever.
+    if (::stat(path.c_str(), &st) == 0 && device_or_socket(st.st_mode)) {
+        errno = ENODEV;
+        return nullptr;
     }
-    return true;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr && ::fstat(fileno(file), &st) == 0 && (device_or_socket(st.st_mode) || S_ISDIR(st.st_mode))) {
+        std::fclose(file);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return nullptr;
+    }
+    return file;
 }
 
 // ---- the signal guard -----------------------------------------------------
@@ -274,6 +315,8 @@ bool TempFile::create(const std::string& target, Commit how) {
         mode = new_file_mode();
     }
 
+    mode_ = mode;
+
     // The temporary's name is the target's, cut where the limit needs it.
     const std::string dir = directory_part(final_);
     const std::string base = final_.substr(dir.size());
@@ -312,16 +355,6 @@ bool TempFile::create(const std::string& target, Commit how) {
     return false;
 }
 
-bool TempFile::finish() {
-    int fd = fd_;
-    fd_ = -1;
-    bool synced = io_.sync(fd) == 0;
-    int error = errno;
-    bool closed = io_.close(fd) == 0;
-    if (!synced) errno = error;
-    return synced && closed;
-}
-
 bool TempFile::commit() {
     HeldSignals held;
     int done = how_ == Commit::kReplace ? io_.rename(path_.c_str(), final_.c_str())
@@ -348,6 +381,6 @@ void TempFile::discard() {
     errno = error;
 }
 
-bool remove_file(WriterIo& io, const std::string& path) { return io.remove(path.c_str()) == 0; }
+#endif  // _WIN32
 
 }  // namespace vortil

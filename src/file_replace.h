@@ -26,12 +26,28 @@
 //   when the temporary is gone. Those signals are held back across the
 //   final rename: one that arrives then finds the run complete and is
 //   dropped. One TempFile at a time (EBUSY for a second).
+// - open_for_reading() opens an existing file as a binary stream (never
+//   translating line ends); nullptr with errno set: EISDIR for a directory,
+//   ENODEV for a device or a socket, which it never opens.
 // - Failures come back as false with errno set; nothing here prints.
+// - On Windows (file_replace_win32.cpp) paths are UTF-8 and may use "/" or
+//   "\"; the descriptors are the C runtime's, in binary mode, over handles
+//   that are not inherited and let the file be removed while open. There
+//   are no permission bits: set_mode does nothing, and a read-only target
+//   gives a read-only new file. Replacing retries briefly while another
+//   program has the target open. open_read refuses reserved device names
+//   (NUL, CON, COM1, ...) with EINVAL, open_for_reading with ENODEV. The guard is a console control
+//   handler: Ctrl-C, Ctrl-Break, closing the console, logoff and shutdown
+//   remove the temporary and end the process with STATUS_CONTROL_C_EXIT,
+//   and one that comes during the final rename finds the run complete and
+//   is dropped. Symbolic links at the target are followed when they lead to
+//   an existing file.
 #ifndef VORTIL_FILE_REPLACE_H
 #define VORTIL_FILE_REPLACE_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace vortil {
@@ -92,7 +108,12 @@ private:
     std::string path_;
     int fd_ = -1;
     bool armed_ = false;
+    unsigned mode_ = 0;  // the permission bits the new file takes
 };
+
+// Opens an existing file for reading, in binary mode. nullptr with errno
+// set; EISDIR for a directory, ENODEV for a device or a socket.
+std::FILE* open_for_reading(const std::string& path);
 
 // Removes a file that a commit put in place. False with errno set.
 bool remove_file(WriterIo& io, const std::string& path);

@@ -1,11 +1,14 @@
 #include "ay_writer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +19,10 @@
 
 #include "ay_reader.h"
 #include "code_files.h"
-#include "gme_probe.h"
 #include "reader_fixture.h"
+#ifdef VORTIL_HAVE_GME
+#include "gme_probe.h"
+#endif
 
 using namespace vortil;
 using support::bytes_of;
@@ -279,7 +284,9 @@ TEST(AyWriter, ZeroByteFileCopiedLastPointsAtTheEnd) {
     ASSERT_EQ(ay.songs.at(0).blocks.size(), 2u);
     EXPECT_EQ(ay.songs[0].blocks[1].length, 0u);
     EXPECT_EQ(ay.songs[0].blocks[1].data_at, static_cast<long>(b.ay.size()));
+#ifdef VORTIL_HAVE_GME
     EXPECT_EQ(probe::load_info(b.dir / "GAME1.ay").track_count, 1);
+#endif
 }
 
 TEST(AyWriter, BlockWithoutCodeFileKeepsOffsetZero) {
@@ -313,7 +320,7 @@ TEST(Pointers, CalcPointer) {
 
 TEST(Pointers, WriteWordIsBigEndian) {
     support::TempDir dir;
-    int fd = open((dir / "w").c_str(), O_WRONLY | O_CREAT, 0644);
+    int fd = system_io().create_exclusive((dir / "w").c_str());
     ASSERT_GE(fd, 0);
     {
         AyStream out(system_io(), fd);
@@ -321,7 +328,7 @@ TEST(Pointers, WriteWordIsBigEndian) {
         EXPECT_EQ(out.tell(), 8);
         ASSERT_TRUE(out.flush());
     }
-    close(fd);
+    system_io().close(fd);
     EXPECT_EQ(support::read_file(dir / "w"), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
 }
 
@@ -333,6 +340,9 @@ std::vector<std::string> temporaries_in(const std::string& dir) {
         if (name.find(".tmp") != std::string::npos) found.push_back(name);
     return found;
 }
+
+#ifndef _WIN32
+// POSIX only: permission bits, symbolic links and an unprivileged user.
 
 std::string link_target(const std::string& path) {
     char text[4096];
@@ -397,9 +407,12 @@ TEST(AyWriterReplacing, ProtectionAndLinksKept) {
     }
 }
 
+#endif
+
 TEST(AyWriterReplacing, HardLinksAreSplit) {
-    Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"OTHER.ay", kOld}}, system_io(),
-            [](const std::string& dir) { link((dir + "/OTHER.ay").c_str(), (dir + "/GAME1.ay").c_str()); });
+    Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"OTHER.ay", kOld}}, system_io(), [](const std::string& dir) {
+        std::filesystem::create_hard_link(dir + "/OTHER.ay", dir + "/GAME1.ay");
+    });
     ASSERT_EQ(b.written, 0);
     EXPECT_EQ(b.ay.size(), 666u);
     EXPECT_EQ(support::read_file(b.dir / "OTHER.ay"), kOld);  // the other name keeps the old file
@@ -427,7 +440,7 @@ TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
             EXPECT_EQ(support::read_file(d.dir / ay).size(), 666u);
         } else {
             EXPECT_EQ(d.printed.out, "Can't create file " + ay + "\n");
-            EXPECT_EQ(d.printed.err, "vortil: " + ay + ": File name too long\n");
+            EXPECT_EQ(d.printed.err, "vortil: " + ay + ": " + std::strerror(ENAMETOOLONG) + "\n");
         }
     }
 }
@@ -468,13 +481,18 @@ TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
         std::function<void()> change;  // in the run's directory
         std::string out;               // "" : written, with the bytes that were sized
     } cases[] = {
-        {"removed", [&] { unlink(player.c_str()); }, ""},
+        {"removed", [&] { std::filesystem::remove(player); }, ""},
+#ifndef _WIN32
+        // Windows replaces no file that is open, and has no FIFOs.
         {"swapped for a FIFO", [&] { rename(player.c_str(), "OLD.BIN"), mkfifo(player.c_str(), 0644); }, ""},
         {"replaced by another file", [&] { support::write_file("NEW.BIN", "new"), rename("NEW.BIN", player.c_str()); }, ""},
+#endif
         {"shortened", [&] { support::write_file(player, "short"); }, "File PLAYER.BIN changed while it was read\n"},
-        {"emptied", [&] { truncate(player.c_str(), 0); }, "File PLAYER.BIN changed while it was read\n"},
-        {"one byte shorter", [&] { truncate(player.c_str(), 599); }, "File PLAYER.BIN changed while it was read\n"},
-        {"one byte longer", [&] { truncate(player.c_str(), 601); }, "File PLAYER.BIN changed while it was read\n"},
+        {"emptied", [&] { std::filesystem::resize_file(player, 0); }, "File PLAYER.BIN changed while it was read\n"},
+        {"one byte shorter", [&] { std::filesystem::resize_file(player, 599); },
+         "File PLAYER.BIN changed while it was read\n"},
+        {"one byte longer", [&] { std::filesystem::resize_file(player, 601); },
+         "File PLAYER.BIN changed while it was read\n"},
         {"grown", [&] { std::ofstream(player, std::ios::app) << std::string(70000, 'x'); },
          "File PLAYER.BIN changed while it was read\n"},
     };
@@ -485,9 +503,13 @@ TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
         d.run([&] { sized = find_all_lengths(*d.model); });
         ASSERT_EQ(sized, kSizingOk);
         ChangingIo io(c.change);
+#ifndef _WIN32
         alarm(20);  // a FIFO opened again by its name would block for ever
+#endif
         d.run([&] { written = construct_ay_file(*d.model, io); });
+#ifndef _WIN32
         alarm(0);
+#endif
         EXPECT_EQ(d.printed.out, c.out);
         for (const std::string& name : d.dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
         if (c.out.empty()) {
@@ -511,8 +533,10 @@ TEST(AyWriterFailures, OutputThatCannotBeMade) {
          [](const std::string& d) { std::filesystem::create_directory(d + "/OUT.ay"); },
          "Can't create file OUT.ay\n"},
         {"no such directory", "nodir/OUT.ay", [](const std::string&) {}, "Can't create file nodir/OUT.ay\n"},
+#ifndef _WIN32
         {"inside /proc", "/proc/version.ay", [](const std::string&) {},
          "Can't create file /proc/version.ay\n"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,6 +556,8 @@ TEST(AyWriterFailures, OutputThatCannotBeMade) {
     }
 }
 
+#ifndef _WIN32
+// POSIX only: a directory's permission bits, checked for an unprivileged user.
 TEST(AyWriterFailures, ReadOnlyDirectory) {
     Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
     for (const std::string& name : d.dir.entries()) chmod((d.dir / name).c_str(), 0644);
@@ -549,6 +575,7 @@ TEST(AyWriterFailures, ReadOnlyDirectory) {
     EXPECT_EQ(d.printed.err, "vortil: GAME1.ay: Permission denied\n");
     EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
 }
+#endif
 
 TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
     // Two 40000-byte files: the second copy lies beyond the reach of the
@@ -607,8 +634,8 @@ public:
     std::string failed_op;
 
     int create_exclusive(const char* p) override { return step("create") ? WriterIo::create_exclusive(p) : -1; }
-    ssize_t write(int fd, const void* d, size_t n) override { return step("write") ? WriterIo::write(fd, d, n) : -1; }
-    off_t seek(int fd, off_t p) override { return step("seek") ? WriterIo::seek(fd, p) : -1; }
+    ptrdiff_t write(int fd, const void* d, size_t n) override { return step("write") ? WriterIo::write(fd, d, n) : -1; }
+    int64_t seek(int fd, int64_t p) override { return step("seek") ? WriterIo::seek(fd, p) : -1; }
     int sync(int fd) override { return step("sync") ? WriterIo::sync(fd) : -1; }
     int close(int fd) override {
         bool code = code_fds_.erase(fd) > 0;
@@ -623,7 +650,7 @@ public:
         code_fds_.insert(fd);
         return fd;
     }
-    ssize_t read(int fd, void* d, size_t n) override { return step("code read") ? WriterIo::read(fd, d, n) : -1; }
+    ptrdiff_t read(int fd, void* d, size_t n) override { return step("code read") ? WriterIo::read(fd, d, n) : -1; }
     int64_t regular_size(int fd) override { return step("code size") ? WriterIo::regular_size(fd) : -1; }
     int set_mode(int fd, unsigned mode) override { return step("mode") ? WriterIo::set_mode(fd, mode) : -1; }
 
@@ -681,6 +708,10 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
     EXPECT_EQ(ops_failed, (std::set<std::string>{"create", "mode", "write", "sync", "close", "rename",
                                                  "code open", "code size", "code read", "code close"}));
 }
+
+#ifndef _WIN32
+// POSIX signals; the Windows console guard is tested by
+// tests/windows/ctrl_c.sh under Wine.
 
 // Stops the process with a signal in the middle of its first write.
 class InterruptingIo : public WriterIo {
@@ -796,5 +827,7 @@ TEST(AyWriterFailures, IgnoredSignalsStayIgnored) {
     EXPECT_EQ(WEXITSTATUS(status), 0);  // the run went on and reported its failed write
     EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ini", "PLAYER.BIN"}));
 }
+
+#endif
 
 }  // namespace

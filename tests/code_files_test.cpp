@@ -1,8 +1,13 @@
 #include "code_files.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "reader_fixture.h"
 
@@ -123,6 +128,38 @@ TEST(Registry, SizingRefusesWhatIsNoRegularFile) {
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n");
 }
 
+#ifdef _WIN32
+
+// Device names are no files in any folder, whatever their extension.
+TEST(Registry, SizingRefusesReservedDeviceNames) {
+    for (const char* name : {"NUL", "nul.bin", "CON", "Aux.txt", "COM1", "lpt9.bin", "PRN", "sub/NUL", "sub\\con.x"}) {
+        SCOPED_TRACE(name);
+        Described d(std::string("newsong=1\ncodename1=") + name + "\ncodestartaddr1=1\n");
+        std::filesystem::create_directory(d.dir / "sub");
+        int sized = -1;
+        d.run([&] { sized = find_all_lengths(*d.model); });
+        EXPECT_EQ(sized, kSizingMissing);
+        EXPECT_EQ(d.printed.out, std::string("File ") + name + " not present\n");
+        EXPECT_EQ(d.printed.err, std::string("vortil: ") + name + ": Invalid argument\n");
+    }
+    // Names that only begin like one are files.
+    Described d("newsong=1\ncodename1=NULL.BIN\ncodestartaddr1=1\ncodename2=COM10\ncodestartaddr2=2\n",
+                {{"NULL.BIN", "n"}, {"COM10", "c"}});
+    int sized = -1;
+    d.run([&] { sized = find_all_lengths(*d.model); });
+    EXPECT_EQ(sized, kSizingOk);
+    close_code_files(*d.model);
+}
+
+// The C runtime's descriptors that are open.
+size_t open_descriptors() {
+    size_t open = 0;
+    for (int fd = 0; fd < 2048; ++fd) open += _get_osfhandle(fd) != -1 ? 1 : 0;
+    return open;
+}
+
+#else
+
 TEST(Registry, SizingRefusesAFifoWithoutWaiting) {
     Described d("newsong=1\ncodename1=PIPE\ncodestartaddr1=1\n");
     ASSERT_EQ(mkfifo((d.dir / "PIPE").c_str(), 0644), 0);
@@ -136,6 +173,8 @@ TEST(Registry, SizingRefusesAFifoWithoutWaiting) {
 }
 
 size_t open_descriptors() { return support::TempDir::entries_of("/proc/self/fd").size(); }
+
+#endif
 
 TEST(Registry, SizingHoldsTheUsedFilesOpen) {
     Described d(kThreeFiles, {{"A.BIN", "a"}, {"B.BIN", "bb"}, {"C.BIN", "ccc"}, {"UNUSED.BIN", "u"}});

@@ -3,10 +3,12 @@
 // output file checked.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -197,11 +199,13 @@ const Case kCases[] = {
          666),
     read("blocks that overlap", kGame1 + "codename2=PLAYER.BIN\ncodestartaddr2=0x8100\n", "",
          "GAME1.ini:8: warning: song 0: blocks 1 and 2 overlap in memory\n", 672),
+#ifndef _WIN32  // Windows drops blanks at the end of a file name: the file is found
     {"code file name ending in blanks", {"GAME1"}, {{"GAME1.ini", with_line(3, "allcodename1=PLAYER.BIN  ")},
                                                    {"PLAYER.BIN", kPlayer}},
      "File PLAYER.BIN   not present\nCould not find one of the code files.\n",
      "GAME1.ini:3: warning: allcodename1 value \"PLAYER.BIN  \" ends in blanks, which are part of the file name\n",
      2, Ay::kAbsent},
+#endif
 
     // Messages.
     faulty("startsong above 255", kGame1 + "startsong=256\n",
@@ -257,6 +261,9 @@ TEST(EndToEnd, Cases) {
         }
     }
 }
+
+#ifndef _WIN32
+// POSIX only: FIFOs, ulimit and /usr/bin/time.
 
 // Feeds a FIFO from a child process: head, count copies of filler, tail,
 // made as they are written, so that a description of any size costs no
@@ -378,6 +385,8 @@ TEST(EndToEnd, BoundedMemory) {
     EXPECT_EQ(run.err, "Error:: Is a device or a socket, not a file\n");
 }
 
+#endif
+
 TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
     support::TempDir lf, crlf;
     std::string text = kGame1;
@@ -391,6 +400,54 @@ TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
     ASSERT_EQ(support::run_vortil(crlf.path(), {"GAME1"}).status, 0);
     EXPECT_EQ(support::read_file(lf / "GAME1.ay"), support::read_file(crlf / "GAME1.ay"));
 }
+
+#ifdef _WIN32
+
+// What a Windows user expects of vortil.exe: letter case of file names does
+// not count, device names are no code files, and names in any script work
+// on the command line (the manifest's UTF-8 code page) and in descriptions.
+TEST(EndToEnd, WindowsConventions) {
+    const std::string one_block = "newsong=1\ncodestartaddr1=0x8000\ncodename1=";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> files;
+        std::string out;
+        int status;
+        std::string ay;  // read back under this name; "" : none may exist
+        size_t ay_size;
+    } cases[] = {
+        {"letter case", {"game1"}, {{"GAME1.INI", one_block + "player.bin\n"}, {"PLAYER.BIN", "pp"}, {"GAME1.AY", kOld}},
+         "", 0, "Game1.Ay", 58},
+        {"device name", {"GAME1"}, {{"GAME1.ini", one_block + "nul.bin\n"}},
+         "File nul.bin not present\nCould not find one of the code files.\n", 2, "", 0},
+        {"device as the description", {"con"}, {}, "\nFile con.ini not present\nINI file error.\n", 2, "", 0},
+        {"names in other scripts", {"Mélodie ✓"}, {{"Mélodie ✓.ini", one_block + "Lécteur♪/曲.bin\n"}, {"Lécteur♪/曲.bin", "pp"}},
+         "", 0, "Mélodie ✓.ay", 58},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        for (const auto& [name, bytes] : c.files) {
+            std::filesystem::create_directories(std::filesystem::u8path(dir / name).parent_path());
+            support::write_file(dir / name, bytes);
+        }
+        size_t entries = dir.entries().size() + (c.ay.empty() || c.files.count("GAME1.AY") > 0 ? 0 : 1);
+        support::Run run = support::run_vortil(dir.path(), c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(dir.entries().size(), entries);  // no temporary, nothing else
+        if (!c.ay.empty()) {
+            std::string bytes = support::read_file(dir / c.ay);
+            EXPECT_EQ(bytes.size(), c.ay_size);
+            EXPECT_TRUE(ayread::parse(bytes).problems.empty());
+        }
+    }
+}
+
+#else
+// POSIX only: a shell's file-size limit, the umask and /dev/full have no
+// counterpart on Windows.
 
 TEST(EndToEnd, FileSizeLimitIsAFailedWrite) {
     support::TempDir dir;
@@ -432,5 +489,7 @@ TEST(EndToEnd, StandardOutputThatCannotBeWritten) {
     run = support::run_vortil(dir.path(), {}, "/dev/full");
     EXPECT_EQ(run.status, 2);
 }
+
+#endif
 
 }  // namespace

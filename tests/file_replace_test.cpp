@@ -1,11 +1,18 @@
 #include "file_replace.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "test_support.h"
@@ -49,11 +56,13 @@ TEST(FileReplace, NewFileGoesOnlyWhereNothingIs) {
     EXPECT_EQ(support::read_file(raced), "theirs");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"NAME.ini", "RACED.bin"}));
 
+#ifndef _WIN32
     // A dangling symbolic link counts as something.
     symlink("nowhere", (dir / "LINK").c_str());
     TempFile linked(system_io());
     EXPECT_FALSE(linked.create(dir / "LINK", Commit::kNoReplace));
     EXPECT_EQ(errno, EEXIST);
+#endif
 }
 
 TEST(FileReplace, CommittedFilesCanBeTakenBack) {
@@ -83,6 +92,86 @@ TEST(FileReplace, LinkFallbackNeverReplaces) {
     EXPECT_EQ(support::read_file(dir / "free"), "1");
 }
 
+#ifdef _WIN32
+
+TEST(FileReplace, TemporaryIsNotInheritedAndCanGoWhileOpen) {
+    support::TempDir dir;
+    TempFile temp(system_io());
+    ASSERT_TRUE(temp.create(dir / "OUT.ay", Commit::kReplace));
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(temp.fd())), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+    std::vector<std::string> names = dir.entries();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("OUT.ay.tmp", 0), 0u) << names[0];
+    // What the console guard does while the writer still holds the file.
+    EXPECT_TRUE(remove_file(system_io(), dir / names[0]));
+    temp.discard();
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+}
+
+TEST(FileReplace, ReadOnlyTargetIsReplacedAndStaysReadOnly) {
+    support::TempDir dir;
+    const std::string target = dir / "OUT.ay";
+    support::write_file(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    {
+        TempFile temp(system_io());
+        ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new"));
+        ASSERT_TRUE(temp.commit()) << std::strerror(errno);
+    }
+    EXPECT_EQ(support::read_file(target), "new");
+    EXPECT_NE(GetFileAttributesW(std::filesystem::u8path(target).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+// Another program holds the target open for a moment, without letting it be
+// replaced: the rename waits for it.
+TEST(FileReplace, ReplacingWaitsForAReaderToLetGo) {
+    support::TempDir dir;
+    const std::string target = dir / "OUT.ay";
+    support::write_file(target, "old");
+    HANDLE reader = CreateFileW(std::filesystem::u8path(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    HANDLE closer = CreateThread(
+        nullptr, 0, [](void* handle) -> DWORD {
+            Sleep(300);
+            CloseHandle(static_cast<HANDLE>(handle));
+            return 0;
+        },
+        reader, 0, nullptr);
+    ASSERT_NE(closer, nullptr);
+    {
+        TempFile temp(system_io());
+        ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new"));
+        EXPECT_TRUE(temp.commit()) << std::strerror(errno);
+    }
+    WaitForSingleObject(closer, INFINITE);
+    CloseHandle(closer);
+    EXPECT_EQ(support::read_file(target), "new");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
+}
+
+TEST(FileReplace, LongPathsAndNonAsciiNames) {
+    support::TempDir dir;
+    std::string deep = dir.path();
+    for (int i = 0; i < 4; ++i) deep += "/" + std::string(80, static_cast<char>('a' + i));
+    std::filesystem::create_directories(std::filesystem::u8path(deep));
+    // Beyond the 260 characters of a plain Windows path.
+    for (const std::string& target : {dir / "Mélodie ✓.ay", deep + "/" + std::string(240, 'n') + ".ay"}) {
+        SCOPED_TRACE(target);
+        TempFile temp(system_io());
+        ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new")) << std::strerror(errno);
+        ASSERT_TRUE(temp.commit()) << std::strerror(errno);
+        EXPECT_EQ(support::read_file(target), "new");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Mélodie ✓.ay", "a" + std::string(79, 'a')}));
+}
+
+#else
+
 TEST(FileReplace, TemporaryIsAsPrivateAsItsTargetAndNotInherited) {
     support::TempDir dir;
     support::write_file(dir / "OUT.ay", "private");
@@ -105,9 +194,11 @@ TEST(FileReplace, TemporaryIsAsPrivateAsItsTargetAndNotInherited) {
     EXPECT_TRUE(second.create(dir / "OTHER.ay", Commit::kReplace));
 }
 
+#endif
+
 TEST(FileReplace, DirectoryTargetIsRefusedBeforeAnythingIsMade) {
     support::TempDir dir;
-    mkdir((dir / "OUT.ay").c_str(), 0755);
+    std::filesystem::create_directory(dir / "OUT.ay");
     TempFile temp(system_io());
     EXPECT_FALSE(temp.create(dir / "OUT.ay", Commit::kReplace));
     EXPECT_EQ(errno, EISDIR);

@@ -1,18 +1,24 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -20,45 +26,59 @@ namespace fs = std::filesystem;
 namespace support {
 
 TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vortil-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    static std::mt19937_64 random{std::random_device{}()};
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "vortil-test-%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        fs::path dir = base / name;
+        std::error_code ec;
+        if (fs::create_directory(dir, ec)) {  // false when it exists
+            path_ = dir.u8string();
+            return;
+        }
+        if (ec) break;
+    }
+    throw std::runtime_error("cannot make a temporary directory in " + base.u8string());
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     // Directories a test made read-only must be writable again to go.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::end(it); it.increment(ec))
+    const fs::path top = fs::u8path(path_);
+    for (auto it = fs::recursive_directory_iterator(top, ec); it != fs::end(it); it.increment(ec))
         if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
+    fs::remove_all(top, ec);
 }
 
 std::vector<std::string> TempDir::entries_of(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::u8path(dir)))
+        names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-InDir::InDir(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-InDir::~InDir() { fs::current_path(old_); }
+InDir::InDir(const std::string& dir) : old_(fs::current_path().u8string()) { fs::current_path(fs::u8path(dir)); }
+InDir::~InDir() { fs::current_path(fs::u8path(old_)); }
 
 void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::ofstream f(fs::u8path(path), std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + path);
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(fs::u8path(path), std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
 bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(fs::u8path(path), ec));
 }
 
 std::string bytes_of(std::initializer_list<int> values) {
@@ -83,6 +103,89 @@ Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(dir, argv, stdout_to);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wide(const std::string& utf8) { return fs::u8path(utf8).wstring(); }
+
+// One argument quoted as the C runtime's command line parser reads it back.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring q = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        q.push_back(c);
+    }
+    q.append(2 * backslashes, L'\\');  // before the closing quote
+    return q + L"\"";
+}
+
+HANDLE inheritable(const std::string& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Captured text as the tests compare it: Windows ends the lines of the C
+// runtime's text streams with CR LF.
+std::string lf_lines(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+    return out;
+}
+
+}  // namespace
+
+Run run_program(const std::string& dir, const std::vector<std::string>& args,
+                const std::string& stdout_to) {
+    TempDir capture;
+    std::string out_path = stdout_to.empty() ? capture / "out" : stdout_to;
+    std::string err_path = capture / "err";
+    Run run;
+    {
+        HANDLE in = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+        HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+        HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+        if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot open the standard files of a run");
+        std::wstring command;
+        for (const std::string& a : args) command += (command.empty() ? L"" : L" ") + quoted(wide(a));
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = in;
+        si.hStdOutput = out;
+        si.hStdError = err;
+        PROCESS_INFORMATION pi{};
+        BOOL started = CreateProcessW(wide(args.at(0)).c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, wide(dir).c_str(), &si, &pi);
+        CloseHandle(in);
+        CloseHandle(out);
+        CloseHandle(err);
+        if (!started) throw std::runtime_error("cannot start " + args.at(0));
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        run.status = static_cast<int>(code);
+    }
+    if (stdout_to.empty()) run.out = lf_lines(read_file(out_path));
+    run.err = lf_lines(read_file(err_path));
+    return run;
+}
+
+#else
 
 Run run_program(const std::string& dir, const std::vector<std::string>& args,
                 const std::string& stdout_to) {
@@ -150,6 +253,8 @@ void give_to_unprivileged(const std::string& path) {
     Ids ids = unprivileged_ids();
     if (lchown(path.c_str(), ids.uid, ids.gid) != 0) throw std::runtime_error("cannot chown " + path);
 }
+
+#endif
 
 std::string stdout_of(const std::function<void()>& fn) {
     std::fflush(stdout);

@@ -58,7 +58,7 @@ Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
 Run run_program(const std::string& dir, const std::vector<std::string>& argv,
                 const std::string& stdout_to = "");
 
-// Runs fn in a child process as an unprivileged user and returns fn's
+// (POSIX only) Runs fn in a child process as an unprivileged user and returns fn's
 // result (or 128 + signal). When the tests run as root the child takes the
 // ids of "nobody" (the kernel then checks permissions as for any user);
 // otherwise it keeps the ids it has, which are unprivileged already.

@@ -1,16 +1,12 @@
 // vortil /unpack end to end: the built program unpacks AY files in a fresh
 // directory, and vortil builds what it wrote. Files vortil made come back
-// byte for byte; files laid out by hand come back as Game Music Emu and a
-// player's memory see them; damaged files are refused and leave nothing.
+// byte for byte; damaged files are refused and leave nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "ay_reader.h"
-#include "gme_probe.h"
 #include "handmade_ay.h"
-#include "player_view.h"
 #include "test_support.h"
 #include "unpack_fixture.h"
 
@@ -18,10 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
+using unpacking::example;
+using unpacking::unpack_and_build;
 
-std::string example(const std::string& name) {
-    return support::read_file(support::source_dir() + "/examples/" + name);
-}
 
 const char* const kSecondExample =
     "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
@@ -56,19 +51,6 @@ std::vector<Example> examples() {
                         {{"PLAYER.BIN", support::pattern(600, 1)}, {"TUNE2.BIN", support::pattern(1000, 2)}}),
          2},
     };
-}
-
-// Unpacks GAME1.ay in dir with the arguments, then builds GAME1 again
-// there (the unpacked AY file set aside) and returns the new bytes.
-std::string unpack_and_build(const support::TempDir& dir, const std::vector<std::string>& args,
-                             support::Run* unpacked = nullptr) {
-    support::Run run = support::run_vortil(dir.path(), args);
-    if (unpacked) *unpacked = run;
-    if (run.status != 0) return "";
-    fs::rename(dir / "GAME1.ay", dir / "original.ay");
-    support::Run build = support::run_vortil(dir.path(), {"GAME1"});
-    EXPECT_EQ(build.status, 0) << build.out << build.err;
-    return support::read_file(dir / "GAME1.ay");
 }
 
 TEST(UnpackProgram, VortilsOwnFilesComeBackByteForByte) {
@@ -120,6 +102,7 @@ TEST(UnpackProgram, NothingIsOverwritten) {
         EXPECT_EQ(dir.entries(), before);
         EXPECT_EQ(support::read_file(dir / existing), "mine");
     }
+#ifndef _WIN32
     // A link to nothing is something: it stays, and nothing is written.
     support::TempDir dir;
     support::write_file(dir / "GAME1.ay", examples()[2].ay);
@@ -129,6 +112,7 @@ TEST(UnpackProgram, NothingIsOverwritten) {
     EXPECT_EQ(run.err, "vortil: GAME1-2.bin: exists already: nothing was unpacked\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"GAME1-2.bin", "GAME1.ay"}));
     EXPECT_TRUE(fs::is_symlink(dir / "GAME1-2.bin"));
+#endif
 }
 
 // ---- hostile AY files -----------------------------------------------------
@@ -230,86 +214,14 @@ TEST(UnpackProgram, NoAyFileToRead) {
     support::Run run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "vortil: GAME1.ay: cannot be read: No such file or directory\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+#ifndef _WIN32
     fs::create_directory(dir / "GAME1.ay");
     run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "vortil: GAME1.ay: cannot be read: Is a directory\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"GAME1.ay"});
-}
-
-// ---- files laid out by hand, as a player sees them ------------------------
-
-// Assembles a crafted AY source with pasmo; its code is the demo's.
-std::string assemble(const std::string& source) {
-    std::string pasmo = PASMO_PROGRAM;
-    EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps";
-    support::TempDir dir;
-    const std::string fixtures = support::source_dir() + "/tests/fixtures/unpack/";
-    for (const char* name : {"ay_macros.inc", "foreign.asm", "shared.asm"})
-        support::write_file(dir / name, support::read_file(fixtures + name));
-    support::write_file(dir / "player.bin", example("player.bin"));
-    support::write_file(dir / "tunes.bin", example("tunes.bin"));
-    support::Run run = support::run_program(dir.path(), {pasmo, "--bin", source, "out.ay"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return support::read_file(dir / "out.ay");
-}
-
-TEST(UnpackProgram, FilesLaidOutByHandPlayTheSame) {
-    const struct {
-        const char* source;
-        int tracks;
-        std::string warnings;
-    } cases[] = {
-        {"foreign.asm", 3, ""},
-        {"shared.asm", 2,
-         "vortil: GAME1.ay: warning: song 0, block 4 (address 65520, 32 bytes) passes address 65535: players load "
-         "its first 16 bytes\n"
-         "vortil: GAME1.ay: warning: song 1, block 4 (address 65520, 32 bytes) passes address 65535: players load "
-         "its first 16 bytes\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.source);
-        const std::string original = assemble(c.source);
-        ASSERT_FALSE(original.empty());
-        support::TempDir dir;
-        support::write_file(dir / "GAME1.ay", original);
-        support::Run run;
-        const std::string rebuilt = unpack_and_build(dir, {"/unpack", "GAME1"}, &run);
-        EXPECT_EQ(run.err, c.warnings);
-        ASSERT_FALSE(rebuilt.empty()) << run.err;
-        EXPECT_NE(rebuilt, original);  // vortil lays it out its own way
-
-        probe::FileInfo before = probe::load_info(dir / "original.ay");
-        probe::FileInfo after = probe::load_info(dir / "GAME1.ay");
-        ASSERT_EQ(before.error, "");
-        ASSERT_EQ(after.error, "");
-        EXPECT_EQ(before.track_count, c.tracks);
-        ASSERT_EQ(after.track_count, before.track_count);
-        for (int t = 0; t < before.track_count; ++t) {
-            SCOPED_TRACE(t);
-            EXPECT_EQ(after.tracks[t].song, before.tracks[t].song);
-            EXPECT_EQ(after.tracks[t].author, before.tracks[t].author);
-            EXPECT_EQ(after.tracks[t].comment, before.tracks[t].comment);
-            EXPECT_EQ(after.tracks[t].length_ms, before.tracks[t].length_ms);
-            EXPECT_EQ(after.tracks[t].play_ms, before.tracks[t].play_ms);
-        }
-
-        const ayread::AyFile a = ayread::parse(original), b = ayread::parse(rebuilt);
-        EXPECT_EQ(a.problems, std::vector<std::string>{});
-        EXPECT_EQ(b.problems, std::vector<std::string>{});
-        EXPECT_EQ(b.version, a.version);
-        EXPECT_EQ(b.player_version, a.player_version);
-        EXPECT_EQ(b.first_song, a.first_song);
-        const std::vector<view::SongView> va = view::song_views(original, a), vb = view::song_views(rebuilt, b);
-        ASSERT_EQ(va.size(), vb.size());
-        for (size_t s = 0; s < va.size(); ++s) {
-            SCOPED_TRACE("song " + std::to_string(s));
-            EXPECT_EQ(a.songs[s].song_length, b.songs[s].song_length);
-            EXPECT_EQ(a.songs[s].fade_length, b.songs[s].fade_length);
-            EXPECT_TRUE(va[s] == vb[s]);
-            EXPECT_GT(va[s].blocks, 0u);
-        }
-    }
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ay_writer.h"
 #include "code_files.h"
@@ -71,6 +72,24 @@ struct RoundTrip {
         rebuilt = build_in(dir, "OUT/GAME1", &printed);
     }
 };
+
+inline std::string example(const std::string& name) {
+    return support::read_file(support::source_dir() + "/examples/" + name);
+}
+
+// Unpacks GAME1.ay in dir by running vortil with args, then builds GAME1
+// there again (the unpacked AY file set aside as original.ay) and returns
+// the new bytes; "" when the unpack failed.
+inline std::string unpack_and_build(const support::TempDir& dir, const std::vector<std::string>& args,
+                                    support::Run* unpacked = nullptr) {
+    support::Run run = support::run_vortil(dir.path(), args);
+    if (unpacked) *unpacked = run;
+    if (run.status != 0) return "";
+    std::filesystem::rename(dir / "GAME1.ay", dir / "original.ay");
+    support::Run build = support::run_vortil(dir.path(), {"GAME1"});
+    EXPECT_EQ(build.status, 0) << build.out << build.err;
+    return support::read_file(dir / "GAME1.ay");
+}
 
 }  // namespace unpacking
 

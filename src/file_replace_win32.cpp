@@ -1,0 +1,521 @@
+// The Windows side of file_replace.h, on the Win32 API. Paths come in as
+// UTF-8 and go to the wide calls as UTF-16; descriptors are the C
+// runtime's, always binary, over handles that child processes do not
+// inherit and that let the file be removed while it is open.
+#include "file_replace.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace vortil {
+namespace {
+
+int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    default:
+        return EIO;
+    }
+}
+
+// The result of a failed Win32 call: -1 with errno set from it.
+int failed() {
+    errno = errno_of(GetLastError());
+    return -1;
+}
+
+// UTF-8 to UTF-16. A path too long for the plain form is made absolute
+// with the "\\?\" prefix, which lifts the 260-character limit.
+bool widen(const std::string& utf8, std::wstring& wide) {
+    wide.clear();
+    if (utf8.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (utf8.size() > INT_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const int length = static_cast<int>(utf8.size());
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+    if (n <= 0) {
+        errno = EINVAL;  // not UTF-8
+        return false;
+    }
+    wide.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), n);
+    if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return true;
+    DWORD full_size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (full_size == 0) {
+        failed();
+        return false;
+    }
+    std::wstring full(full_size, L'\0');
+    full_size = GetFullPathNameW(wide.c_str(), full_size, full.data(), nullptr);
+    full.resize(full_size);
+    wide = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+    return true;
+}
+
+// UTF-16 to UTF-8.
+std::string narrow(const std::wstring& wide) {
+    if (wide.empty() || wide.size() > INT_MAX) return {};
+    const int length = static_cast<int>(wide.size());
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+// A C runtime descriptor that owns the handle (closed when that fails).
+int descriptor_of(HANDLE handle, int flags) {
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+// Where a path's last component starts; "/" and "\" both separate.
+size_t name_start(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos) return slash + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;  // "C:NAME"
+}
+
+bool same_letters(const std::string& a, const char* upper) {
+    if (a.size() != std::strlen(upper)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+// NUL, CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$ name
+// devices in every folder and with any extension: "nul.bin" is NUL.
+bool reserved_device_name(const std::string& path) {
+    std::string base = path.substr(name_start(path));
+    base = base.substr(0, base.find('.'));
+    while (!base.empty() && (base.back() == ' ' || base.back() == ':')) base.pop_back();
+    for (const char* name : {"NUL", "CON", "PRN", "AUX", "CONIN$", "CONOUT$"})
+        if (same_letters(base, name)) return true;
+    return base.size() == 4 && (same_letters(base.substr(0, 3), "COM") || same_letters(base.substr(0, 3), "LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// Opens an existing file for reading. Directories open too (so that they
+// can be told apart); the name of a device does not (ENODEV).
+HANDLE open_existing(const char* path) {
+    std::wstring wide;
+    if (!widen(path, wide)) return INVALID_HANDLE_VALUE;
+    if (reserved_device_name(path) || wide.rfind(L"\\\\.\\", 0) == 0 || wide.rfind(L"//./", 0) == 0) {
+        errno = ENODEV;
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) failed();
+    return handle;
+}
+
+bool is_directory(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+DWORD attributes_of(const std::string& path) {
+    std::wstring wide;
+    if (!widen(path, wide)) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) failed();
+    return attributes;
+}
+
+bool set_attributes(const std::string& path, DWORD attributes) {
+    std::wstring wide;
+    return widen(path, wide) && SetFileAttributesW(wide.c_str(), attributes);
+}
+
+}  // namespace
+
+// ---- host file operations -----------------------------------------------
+
+int WriterIo::create_exclusive(const char* path) {
+    std::wstring wide;
+    if (!widen(path, wide)) return -1;
+    // No security attributes: the handle is not inherited.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed();
+    return descriptor_of(handle, _O_WRONLY);
+}
+
+ptrdiff_t WriterIo::write(int fd, const void* data, size_t size) {
+    return ::_write(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+}
+
+int64_t WriterIo::seek(int fd, int64_t position) { return ::_lseeki64(fd, position, SEEK_SET); }
+
+int WriterIo::sync(int fd) { return ::_commit(fd); }  // FlushFileBuffers
+
+int WriterIo::close(int fd) { return ::_close(fd); }
+
+int WriterIo::rename(const char* from, const char* to) {
+    std::wstring wide_from, wide_to;
+    if (!widen(from, wide_from) || !widen(to, wide_to)) return -1;
+    // A player or a virus scanner may hold the target open for a moment.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        DWORD error = GetLastError();
+        bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+        if (!busy || attempt == 20) {
+            SetLastError(error);
+            return failed();
+        }
+        Sleep(50);
+    }
+}
+
+int WriterIo::open_read(const char* path) {
+    HANDLE handle = open_existing(path);
+    if (handle != INVALID_HANDLE_VALUE) return descriptor_of(handle, _O_RDONLY);
+    if (errno == ENODEV) errno = EINVAL;  // as for any code file that is no regular file
+    return -1;
+}
+
+ptrdiff_t WriterIo::read(int fd, void* data, size_t size) {
+    return ::_read(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+}
+
+int64_t WriterIo::regular_size(int fd) {
+    HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        errno = EINVAL;
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return failed();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        errno = EISDIR;
+        return -1;
+    }
+    return static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
+// No permission bits on Windows; the read-only attribute is carried over
+// by the commit.
+int WriterIo::set_mode(int fd, unsigned) {
+    if (::_get_osfhandle(fd) != -1) return 0;
+    errno = EBADF;
+    return -1;
+}
+
+int WriterIo::rename_new(const char* from, const char* to) {
+    std::wstring wide_from, wide_to;
+    if (!widen(from, wide_from) || !widen(to, wide_to)) return -1;
+    return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : failed();
+}
+
+int link_new(const char* from, const char* to) {
+    std::wstring wide_from, wide_to;
+    if (!widen(from, wide_from) || !widen(to, wide_to)) return -1;
+    if (!CreateHardLinkW(wide_to.c_str(), wide_from.c_str(), nullptr)) return failed();
+    if (DeleteFileW(wide_from.c_str())) return 0;
+    int result = failed();
+    DeleteFileW(wide_to.c_str());
+    return result;
+}
+
+int WriterIo::remove(const char* path) {
+    std::wstring wide;
+    if (!widen(path, wide)) return -1;
+    return DeleteFileW(wide.c_str()) ? 0 : failed();
+}
+
+std::FILE* open_for_reading(const std::string& path) {
+    HANDLE handle = open_existing(path.c_str());
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    // A console or a printer is no file; a pipe is read like one.
+    DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+        CloseHandle(handle);
+        errno = ENODEV;
+        return nullptr;
+    }
+    if (is_directory(handle)) {
+        CloseHandle(handle);
+        errno = EISDIR;
+        return nullptr;
+    }
+    int fd = descriptor_of(handle, _O_RDONLY);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::_fdopen(fd, "rb");
+    if (file == nullptr) ::_close(fd);
+    return file;
+}
+
+// ---- the console guard ----------------------------------------------------
+
+namespace {
+
+// A console control handler runs on a thread of its own, at any moment:
+// the temporary's name lives in static storage, and the lock keeps the
+// handler and the final rename apart.
+wchar_t g_temp_path[32768];
+volatile LONG g_temp_armed = 0;
+SRWLOCK g_lock = SRWLOCK_INIT;
+
+BOOL WINAPI remove_temp_and_end(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        break;
+    default:
+        return FALSE;
+    }
+    AcquireSRWLockExclusive(&g_lock);
+    if (g_temp_armed) {
+        DeleteFileW(g_temp_path);  // open here: gone when the process ends
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
+    ReleaseSRWLockExclusive(&g_lock);
+    // The run ended while this waited: it reports for itself.
+    return TRUE;
+}
+
+// Called with the lock held.
+bool arm(const std::string& path) {
+    std::wstring wide;
+    if (!widen(path, wide) || wide.size() >= std::size(g_temp_path)) return false;
+    std::memcpy(g_temp_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    g_temp_armed = 1;
+    SetConsoleCtrlHandler(remove_temp_and_end, TRUE);
+    return true;
+}
+
+// Called with the lock held.
+void disarm() {
+    SetConsoleCtrlHandler(remove_temp_and_end, FALSE);
+    g_temp_armed = 0;
+}
+
+class Locked {
+public:
+    Locked() { AcquireSRWLockExclusive(&g_lock); }
+    ~Locked() { ReleaseSRWLockExclusive(&g_lock); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+// ---- names ----------------------------------------------------------------
+
+// The file a symbolic link at path leads to, when it leads to one.
+std::string through_links(const std::string& path) {
+    DWORD attributes = attributes_of(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+    std::wstring wide;
+    if (!widen(path, wide)) return path;
+    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return path;
+    std::wstring final_path(32768, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(handle, final_path.data(), static_cast<DWORD>(final_path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (n == 0 || n >= final_path.size()) return path;
+    final_path.resize(n);
+    return narrow(final_path);
+}
+
+// The length of a UTF-8 text in UTF-16 units, the unit of Windows' name limit.
+size_t utf16_length(const std::string& utf8) {
+    size_t units = 0;
+    for (char byte : utf8) {
+        const unsigned c = static_cast<unsigned char>(byte);
+        if ((c & 0xC0u) != 0x80u) ++units;  // a character starts here
+        if ((c & 0xF8u) == 0xF0u) ++units;  // four bytes: a surrogate pair
+    }
+    return units;
+}
+
+// The longest start of a UTF-8 text that fits in units UTF-16 units,
+// cut between characters.
+std::string utf8_prefix(const std::string& utf8, size_t units) {
+    size_t end = 0;
+    while (end < utf8.size()) {
+        size_t next = end + 1;
+        while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0u) == 0x80u) ++next;
+        if (utf16_length(utf8.substr(0, next)) > units) break;
+        end = next;
+    }
+    return utf8.substr(0, end);
+}
+
+std::string unique_suffix(int attempt) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned long long mix = static_cast<unsigned long long>(now.QuadPart) ^
+                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 16) ^
+                             (static_cast<unsigned long long>(attempt) * 2654435761ull);
+    char text[24];
+    std::snprintf(text, sizeof text, "%06llx", mix & 0xFFFFFFull);
+    return text;
+}
+
+constexpr size_t kNameMax = 255;  // UTF-16 units in a file name
+constexpr size_t kTempTail = 10;  // ".tmp" and six characters
+
+}  // namespace
+
+// ---- the temporary --------------------------------------------------------
+
+bool TempFile::create(const std::string& target, Commit how) {
+    if (g_temp_armed || fd_ >= 0) {
+        errno = EBUSY;
+        return false;
+    }
+    how_ = how;
+    final_ = how == Commit::kReplace ? through_links(target) : target;
+    DWORD attributes = attributes_of(final_);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (how == Commit::kNoReplace) {
+            errno = EEXIST;
+            return false;
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            errno = EISDIR;
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    mode_ = read_only ? 0444u : 0666u;
+
+    // The temporary's name is the target's, cut where the limit needs it.
+    const size_t base_at = name_start(final_);
+    const std::string dir = final_.substr(0, base_at);
+    const std::string base = final_.substr(base_at);
+    if (utf16_length(base) > kNameMax) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const std::string stem = dir + utf8_prefix(base, kNameMax - kTempTail) + ".tmp";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_ = stem + unique_suffix(attempt);
+        {
+            Locked locked;
+            fd_ = io_.create_exclusive(path_.c_str());
+            int error = errno;
+            if (fd_ >= 0 && !arm(path_)) {
+                io_.close(fd_);
+                fd_ = -1;
+                io_.remove(path_.c_str());
+                error = ENAMETOOLONG;
+            }
+            armed_ = fd_ >= 0;
+            errno = error;
+        }
+        if (fd_ >= 0) {
+            if (io_.set_mode(fd_, mode_) == 0) return true;
+            int error = errno;
+            discard();
+            errno = error;
+            return false;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool TempFile::commit() {
+    Locked locked;
+    int done = -1;
+    if (how_ == Commit::kNoReplace) {
+        done = io_.rename_new(path_.c_str(), final_.c_str());
+    } else {
+        // A read-only file cannot be replaced: the new one becomes read-only
+        // instead, once it is in place.
+        DWORD old = (mode_ & 0200u) == 0 ? attributes_of(final_) : INVALID_FILE_ATTRIBUTES;
+        if (old != INVALID_FILE_ATTRIBUTES) set_attributes(final_, old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        done = io_.rename(path_.c_str(), final_.c_str());
+        int error = errno;
+        if (done != 0 && old != INVALID_FILE_ATTRIBUTES) set_attributes(final_, old);
+        if (done == 0 && old != INVALID_FILE_ATTRIBUTES) {
+            DWORD now = attributes_of(final_);
+            if (now != INVALID_FILE_ATTRIBUTES) set_attributes(final_, now | FILE_ATTRIBUTE_READONLY);
+        }
+        errno = error;
+    }
+    if (done != 0) return false;
+    armed_ = false;
+    disarm();
+    return true;
+}
+
+void TempFile::discard() {
+    int error = errno;
+    if (fd_ >= 0) io_.close(fd_);
+    fd_ = -1;
+    if (armed_) {
+        Locked locked;
+        io_.remove(path_.c_str());
+        armed_ = false;
+        disarm();
+    }
+    errno = error;
+}
+
+}  // namespace vortil
