@@ -18,6 +18,7 @@
 #include <set>
 
 #include "ay_reader.h"
+#include "failing_io.h"
 #include "code_files.h"
 #include "reader_fixture.h"
 #ifdef VORTIL_HAVE_GME
@@ -625,45 +626,6 @@ TEST(AyWriterFailures, OverstretchedPlanCreatesNoFile) {
     EXPECT_EQ(d.printed.err, "vortil: GAME1.ay: not written: a relative pointer does not reach its target\n");
     EXPECT_EQ(d.dir.entries(), (std::vector<std::string>{"GAME1.ini"}));
 }
-
-// Makes the Nth file operation of a run fail.
-class FailingIo : public WriterIo {
-public:
-    explicit FailingIo(long fail_at) : fail_at_(fail_at) {}
-    long count = 0;
-    std::string failed_op;
-
-    int create_exclusive(const char* p) override { return step("create") ? WriterIo::create_exclusive(p) : -1; }
-    ptrdiff_t write(int fd, const void* d, size_t n) override { return step("write") ? WriterIo::write(fd, d, n) : -1; }
-    int64_t seek(int fd, int64_t p) override { return step("seek") ? WriterIo::seek(fd, p) : -1; }
-    int sync(int fd) override { return step("sync") ? WriterIo::sync(fd) : -1; }
-    int close(int fd) override {
-        bool code = code_fds_.erase(fd) > 0;
-        if (step(code ? "code close" : "close")) return WriterIo::close(fd);
-        WriterIo::close(fd);  // the descriptor is gone even when close reports an error
-        return -1;
-    }
-    int rename(const char* f, const char* t) override { return step("rename") ? WriterIo::rename(f, t) : -1; }
-    int open_read(const char* p) override {
-        if (!step("code open")) return -1;
-        int fd = WriterIo::open_read(p);
-        code_fds_.insert(fd);
-        return fd;
-    }
-    ptrdiff_t read(int fd, void* d, size_t n) override { return step("code read") ? WriterIo::read(fd, d, n) : -1; }
-    int64_t regular_size(int fd) override { return step("code size") ? WriterIo::regular_size(fd) : -1; }
-    int set_mode(int fd, unsigned mode) override { return step("mode") ? WriterIo::set_mode(fd, mode) : -1; }
-
-private:
-    bool step(const char* op) {
-        if (++count != fail_at_) return true;
-        failed_op = op;
-        errno = std::string(op) == "write" ? ENOSPC : EIO;
-        return false;
-    }
-    long fail_at_;
-    std::set<int> code_fds_;
-};
 
 TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
     std::string text = "allcodename1=P\nallcodestartaddr1=0x8000\nallcodename2=T\nallcodestartaddr2=0xC000\n";

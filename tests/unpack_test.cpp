@@ -9,6 +9,7 @@
 #include <set>
 
 #include "../src/ay_reader.h"
+#include "failing_io.h"
 #include "handmade_ay.h"
 #include "line_syntax.h"
 #include "unpack_fixture.h"
@@ -274,44 +275,6 @@ TEST(Unpack, NamesThatCannotNameCodeFiles) {
     EXPECT_EQ(why, "not an AY file: shorter than the 20-byte header");
 }
 
-// The file operations of a run; the nth one fails.
-class FailingIo : public WriterIo {
-public:
-    explicit FailingIo(long fail_at) : fail_at_(fail_at) {}
-    long count = 0;
-    std::string failed_op;
-
-    int open_read(const char* p) override { return step("open") ? WriterIo::open_read(p) : -1; }
-    int64_t regular_size(int fd) override { return step("size") ? WriterIo::regular_size(fd) : -1; }
-    ptrdiff_t read(int fd, void* d, size_t n) override { return step("read") ? WriterIo::read(fd, d, n) : -1; }
-    int create_exclusive(const char* p) override {
-        if (!step("create")) return -1;
-        int fd = WriterIo::create_exclusive(p);
-        written_.insert(fd);
-        return fd;
-    }
-    int set_mode(int fd, unsigned mode) override { return step("mode") ? WriterIo::set_mode(fd, mode) : -1; }
-    ptrdiff_t write(int fd, const void* d, size_t n) override { return step("write") ? WriterIo::write(fd, d, n) : -1; }
-    int sync(int fd) override { return step("sync") ? WriterIo::sync(fd) : -1; }
-    int close(int fd) override {
-        const bool written = written_.erase(fd) > 0;
-        if (step(written ? "close" : "close read")) return WriterIo::close(fd);
-        WriterIo::close(fd);  // the descriptor is gone even when close reports an error
-        return -1;
-    }
-    int rename_new(const char* f, const char* t) override { return step("rename") ? WriterIo::rename_new(f, t) : -1; }
-
-private:
-    bool step(const char* op) {
-        if (++count != fail_at_) return true;
-        failed_op = op;
-        errno = std::string(op) == "write" ? ENOSPC : EIO;
-        return false;
-    }
-    long fail_at_;
-    std::set<int> written_;
-};
-
 struct UnpackRun {
     support::TempDir dir;
     int status = -1;
@@ -343,7 +306,7 @@ TEST(Unpack, AllOrNothingWithEveryFileOperationFailingInTurn) {
         UnpackRun r(rt.original, io);
         SCOPED_TRACE("operation " + std::to_string(n) + ": " + io.failed_op);
         ops_failed.insert(io.failed_op);
-        if (io.failed_op == "close read") {  // a file that was only read: nothing is lost
+        if (io.failed_op == "code close") {  // a file that was only read: nothing is lost
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.dir.entries(), clean.dir.entries());
             continue;
@@ -351,7 +314,7 @@ TEST(Unpack, AllOrNothingWithEveryFileOperationFailingInTurn) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.dir.entries(), std::vector<std::string>{"GAME1.ay"});  // nothing written, no temporary
         const std::string& err = r.printed.err;
-        if (n == 1 || io.failed_op == "size" || io.failed_op == "read") {  // reading GAME1.ay
+        if (n == 1 || io.failed_op == "code size" || io.failed_op == "code read") {  // reading GAME1.ay
             EXPECT_EQ(err, "vortil: GAME1.ay: cannot be read: Input/output error\n");
             continue;
         }
@@ -361,8 +324,8 @@ TEST(Unpack, AllOrNothingWithEveryFileOperationFailingInTurn) {
                     err == "vortil: GAME1.ini: cannot be written (" + reason + "): nothing was unpacked\n")
             << err;
     }
-    EXPECT_EQ(ops_failed, (std::set<std::string>{"open", "size", "read", "close read", "create", "mode", "write",
-                                                 "sync", "close", "rename"}));
+    EXPECT_EQ(ops_failed, (std::set<std::string>{"code open", "code size", "code read", "code close", "create", "mode",
+                                                 "write", "sync", "close", "rename"}));
 
     support::TempDir empty;
     auto model = std::make_unique<Model>();
