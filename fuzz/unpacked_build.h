@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +46,34 @@ public:
     int sync(int) override { return 0; }
 };
 
+// libFuzzer's hang watch is a SIGALRM every few seconds. While vortil holds
+// a temporary its guard takes SIGALRM over, removes the temporary and hands
+// the signal on, as it must for a process that is being ended; libFuzzer's
+// handler then returns, and the build fails for a reason that is not the
+// input's. So the alarm waits until the build is over.
+class AlarmHeld {
+public:
+    AlarmHeld() {
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        sigprocmask(SIG_BLOCK, &alarm, &old_);
+    }
+    ~AlarmHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    AlarmHeld(const AlarmHeld&) = delete;
+    AlarmHeld& operator=(const AlarmHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// construct_ay_file without libFuzzer's alarm in between.
+inline uint8_t build_ay_file(vortil::Model& model) {
+    NoSyncIo io;
+    AlarmHeld held;
+    return vortil::construct_ay_file(model, io);
+}
+
 // Writes what unpack made (its code file names begin with dir) and
 // dir/U.ini, which must read without fault and find every code file, then
 // builds dir/U.ay. Its bytes, or "" when the build failed; dir is removed.
@@ -58,8 +88,7 @@ inline std::string build_unpacked(const vortil::Unpacked& unpacked, const std::s
     model.the_ay_path = dir + "/U.ay";
     expect_property(vortil::read_ini_file(model) == 0, "an unpacked description is faulty");
     expect_property(vortil::find_all_lengths(model) == vortil::kSizingOk, "an unpacked code file is missing");
-    NoSyncIo io;
-    const bool built = vortil::construct_ay_file(model, io) == 0;
+    const bool built = build_ay_file(model) == 0;
     const std::string bytes = built ? read_all(dir + "/U.ay") : "";
     std::filesystem::remove_all(dir);
     return bytes;

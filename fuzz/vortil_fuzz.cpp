@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sized == vortil::kSizingOk) vortil::warn_about_songs(model);
     vortil::debug_output(model);
     if (sized != vortil::kSizingOk) return 0;
-    NoSyncIo io;
-    if (vortil::construct_ay_file(model, io) != 0) {
+    if (build_ay_file(model) != 0) {
         expect_property(access("F.ay", F_OK) != 0, "a failed run left an AY file");
         return 0;
     }
