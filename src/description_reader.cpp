@@ -220,14 +220,14 @@ private:
         size_t first = pos_;
         while (first < end_ && (buffer_[first] == ' ' || buffer_[first] == '\t')) ++first;
         if (first < end_ && buffer_[first] == ';') {
-            const size_t stop = special_from(first, kRemarkStops);
+            const size_t stop = special_from(first, false);
             if (stop < end_) {
                 pos_ = stop;
                 end_line();
                 return Outcome::kSkip;
             }
         }
-        const size_t stop = special_from(pos_, kAllStops);
+        const size_t stop = special_from(pos_, true);
         if (stop < end_ && buffer_[stop] != '\0') {
             text = std::string_view(buffer_ + pos_, stop - pos_);
             pos_ = stop;
@@ -243,7 +243,7 @@ private:
         size_t bytes = 0;  // of the line's text, held or not
         bool cut = false;  // a NUL has ended the text
         for (;;) {
-            const size_t stop = special_from(pos_, kAllStops);
+            const size_t stop = special_from(pos_, true);
             if (!cut) {
                 const size_t n = stop - pos_;
                 shape.feed(buffer_ + pos_, n);
@@ -294,20 +294,25 @@ private:
         }
     }
 
-    // The position of the next byte at or after pos that ends a line or the
-    // text (LF, CR, 0x1A and, among the first kinds of kStopBytes, NUL), or
-    // end_. Each kind is looked for with memchr
-    // and its next place remembered, so the buffer is scanned about once per
-    // kind, however the lines fall: long remarks cost little.
-    size_t special_from(size_t pos, size_t kinds) {
+    // The position of the next byte at or after pos that ends a line (LF,
+    // CR) or the description (0x1A), or with_nul a NUL that ends the line's
+    // text; end_ when there is none in the buffer. The line ends are looked
+    // for with memchr and their next places remembered, so the buffer is
+    // scanned about once for each; a NUL only matters before the line's
+    // end, so it is looked for there only, and never in a remark.
+    size_t special_from(size_t pos, bool with_nul) {
         size_t stop = end_;
-        for (size_t k = 0; k < kinds; ++k) {
+        for (size_t k = 0; k < sizeof kStopBytes; ++k) {
             if (next_stop_[k] == kUnknown || next_stop_[k] < pos) {
                 const void* hit = std::memchr(buffer_ + pos, kStopBytes[k], end_ - pos);
                 next_stop_[k] =
                     hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer_) : end_;
             }
             stop = std::min(stop, next_stop_[k]);
+        }
+        if (with_nul) {
+            const void* nul = std::memchr(buffer_ + pos, '\0', stop - pos);
+            if (nul != nullptr) stop = static_cast<size_t>(static_cast<const char*>(nul) - buffer_);
         }
         return stop;
     }
@@ -352,16 +357,14 @@ private:
         return false;
     }
 
-    // The bytes that end a line's text: the line ends LF and CR, 0x1A (the
-    // end of the description) and NUL (the rest of the line is dropped).
-    static constexpr char kStopBytes[] = {'\n', '\r', '\x1a', '\0'};
-    static constexpr size_t kAllStops = sizeof kStopBytes;
-    static constexpr size_t kRemarkStops = kAllStops - 1;  // all but NUL
+    // The bytes that end a line: LF and CR, and 0x1A, the end of the
+    // description. (A NUL ends only the text of its line.)
+    static constexpr char kStopBytes[] = {'\n', '\r', '\x1a'};
     static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
     std::FILE* file_;
     char buffer_[1 << 16];
-    size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown, kUnknown};
+    size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown};
     size_t pos_ = 0;
     size_t end_ = 0;
     uint64_t total_ = 0;
