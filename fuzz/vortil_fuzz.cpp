@@ -42,6 +42,7 @@ void setup() {
     make_file("T", 50);
     make_file("Z", 0);
     make_file("BIG", 40000);
+    write_all("N", std::string("\0\0\1\2\3", 5));  // opens with what looks like a zero word
     if (mkdir("DIR", 0755) != 0) std::abort();
     // Our messages are not what is being tested: send them nowhere, while
     // the sanitizers and libFuzzer keep the real standard error.

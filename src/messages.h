@@ -83,6 +83,7 @@ constexpr const char* kWarnTooMany = "more than %d warnings; the rest are not sh
 // ---- Unpack (vortil /unpack NAME) -----------------------------------------
 // Everything unpack says goes to standard error, after the file's name.
 constexpr const char* kUnpackError = "vortil: %s: %s\n";            // file, reason
+constexpr const char* kUnpackNoName = "vortil: /unpack needs the name of an AY file: vortil /unpack NAME\n";
 constexpr const char* kUnpackWarning = "vortil: %s: warning: %s\n";  // file, what changed
 
 // Why bytes are no AY file.
@@ -129,6 +130,7 @@ constexpr const char* kUnpackBadName = "cannot be a code file name in a descript
 constexpr const char* kUnpackNameTooLong = "longer than 199 characters";
 constexpr const char* kUnpackNameBreak = "a line break or a 0x1A byte";
 constexpr const char* kUnpackReadBack = "the description written cannot be read back: nothing was unpacked";
+constexpr const char* kUnpackListingLost = "its listing could not be written: nothing was unpacked";
 
 // A message with its values filled in, for the texts above.
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

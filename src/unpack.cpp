@@ -125,15 +125,25 @@ bool touches(const std::vector<AyExtent>& extents, int32_t start, int32_t end) {
     return false;
 }
 
+// Whether a block of any song points into [start, end): also a block of no
+// bytes, which covers nothing but still marks where its copy stands.
+bool pointed_into(const AyFile& ay, int32_t start, int32_t end) {
+    for (const AySong& song : ay.songs)
+        for (const AyBlock& block : song.blocks)
+            if (block.data_at >= start && block.data_at < end) return true;
+    return false;
+}
+
 // The zero word vortil writes after a song's list when the list ends
 // before block 4 and block 4 has an address: two zero bytes right after
-// the list that nothing else covers.
-bool has_gap_word(const std::string& bytes, const AySong& song, const std::vector<AyExtent>& covered) {
+// the list that nothing else covers, and where no copy begins.
+bool has_gap_word(const std::string& bytes, const AyFile& ay, const AySong& song,
+                  const std::vector<AyExtent>& covered) {
     if (song.blocks.size() >= static_cast<size_t>(kClassicSlots - 1) || song.list_end < 0) return false;
     const int32_t at = song.list_end;
     if (static_cast<size_t>(at) + 2 > bytes.size()) return false;
     if (bytes[static_cast<size_t>(at)] != 0 || bytes[static_cast<size_t>(at) + 1] != 0) return false;
-    return !touches(covered, at, at + 2);
+    return !touches(covered, at, at + 2) && !pointed_into(ay, at, at + 2);
 }
 
 // Bytes after every record that no block loads: vortil copies a code file
@@ -291,7 +301,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         if (in.more_blocks) warnings.push_back(format(msg::kUnpackMoreBlocks, number));
         loads_changed = loads_changed || in.more_blocks || in.missing_record;
         for (const AyBlock& block : in.blocks) loads_changed = loads_changed || (block.data_at < 0 && block.length > 0);
-        song.gap_word = has_gap_word(bytes, in, everything);
+        song.gap_word = has_gap_word(bytes, ay, in, everything);
         if (song.gap_word) records.push_back({in.list_end, in.list_end + 2});
         plan.songs.push_back(song);
     }
@@ -598,18 +608,26 @@ void roll_back(WriterIo& io, std::vector<std::string>& created) {
 }
 
 // The listing of the description as vortil reads it back.
-bool list_read_back(Model& model, WriterIo& io) {
-    if (read_ini_file(model) != 0) return false;
-    if (find_all_lengths(model, io) != kSizingOk) return false;
+// Why the listing of what was unpacked failed, if it did: nullptr when it
+// was printed.
+const char* list_read_back(Model& model, WriterIo& io) {
+    if (read_ini_file(model) != 0) return msg::kUnpackReadBack;
+    if (find_all_lengths(model, io) != kSizingOk) return msg::kUnpackReadBack;
     close_code_files(model, io);
     debug_output(model);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    // A lost listing is a failed run; the run driver names standard output.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return msg::kUnpackListingLost;
+    return nullptr;
 }
 
 }  // namespace
 
 int run_unpack(Model& model, WriterIo& io) {
     const std::string& ay_path = model.the_ay_path;
+    if (ay_path.empty()) {  // only options on the command line
+        std::fprintf(stderr, "%s", msg::kUnpackNoName);
+        return kExitFailed;
+    }
     std::string bytes;
     if (!load(io, native_path(ay_path), static_cast<size_t>(kAyMaxFileSize), bytes)) {
         report(msg::kUnpackError, ay_path,
@@ -645,10 +663,12 @@ int run_unpack(Model& model, WriterIo& io) {
         }
         created.push_back(output.name);
     }
-    if (model.show_debug && !list_read_back(model, io)) {
-        roll_back(io, created);
-        report(msg::kUnpackError, model.the_ini_path, msg::kUnpackReadBack);
-        return kExitFailed;
+    if (model.show_debug) {
+        if (const char* why = list_read_back(model, io)) {
+            roll_back(io, created);
+            report(msg::kUnpackError, model.the_ini_path, why);
+            return kExitFailed;
+        }
     }
     return kExitOk;
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -488,6 +489,18 @@ TEST(EndToEnd, StandardOutputThatCannotBeWritten) {
     EXPECT_FALSE(support::exists(dir / "GAME1.ay"));  // the listing was lost: nothing written
     run = support::run_vortil(dir.path(), {}, "/dev/full");
     EXPECT_EQ(run.status, 2);
+
+    // Unpacking with a listing that is lost takes back what it wrote, and
+    // says why: the description itself was fine.
+    ASSERT_EQ(support::run_vortil(dir.path(), {"GAME1"}).status, 0);
+    std::filesystem::remove(dir / "GAME1.ini");
+    std::filesystem::remove(dir / "PLAYER.BIN");
+    run = support::run_vortil(dir.path(), {"/unpack", "GAME1", "/debug"}, "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "vortil: GAME1.ini: its listing could not be written: nothing was unpacked\n"
+              "vortil: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"GAME1.ay"});
 }
 
 #endif

@@ -215,6 +215,10 @@ TEST(UnpackProgram, NoAyFileToRead) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "vortil: GAME1.ay: cannot be read: No such file or directory\n");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    run = support::run_vortil(dir.path(), {"-UNPACK"});  // no name at all
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vortil: /unpack needs the name of an AY file: vortil /unpack NAME\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 #ifndef _WIN32
     fs::create_directory(dir / "GAME1.ay");
     run = support::run_vortil(dir.path(), {"/unpack", "GAME1"});

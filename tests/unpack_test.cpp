@@ -25,6 +25,7 @@ const std::map<std::string, std::string>& code_files() {
         {"PLAYER.BIN", pattern(600, 1)}, {"TUNE2.BIN", pattern(1000, 2)}, {"P", pattern(100, 3)},
         {"P2", pattern(100, 3)},         {"Q", pattern(50, 4)},           {"Z", ""},
         {"Y", ""},                       {"BIG", pattern(40000, 5)},
+        {"N", std::string("\0\0\1\2\3", 5)},  // opens with what looks like a zero word
     };
     return files;
 }
@@ -103,6 +104,10 @@ TEST(Unpack, EveryFileVortilWritesComesBackByteForByte) {
          "codestartaddr3=3\ncodename4=Q\ncodestartaddr4=4\nnewsong=2\ncodename1=Q\ncodestartaddr1=5\n"
          "codename6=Z\ncodestartaddr6=6\n",
          {},
+         {}},
+        {"a file of no bytes where a list ends, then unloaded bytes that open with a zero word",
+         "newsong=1\ncodename1=Z\ncodestartaddr1=0x8000\ncodename3=N\ncodestartaddr3=0x9000\n",
+         {"codename3=OUT/GAME1-2.bin\ncodestartaddr3=0x0001\n"},
          {}},
         {"a block past 65535 keeps all its bytes", "newsong=1\ncodename1=P\ncodestartaddr1=0xFFC0\n", {},
          {"song 0, block 1 (address 65472, 100 bytes) passes address 65535: players load its first 64 bytes"}},
