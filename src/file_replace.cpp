@@ -63,7 +63,6 @@ int WriterIo::create_exclusive(const char* path) {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 ptrdiff_t WriterIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
-int64_t WriterIo::seek(int fd, int64_t position) { return ::lseek(fd, position, SEEK_SET); }
 int WriterIo::sync(int fd) { return ::fsync(fd); }
 int WriterIo::close(int fd) { return ::close(fd); }
 int WriterIo::rename(const char* from, const char* to) { return ::rename(from, to); }

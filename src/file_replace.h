@@ -59,7 +59,6 @@ public:
     // writable by its owner only until set_mode.
     virtual int create_exclusive(const char* path);
     virtual ptrdiff_t write(int fd, const void* data, size_t size);
-    virtual int64_t seek(int fd, int64_t position);  // absolute
     virtual int sync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);  // replaces `to`

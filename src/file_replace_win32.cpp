@@ -198,7 +198,6 @@ ptrdiff_t WriterIo::write(int fd, const void* data, size_t size) {
     return ::_write(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
 }
 
-int64_t WriterIo::seek(int fd, int64_t position) { return ::_lseeki64(fd, position, SEEK_SET); }
 
 int WriterIo::sync(int fd) { return ::_commit(fd); }  // FlushFileBuffers
 

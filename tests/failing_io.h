@@ -1,5 +1,5 @@
 // A WriterIo whose Nth file operation fails (ENOSPC for a write, EIO for
-// the rest), naming the operation: "create", "mode", "write", "seek",
+// the rest), naming the operation: "create", "mode", "write",
 // "sync", "close", "rename" for files being written, "code open", "code
 // size", "code read", "code close" for files opened for reading.
 #ifndef VORTIL_TESTS_FAILING_IO_H
@@ -21,7 +21,6 @@ public:
 
     int create_exclusive(const char* p) override { return step("create") ? vortil::WriterIo::create_exclusive(p) : -1; }
     ptrdiff_t write(int fd, const void* d, size_t n) override { return step("write") ? vortil::WriterIo::write(fd, d, n) : -1; }
-    int64_t seek(int fd, int64_t p) override { return step("seek") ? vortil::WriterIo::seek(fd, p) : -1; }
     int sync(int fd) override { return step("sync") ? vortil::WriterIo::sync(fd) : -1; }
     int close(int fd) override {
         bool code = code_fds_.erase(fd) > 0;
