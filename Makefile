@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Wrappers over CMake. `make demo` builds VORTIL and makes the demo's AY
 # file; `make test` builds everything and runs the whole test suite twice,
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -12,18 +13,21 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CTEST_FLAGS = --output-on-failure -j $(JOBS)
 
-.PHONY: all build demo check sanitize windows windows-test windows-compare test fuzz bench install clean
+.PHONY: all build demo check check-minimal sanitize windows windows-test windows-compare test fuzz bench install clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DVORTIL_WERROR=ON
+	cmake -S . -B $(BUILD) -DVORTIL_WERROR=ON -DVORTIL_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only the tool and the player client: no test is compiled for the demo.
+demo:
+	cmake -S . -B $(BUILD) -DVORTIL_WERROR=ON -DVORTIL_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target vortil ay_play
 	cd examples && ../$(BUILD)/vortil demo
-	$(BUILD)/tests/ay_play examples/demo.ay
-	$(BUILD)/tests/ay_play examples/demo.ay 0 6 --wav examples/demo.wav
+	$(BUILD)/tools/ay_play examples/demo.ay
+	$(BUILD)/tools/ay_play examples/demo.ay 0 6 --wav examples/demo.wav
 	@echo
 	@echo "The AY file is examples/demo.ay. Load it in any AY player (one built on"
 	@echo "Game Music Emu, say), or listen to its first song in examples/demo.wav."
@@ -53,7 +57,11 @@ windows-compare:
 	tests/windows/compare.sh --self-test $(BUILD)/vortil $(WIN_BUILD)/vortil.exe
 	tests/windows/compare.sh $(BUILD)/vortil $(WIN_BUILD)/vortil.exe
 
-test: check sanitize windows-test
+# The tool alone, as a packager builds it: no test library needed.
+check-minimal:
+	JOBS=$(JOBS) tests/check_minimal_build.sh build-minimal
+
+test: check check-minimal sanitize windows-test
 
 # Both fuzz targets: descriptions for FUZZ_SECONDS, then AY files for half
 # as long. A failing input is kept in $(FUZZ_BUILD).
@@ -74,4 +82,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-minimal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The least that any tool writing a file safely must do, as a yardstick for
  * vortil: read every input once, write the finished bytes to a new temporary
  * beside the target, sync it to disk, rename it over the target.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 64-bit Windows with Debian's mingw-w64 (the POSIX thread
 # model, which std::thread and the static C++ runtime need). Tests run
 # under Wine: see tests/windows/wine-run.sh.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; VORTIL demo player: plays one of the tunes in tunes.bin on channel A.
 ; Loaded at 0x8000. init takes the tune number in A; play runs 50 times a
 ; second from the interrupt. Tune format (tunes.asm): a table of tune

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; VORTIL demo tunes, loaded at 0xC000. Each note: a tone period word
 ; (AY clock 1773400 Hz / (16 * frequency); 0 is a rest) and its length in
 ; frames of 1/50 s. A length of 0 ends the tune, which then starts again.

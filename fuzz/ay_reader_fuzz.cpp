@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the input is an AY file. The AY reader and unpack either
 // refuse it with a reason, or make a description that vortil reads without
 // fault and whose code files it finds. When that description builds, Game

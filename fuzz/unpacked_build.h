@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both fuzz targets share: their property check, whole-file reads and
 // writes, a writer without fsync, and building what unpack made.
 #ifndef VORTIL_FUZZ_UNPACKED_BUILD_H

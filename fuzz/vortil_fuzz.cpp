@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the input is a description. It runs through the reader, the
 // sizing pass, the listing and the writer, against a few code files made
 // here. Beyond "no crash": whenever a file is written, it is a sound AY

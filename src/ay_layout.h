@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AY file layout: every position and pointer of the AY file a model makes,
 // and the bytes of all of it but the code file copies.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AY reader: what an AY file carries, read the way players read it.
 //
 // Contract: read_ay_file takes the bytes of a file, already in memory, and

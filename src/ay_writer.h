@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AY file writer: puts the planned AY file of a model in place at the_ay_path.
 //
 // Contract: construct_ay_file reads the model (read and sized without

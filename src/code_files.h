@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code file registry: the distinct code file names that song blocks load,
 // each with a length and a used mark.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command line and run: the one file argument and the options, the two
 // derived paths, the fixed order of the stages and the exit status.
 //

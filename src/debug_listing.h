@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Debug listing: prints the model to standard output so that the user can
 // see what was made of a description: every song's blocks, name, start-song
 // mark, register and entry values and code files, then the registry with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Description reader: turns the text description named by the_ini_path
 // into the model, line by line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safe file replacement, and every call this program makes into the host's
 // file system and signals: the one file a port to another host rewrites.
 // It knows nothing of what the files hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows side of file_replace.h, on the Win32 API. Paths come in as
 // UTF-8 and go to the wide calls as UTF-16; descriptors are the C
 // runtime's, always binary, over handles that child processes do not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Description line syntax: how one line of a description becomes a key and
 // a value, and how the text of a number is read.
 //

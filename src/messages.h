@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text that VORTIL prints, kept in one place. The standard output
 // texts are part of the tool's interface (build scripts match on them) and
 // must not change; the standard error texts are our own diagnostics.

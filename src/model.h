@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Music description model: the one picture of the AY file that a run builds.
 //
 // Contract: plain data with fixed-size tables and one operation of its own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpack.h"
 
 #include <algorithm>
@@ -508,6 +509,13 @@ std::string length_as_time(uint16_t frames) {
     if (rest == 0) return format("%u:%02u", minutes, seconds);
     if (rest % 10 == 0) return format("%u:%02u.%u", minutes, seconds, rest / 10);
     return format("%u:%02u.%02u", minutes, seconds, rest);
+}
+
+std::string length_with_frames(uint16_t frames) {
+    if (frames == 0) return "none";
+    const unsigned hundredths = frames * 2u;
+    return format("%u:%02u.%02u (%u %s)", hundredths / 6000, hundredths / 100 % 60, hundredths % 100,
+                  unsigned{frames}, frames == 1 ? "frame" : "frames");
 }
 
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An AY file reader of the tests' own, written from the format and sharing
 // no code with the writer: it follows every pointer, checks that it lands
 // inside the file, and returns the file's content as plain values.

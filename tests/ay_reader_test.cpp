@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AY reader subsystem: files vortil wrote, layouts it never writes,
 // blocks cut as players cut them, and damaged bytes refused with a reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end: the built vortil run in a fresh directory, its standard
 // output compared byte for byte, its standard error, exit status and
 // output file checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A WriterIo whose Nth file operation fails (ENOSPC for a write, EIO for
 // the rest), naming the operation: "create", "mode", "write",
 // "sync", "close", "rename" for files being written, "code open", "code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AY files put together byte by byte, with records wherever a test wants
 // them: for layouts vortil never writes and for damaged files.
 #ifndef VORTIL_TESTS_HANDMADE_AY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input, end to end: each case runs the built vortil in a fresh
 // directory that already holds an AY file of an earlier run, and checks the
 // messages, the exit status, and that nothing was lost: on failure the

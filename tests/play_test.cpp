@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files made by vortil, loaded and played by Game Music Emu: the track
 // count and texts a player shows, and each song's tone at the pitch its
 // tune data asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a player sets up when a song of an AY file starts, computed from the
 // tests' own AY reader the way Game Music Emu does it: the registers, the
 // stack, the entry points and the 64 KiB memory image the blocks load into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a description given as text, in a fresh directory that is the
 // working directory while the stages run, and keeps what they printed.
 #ifndef VORTIL_TESTS_READER_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests: temporary directories, files, running the
 // built vortil, and capturing standard output of the core's functions.
 #ifndef VORTIL_TESTS_TEST_SUPPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortil /unpack end to end: the built program unpacks AY files in a fresh
 // directory, and vortil builds what it wrote. Files vortil made come back
 // byte for byte; damaged files are refused and leave nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds descriptions in-process in a fresh directory, and unpacks AY bytes
 // there and builds them again: the round trip that unpack promises.
 #ifndef VORTIL_TESTS_UNPACK_FIXTURE_H

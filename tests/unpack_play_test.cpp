@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AY files laid out by hand (assembled with pasmo: texts after the songs,
 // backward pointers, records and blocks shared between songs, odd
 // alignment, six blocks, lengths and fades), unpacked by the built program

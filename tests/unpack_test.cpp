@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unpack on memory: descriptions vortil builds come back byte for byte,
 // the description reads as a person would write it, and what it cannot
 // carry is changed with one warning each.
@@ -179,6 +180,17 @@ TEST(Unpack, LengthsAreTimesThatReadBackExactly) {
     EXPECT_EQ(length_as_time(120), "0:02.4");
     EXPECT_EQ(length_as_time(1), "0:00.02");
     EXPECT_EQ(length_as_time(65535), "21:50.7");
+}
+
+TEST(Unpack, LengthsForPeopleGiveTimeAndFrames) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, "none"},
+        {1, "0:00.02 (1 frame)"},
+        {1000, "0:20.00 (1000 frames)"},
+        {9255, "3:05.10 (9255 frames)"},
+        {65535, "21:50.70 (65535 frames)"},
+    };
+    for (const auto& [frames, text] : cases) EXPECT_EQ(length_with_frames(frames), text) << frames;
 }
 
 // One song in a file laid out by hand: table at 20, data record at 24,

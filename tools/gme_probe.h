@@ -1,7 +1,8 @@
-// Test client: loads AY files with Game Music Emu, the reader inside many
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Player client: loads AY files with Game Music Emu, the reader inside many
 // AY players, and measures what a track sounds like.
-#ifndef VORTIL_TESTS_GME_PROBE_H
-#define VORTIL_TESTS_GME_PROBE_H
+#ifndef VORTIL_TOOLS_GME_PROBE_H
+#define VORTIL_TOOLS_GME_PROBE_H
 
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gme_probe.h"
 
 #include <gme/gme.h>
@@ -11,6 +12,7 @@ namespace probe {
 namespace {
 
 constexpr int kRate = 44100;
+constexpr double kMaxSeconds = 3600;
 
 struct EmuDeleter {
     void operator()(Music_Emu* emu) const { gme_delete(emu); }
@@ -26,6 +28,7 @@ std::string open(const std::string& path, Emu& emu) {
 
 // Renders seconds of a track as interleaved stereo samples.
 std::string render(const std::string& path, int track, double seconds, std::vector<short>& out) {
+    if (!(seconds > 0) || seconds > kMaxSeconds) return "the time to render must be above 0 and at most 3600 seconds";
     Emu emu;
     std::string err = open(path, emu);
     if (!err.empty()) return err;
@@ -74,6 +77,10 @@ Tone measure(const std::string& path, int track, double start_s, double end_s) {
     std::vector<double> left;
     for (size_t i = static_cast<size_t>(start_s * kRate) * 2; i < stereo.size(); i += 2)
         left.push_back(stereo[i] / 32768.0);
+    if (left.empty()) {  // a level of no samples would be 0/0
+        tone.error = "nothing to measure: the end is not after the start";
+        return tone;
+    }
     double mean = 0, sum = 0;
     for (double v : left) mean += v;
     mean /= static_cast<double>(left.size());
