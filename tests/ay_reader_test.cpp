@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "../src/ay_reader.h"
+#include "../src/ay/ay_reader.h"
 #include "handmade_ay.h"
 #include "unpack_fixture.h"
 

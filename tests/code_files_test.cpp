@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "code_files.h"
+#include "registry.h"
 
 #include <gtest/gtest.h>
 

@@ -56,6 +56,13 @@ bool TempFile::finish() {
 
 bool remove_file(WriterIo& io, const std::string& path) { return io.remove(path.c_str()) == 0; }
 
+std::string native_path(const std::string& path) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
 #ifndef _WIN32
 
 // ---- host file operations -----------------------------------------------

@@ -124,9 +124,6 @@ void reset_model(Model& model);
 // leaves the field unchanged when the value has more than 199 characters.
 bool store_text(char (&field)[kTextSize], const std::string& value);
 
-// On this host "\" separates directories as "/" does: the path to open.
-std::string native_path(const std::string& path);
-
 }  // namespace vortil
 
 #endif

@@ -41,11 +41,4 @@ bool store_text(char (&field)[kTextSize], const std::string& value) {
     return true;
 }
 
-std::string native_path(const std::string& path) {
-    std::string native = path;
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    return native;
-}
-
 }  // namespace vortil

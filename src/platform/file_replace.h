@@ -115,6 +115,9 @@ private:
 // set; EISDIR for a directory, ENODEV for a device or a socket.
 std::FILE* open_for_reading(const std::string& path);
 
+// On this host "\\" separates directories as "/" does: the path to open.
+std::string native_path(const std::string& path);
+
 // Removes a file that a commit put in place. False with errno set.
 bool remove_file(WriterIo& io, const std::string& path);
 

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "code_files.h"
+#include "registry.h"
 #include "model.h"
 
 namespace vortil {

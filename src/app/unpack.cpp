@@ -8,9 +8,9 @@
 
 #include "ay_reader.h"
 #include "code_files.h"
-#include "command_line.h"
 #include "debug_listing.h"
 #include "description_reader.h"
+#include "exit_status.h"
 #include "messages.h"
 
 namespace vortil {

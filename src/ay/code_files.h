@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Code file registry: the distinct code file names that song blocks load,
-// each with a length and a used mark.
+// Code files sized: the registered files that songs load, opened, sized and
+// held for the writer, which copies them into the AY file.
 //
 // Contract:
-// - calc_file_no registers a name (once, in the order first met) and points
-//   a song's block slot at it. It reads nothing from disk. When the name
-//   cannot be registered it prints the registry's own message (if it has
-//   one), leaves the slot unchanged and says why in its result.
 // - find_all_lengths opens every used file (a regular file, opened by its
 //   registered name relative to the working directory), sizes it and holds
 //   it open in the model for the writer, which copies from that same
@@ -27,15 +23,6 @@
 #include "model.h"
 
 namespace vortil {
-
-enum class FileNoResult : uint8_t {
-    kOk,
-    kTooLong,       // the name has more than 199 characters
-    kRegistryFull,  // a 129th distinct name; the message is printed
-};
-
-FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
-                          const std::string& file_to_add);
 
 constexpr uint8_t kSizingOk = 0;
 constexpr uint8_t kSizingMissing = 1;  // a used file cannot be opened

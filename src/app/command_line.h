@@ -13,13 +13,10 @@
 
 #include <string>
 
+#include "exit_status.h"
 #include "model.h"
 
 namespace vortil {
-
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 1;
-constexpr int kExitFailed = 2;
 
 enum class ParseResult { kRun, kShowUsage, kShowVersion };
 

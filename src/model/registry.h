@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Code file registry: the distinct code file names that song blocks load,
+// each with a length and a used mark.
+//
+// Contract: calc_file_no registers a name (once, in the order first met)
+// and points a song's block slot at it. It reads nothing from disk. When the
+// name cannot be registered it prints the registry's own message (if it has
+// one), leaves the slot unchanged and says why in its result.
+#ifndef VORTIL_REGISTRY_H
+#define VORTIL_REGISTRY_H
+
+#include <cstdint>
+#include <string>
+
+#include "model.h"
+
+namespace vortil {
+
+enum class FileNoResult : uint8_t {
+    kOk,
+    kTooLong,       // the name has more than 199 characters
+    kRegistryFull,  // a 129th distinct name; the message is printed
+};
+
+FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
+                          const std::string& file_to_add);
+
+}  // namespace vortil
+
+#endif
