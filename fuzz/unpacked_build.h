@@ -15,9 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "ay_writer.h"
-#include "code_files.h"
-#include "description_reader.h"
+#include "build.h"
 #include "model.h"
 #include "unpack.h"
 
@@ -42,7 +40,7 @@ inline void write_all(const std::string& path, const std::string& bytes) {
 }
 
 // fsync makes each run slow and proves nothing here.
-class NoSyncIo : public vortil::WriterIo {
+class NoSyncIo : public vortil::FileIo {
 public:
     int sync(int) override { return 0; }
 };
@@ -68,11 +66,12 @@ private:
     sigset_t old_;
 };
 
-// construct_ay_file without libFuzzer's alarm in between.
-inline uint8_t build_ay_file(vortil::Model& model) {
+// A build without libFuzzer's alarm in between.
+inline vortil::BuildResult build(vortil::Model& model, const vortil::RunSettings& settings,
+                                 vortil::BuildStages stages = {}) {
     NoSyncIo io;
     AlarmHeld held;
-    return vortil::construct_ay_file(model, io);
+    return vortil::build_ay(model, settings, io, stages);
 }
 
 // Writes what unpack made (its code file names begin with dir) and
@@ -85,11 +84,15 @@ inline std::string build_unpacked(const vortil::Unpacked& unpacked, const std::s
     for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
     static vortil::Model model;  // big: kept out of the stack, reset per run
     model = vortil::Model{};
-    model.the_ini_path = dir + "/U.ini";
-    model.the_ay_path = dir + "/U.ay";
-    expect_property(vortil::read_ini_file(model) == 0, "an unpacked description is faulty");
-    expect_property(vortil::find_all_lengths(model) == vortil::kSizingOk, "an unpacked code file is missing");
-    const bool built = build_ay_file(model) == 0;
+    vortil::RunSettings settings;
+    settings.the_ini_path = dir + "/U.ini";
+    settings.the_ay_path = dir + "/U.ay";
+    // Songs unchecked: what unpack made is checked by what it rebuilds to.
+    const vortil::BuildResult result = build(model, settings, vortil::BuildStages{false, true});
+    expect_property(result != vortil::BuildResult::kFaulty, "an unpacked description is faulty");
+    expect_property(result != vortil::BuildResult::kCodeMissing && result != vortil::BuildResult::kCodeTooLong,
+                    "an unpacked code file is missing");
+    const bool built = result == vortil::BuildResult::kDone;
     const std::string bytes = built ? read_all(dir + "/U.ay") : "";
     std::filesystem::remove_all(dir);
     return bytes;

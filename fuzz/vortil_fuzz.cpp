@@ -16,7 +16,6 @@
 #include <string>
 
 #include "../tests/ay_reader.h"
-#include "debug_listing.h"
 #include "unpacked_build.h"
 
 namespace {
@@ -71,18 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static vortil::Model model;  // big: kept out of the stack, reset per run below
     model = vortil::Model{};
-    model.the_ini_path = "F.ini";
-    model.the_ay_path = "F.ay";
-    model.show_debug = 1;
-    if (vortil::read_ini_file(model) != 0) return 0;
-    uint8_t sized = vortil::find_all_lengths(model);
-    if (sized == vortil::kSizingOk) vortil::warn_about_songs(model);
-    vortil::debug_output(model);
-    if (sized != vortil::kSizingOk) return 0;
-    if (build_ay_file(model) != 0) {
+    vortil::RunSettings settings;
+    settings.the_ini_path = "F.ini";
+    settings.the_ay_path = "F.ay";
+    settings.show_debug = 1;
+    const vortil::BuildResult result = build(model, settings);
+    if (result == vortil::BuildResult::kNotWritten) {
         expect_property(access("F.ay", F_OK) != 0, "a failed run left an AY file");
         return 0;
     }
+    if (result != vortil::BuildResult::kDone) return 0;
     const std::string bytes = read_all("F.ay");
     unlink("F.ay");
 

@@ -39,15 +39,15 @@ struct Built : Described {
     std::string ay;
 
     Built(const std::string& text, const std::map<std::string, std::string>& files,
-          WriterIo& io = system_io(), const std::function<void(const std::string& dir)>& prepare = {})
+          FileIo& io = system_io(), const std::function<void(const std::string& dir)>& prepare = {})
         : Described(text, files) {
         if (result != 0) return;
         if (prepare) prepare(dir.path());
-        run([&] { sized = find_all_lengths(*model, io); });
+        run([&] { sized = find_all_lengths(*model, held, io); });
         if (sized == kSizingOk) write(io);
     }
-    void write(WriterIo& io = system_io()) {
-        run([&] { written = construct_ay_file(*model, io); });
+    void write(FileIo& io = system_io()) {
+        run([&] { written = construct_ay_file(*model, held, ay_path, io); });
         ay = support::read_file(dir / "GAME1.ay");
     }
 };
@@ -394,8 +394,8 @@ TEST(AyWriterReplacing, ProtectionAndLinksKept) {
             support::give_to_unprivileged(".");
             written = support::as_unprivileged([&] {
                 umask(022);
-                find_all_lengths(*d.model);
-                return construct_ay_file(*d.model);
+                find_all_lengths(*d.model, d.held);
+                return construct_ay_file(*d.model, d.held, d.ay_path);
             });
         });
         ASSERT_EQ(written, 0) << d.printed.out << d.printed.err;
@@ -429,12 +429,12 @@ TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
         SCOPED_TRACE(c.name_length);
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
         const std::string ay = std::string(c.name_length, 'n') + ".ay";
-        d.model->the_ay_path = ay;
+        d.ay_path = ay;
         if (c.written == 0) support::write_file(d.dir / ay, kOld);  // replaced, too
         int written = -1;
         d.run([&] {
-            find_all_lengths(*d.model);
-            written = construct_ay_file(*d.model);
+            find_all_lengths(*d.model, d.held);
+            written = construct_ay_file(*d.model, d.held, d.ay_path);
         });
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
@@ -463,13 +463,13 @@ void expect_nothing_lost(const Built& b, const std::vector<std::string>& inputs)
 
 // Runs a change to the files at the first operation of the write phase,
 // after the sizing pass.
-class ChangingIo : public WriterIo {
+class ChangingIo : public FileIo {
 public:
     explicit ChangingIo(std::function<void()> change) : change_(std::move(change)) {}
     int create_exclusive(const char* path) override {
         if (change_) change_();
         change_ = nullptr;
-        return WriterIo::create_exclusive(path);
+        return FileIo::create_exclusive(path);
     }
 
 private:
@@ -502,13 +502,13 @@ TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
         SCOPED_TRACE(c.name);
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
         int sized = -1, written = -1;
-        d.run([&] { sized = find_all_lengths(*d.model); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
         ASSERT_EQ(sized, kSizingOk);
         ChangingIo io(c.change);
 #ifndef _WIN32
         alarm(20);  // a FIFO opened again by its name would block for ever
 #endif
-        d.run([&] { written = construct_ay_file(*d.model, io); });
+        d.run([&] { written = construct_ay_file(*d.model, d.held, d.ay_path, io); });
 #ifndef _WIN32
         alarm(0);
 #endif
@@ -545,11 +545,11 @@ TEST(AyWriterFailures, OutputThatCannotBeMade) {
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
         c.prepare(d.dir.path());
         auto before = d.dir.entries();
-        d.model->the_ay_path = c.ay_path;
+        d.ay_path = c.ay_path;
         int written = -1;
         d.run([&] {
-            find_all_lengths(*d.model);
-            written = construct_ay_file(*d.model);
+            find_all_lengths(*d.model, d.held);
+            written = construct_ay_file(*d.model, d.held, d.ay_path);
         });
         EXPECT_EQ(written, 1);
         EXPECT_EQ(d.printed.out, c.out);
@@ -567,8 +567,8 @@ TEST(AyWriterFailures, ReadOnlyDirectory) {
     int written = -1;
     d.run([&] {
         written = support::as_unprivileged([&] {
-            find_all_lengths(*d.model);
-            return construct_ay_file(*d.model);
+            find_all_lengths(*d.model, d.held);
+            return construct_ay_file(*d.model, d.held, d.ay_path);
         });
     });
     chmod(d.dir.path().c_str(), 0755);
@@ -587,8 +587,8 @@ TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
                 {{"A", std::string(40000, 'a')}, {"B", std::string(100, 'b')}, {"GAME1.ay", kOld}});
     int written = -1;
     d.run([&] {
-        find_all_lengths(*d.model);
-        written = construct_ay_file(*d.model);
+        find_all_lengths(*d.model, d.held);
+        written = construct_ay_file(*d.model, d.held, d.ay_path);
     });
     EXPECT_EQ(written, 1);
     const std::string warning = "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n";
@@ -598,12 +598,12 @@ TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
 }
 
 // Counts the files a run creates.
-class CreateCountingIo : public WriterIo {
+class CreateCountingIo : public FileIo {
 public:
     int creates = 0;
     int create_exclusive(const char* path) override {
         ++creates;
-        return WriterIo::create_exclusive(path);
+        return FileIo::create_exclusive(path);
     }
 };
 
@@ -617,8 +617,8 @@ TEST(AyWriterFailures, OverstretchedPlanCreatesNoFile) {
     CreateCountingIo io;
     int sized = -1, written = -1;
     d.run([&] {
-        sized = find_all_lengths(*d.model, io);
-        written = construct_ay_file(*d.model, io);
+        sized = find_all_lengths(*d.model, d.held, io);
+        written = construct_ay_file(*d.model, d.held, d.ay_path, io);
     });
     EXPECT_EQ(sized, kSizingOk);
     EXPECT_EQ(written, 1);
@@ -677,7 +677,7 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
 // tests/windows/ctrl_c.sh under Wine.
 
 // Stops the process with a signal in the middle of its first write.
-class InterruptingIo : public WriterIo {
+class InterruptingIo : public FileIo {
 public:
     explicit InterruptingIo(int sig) : sig_(sig) {}
     ssize_t write(int, const void*, size_t) override {
@@ -692,7 +692,7 @@ private:
 
 // Runs the first example in a child process with io, the signal sig at its
 // default action and no core dump; the child's wait status.
-int run_in_child(const Described& d, WriterIo& io, int sig) {
+int run_in_child(const Described& d, FileIo& io, int sig) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -700,8 +700,9 @@ int run_in_child(const Described& d, WriterIo& io, int sig) {
         setrlimit(RLIMIT_CORE, &no_core);
         signal(sig, SIG_DFL);  // the sanitizers catch some of them
         support::InDir in(d.dir.path());
-        find_all_lengths(*d.model);
-        _exit(construct_ay_file(*d.model, io));
+        HeldFiles held;
+        find_all_lengths(*d.model, held);
+        _exit(construct_ay_file(*d.model, held, d.ay_path, io));
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -726,11 +727,11 @@ TEST(AyWriterFailures, InterruptedRunRemovesItsTemporary) {
 }
 
 // Raises a signal just before the rename that puts the new file in place.
-class SignalAtRenameIo : public WriterIo {
+class SignalAtRenameIo : public FileIo {
 public:
     int rename(const char* from, const char* to) override {
         raise(SIGTERM);
-        return WriterIo::rename(from, to);
+        return FileIo::rename(from, to);
     }
 };
 
@@ -780,9 +781,9 @@ TEST(AyWriterFailures, IgnoredSignalsStayIgnored) {
     if (pid == 0) {
         signal(SIGHUP, SIG_IGN);  // as under nohup
         support::InDir in(d.dir.path());
-        find_all_lengths(*d.model);
+        find_all_lengths(*d.model, d.held);
         InterruptingIo io(SIGHUP);  // raises SIGHUP in the middle of the run
-        _exit(construct_ay_file(*d.model, io) == 1 ? 0 : 3);
+        _exit(construct_ay_file(*d.model, d.held, d.ay_path, io) == 1 ? 0 : 3);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -27,7 +27,7 @@ TEST(Model, ResetGivesEverySongItsStartValues) {
         EXPECT_EQ((std::array<int, 4>{s.C0, s.C1, s.C2, s.C3}), (std::array<int, 4>{0, 1, 2, 3}));
         for (int y = 0; y < kSlots; ++y) {
             EXPECT_EQ(s.addr[y], 0);
-            EXPECT_EQ(s.code_name_poi[y], kNone);
+            EXPECT_EQ(s.code_name_poi[y], kNoFile);
         }
     }
     EXPECT_EQ(model->SONG[9].areg, 0);
@@ -44,7 +44,7 @@ TEST(Registry, NamesAreRegisteredOnceExactly) {
         uint16_t index;
     } steps[] = {
         {0, 0, "PLAYER.BIN", 0}, {1, 0, "PLAYER.BIN", 0}, {0, 1, "player.bin", 1},
-        {0, 2, "PLAYER.BIN ", 2}, {2, 3, "", kNone},       {3, 1, "player.bin", 1},
+        {0, 2, "PLAYER.BIN ", 2}, {2, 3, "", kNoFile},       {3, 1, "player.bin", 1},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(calc_file_no(*m, s.song, s.slot, s.name), FileNoResult::kOk);
@@ -86,7 +86,7 @@ TEST(Registry, SizingFillsBlockLengths) {
                                   {"C.BIN", std::string(s.c, 'c')}});
         ASSERT_EQ(d.result, 0);
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
         EXPECT_EQ(sized, kSizingOk);
         EXPECT_EQ(d.printed.out, "");
         EXPECT_EQ((std::array<size_t, 4>{d.song(0).len[0], d.song(0).len[1], d.song(0).len[2], d.song(0).len[3]}),
@@ -112,7 +112,7 @@ TEST(Registry, SizingStopsAtTheFirstUnusableFile) {
         Described d(kThreeFiles, c.files);
         d.model->SONG[0].len[0] = 42;  // block lengths stay as the reader left them
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(d.printed.out, c.out);
         EXPECT_EQ(d.model->filename_len[0], c.a_len);
@@ -124,7 +124,7 @@ TEST(Registry, SizingRefusesWhatIsNoRegularFile) {
     Described d("newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
     std::filesystem::create_directory(d.dir / "DIR");
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
     EXPECT_EQ(sized, kSizingMissing);
     EXPECT_EQ(d.printed.out, "File DIR not present\n");
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n");
@@ -139,7 +139,7 @@ TEST(Registry, SizingRefusesReservedDeviceNames) {
         Described d(std::string("newsong=1\ncodename1=") + name + "\ncodestartaddr1=1\n");
         std::filesystem::create_directory(d.dir / "sub");
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
         EXPECT_EQ(sized, kSizingMissing);
         EXPECT_EQ(d.printed.out, std::string("File ") + name + " not present\n");
         EXPECT_EQ(d.printed.err, std::string("vortil: ") + name + ": Invalid argument\n");
@@ -148,9 +148,9 @@ TEST(Registry, SizingRefusesReservedDeviceNames) {
     Described d("newsong=1\ncodename1=NULL.BIN\ncodestartaddr1=1\ncodename2=COM10\ncodestartaddr2=2\n",
                 {{"NULL.BIN", "n"}, {"COM10", "c"}});
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
     EXPECT_EQ(sized, kSizingOk);
-    close_code_files(*d.model);
+    close_code_files(d.held);
 }
 
 // The C runtime's descriptors that are open.
@@ -167,7 +167,7 @@ TEST(Registry, SizingRefusesAFifoWithoutWaiting) {
     ASSERT_EQ(mkfifo((d.dir / "PIPE").c_str(), 0644), 0);
     int sized = -1;
     alarm(20);  // a FIFO without a writer would block an open that waits
-    d.run([&] { sized = find_all_lengths(*d.model); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
     alarm(0);
     EXPECT_EQ(sized, kSizingMissing);
     EXPECT_EQ(d.printed.out, "File PIPE not present\n");
@@ -182,14 +182,14 @@ TEST(Registry, SizingHoldsTheUsedFilesOpen) {
     Described d(kThreeFiles, {{"A.BIN", "a"}, {"B.BIN", "bb"}, {"C.BIN", "ccc"}, {"UNUSED.BIN", "u"}});
     const size_t before = open_descriptors();
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
     ASSERT_EQ(sized, kSizingOk);
     EXPECT_EQ(open_descriptors(), before + 3);
-    for (int i = 0; i < 3; ++i) EXPECT_GE(d.model->held[i].fd, 0) << i;
-    EXPECT_EQ(d.model->held[3].fd, -1);  // registered, but no block loads it
-    close_code_files(*d.model);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(d.held.fd[i], 0) << i;
+    EXPECT_EQ(d.held.fd[3], -1);  // registered, but no block loads it
+    close_code_files(d.held);
     EXPECT_EQ(open_descriptors(), before);
-    for (const HeldFile& held : d.model->held) EXPECT_EQ(held.fd, -1);
+    for (int fd : d.held.fd) EXPECT_EQ(fd, -1);
 }
 
 TEST(Registry, FailedSizingClosesWhatItOpened) {
@@ -207,10 +207,10 @@ TEST(Registry, FailedSizingClosesWhatItOpened) {
         Described d(kThreeFiles, c.files);
         const size_t before = open_descriptors();
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(open_descriptors(), before);
-        for (const HeldFile& held : d.model->held) EXPECT_EQ(held.fd, -1);
+        for (int fd : d.held.fd) EXPECT_EQ(fd, -1);
     }
 }
 
@@ -218,7 +218,7 @@ TEST(Registry, NoUsedFileOpensNothing) {
     Described d("newsong=1\ncodename1=GONE.BIN\nnewsong=1\n");
     d.model->SONG[1].len[2] = 9;
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
     EXPECT_EQ(sized, kSizingOk);
     EXPECT_EQ(d.model->SONG[1].len[2], 0);
 }

@@ -21,9 +21,9 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args) {
     std::vector<const char*> argv{"vortil"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    auto model = std::make_unique<Model>();
-    ParseResult r = parse_params(*model, static_cast<int>(argv.size()), argv.data());
-    return {r, model->the_ini_path, model->the_ay_path, model->show_debug};
+    RunSettings settings;
+    ParseResult r = parse_params(settings, static_cast<int>(argv.size()), argv.data());
+    return {r, settings.the_ini_path, settings.the_ay_path, settings.show_debug};
 }
 
 TEST(CommandLine, PathsFromTheFileArgument) {

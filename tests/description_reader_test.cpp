@@ -70,11 +70,11 @@ TEST(DescriptionReader, WorkedExampleGivesItsModel) {
         EXPECT_EQ(s.songlen | s.fadelen, 0);
         for (uint16_t len : s.len) EXPECT_EQ(len, 0);
     }
-    expect_slots(d.song(0), {0x8000, 0, 0, 0}, {0, kNone, kNone, kNone});
-    expect_slots(d.song(1), {0x8000, 0xC000, 0, 0}, {0, 1, kNone, kNone});
+    expect_slots(d.song(0), {0x8000, 0, 0, 0}, {0, kNoFile, kNoFile, kNoFile});
+    expect_slots(d.song(1), {0x8000, 0xC000, 0, 0}, {0, 1, kNoFile, kNoFile});
     // Songs past the last keep their reset values.
     EXPECT_EQ(d.song(2).C3, 3);
-    EXPECT_EQ(d.song(2).code_name_poi[0], kNone);
+    EXPECT_EQ(d.song(2).code_name_poi[0], kNoFile);
 }
 
 struct KeywordCase {
@@ -150,14 +150,14 @@ TEST(DescriptionReader, Keywords) {
         {"block without address loses its file",
          "allcodename1=P.BIN\nallcodestartaddr1=0x8000\nnewsong=1\ncodestartaddr1=0\n",
          [](const Model& m) {
-             EXPECT_EQ(m.SONG[0].code_name_poi[0], kNone);
+             EXPECT_EQ(m.SONG[0].code_name_poi[0], kNoFile);
              EXPECT_EQ(m.top_file, 1);
              EXPECT_EQ(m.filename_used[0], 0);
          }},
         {"address without file marks nothing", "newsong=1\ncodestartaddr2=0x9000\n",
          [](const Model& m) {
              EXPECT_EQ(m.SONG[0].addr[1], 0x9000);
-             EXPECT_EQ(m.SONG[0].code_name_poi[1], kNone);
+             EXPECT_EQ(m.SONG[0].code_name_poi[1], kNoFile);
          }},
         {"defaults line changes only later songs",
          "allareg=1\nnewsong=1\nallareg=2\nnewsong=1\n",
@@ -475,8 +475,8 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
                 {{"P", std::string(600, 'p')}, {"T", std::string(16, 't')}});
     ASSERT_EQ(d.result, 0);
     d.run([&] {
-        ASSERT_EQ(find_all_lengths(*d.model), kSizingOk);
-        warn_about_songs(*d.model);
+        ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
+        warn_about_songs(*d.model, d.ini_path);
     });
     EXPECT_EQ(d.printed.err,
               "GAME1.ini:5: warning: codestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal "
@@ -490,22 +490,22 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
 TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     support::TempDir dir;
     auto model = std::make_unique<Model>();
-    model->the_ini_path = dir / "nosuch.ini";
+    std::string ini_path = dir / "nosuch.ini";
     model->SONG[0].C0 = 77;
     int result = -1;
-    support::Printed p = support::printed_by([&] { result = read_ini_file(*model); });
+    support::Printed p = support::printed_by([&] { result = read_ini_file(*model, ini_path); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: No such file or directory\n");
-    EXPECT_EQ(p.out, "\nFile " + model->the_ini_path + " not present\n");
+    EXPECT_EQ(p.out, "\nFile " + ini_path + " not present\n");
     EXPECT_EQ(model->SONG[0].C0, 77);
 
-    model->the_ini_path = dir.path();  // a directory is no description
-    p = support::printed_by([&] { result = read_ini_file(*model); });
+    ini_path = dir.path();  // a directory is no description
+    p = support::printed_by([&] { result = read_ini_file(*model, ini_path); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a directory\n");
 
-    model->the_ini_path = "/dev/zero";  // nor is a device: it is not even opened
-    p = support::printed_by([&] { result = read_ini_file(*model); });
+    ini_path = "/dev/zero";  // nor is a device: it is not even opened
+    p = support::printed_by([&] { result = read_ini_file(*model, ini_path); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a device or a socket, not a file\n");
     EXPECT_EQ(p.out, "\nFile /dev/zero not present\n");
@@ -517,9 +517,8 @@ TEST(DescriptionReader, BackslashPathsOpen) {
     std::filesystem::create_directory(dir / "sub");
     support::write_file(dir / "sub/GAME1.ini", "newsong=1\n");
     auto model = std::make_unique<Model>();
-    model->the_ini_path = "sub\\GAME1.ini";
     support::InDir in(dir.path());
-    EXPECT_EQ(read_ini_file(*model), 0);
+    EXPECT_EQ(read_ini_file(*model, "sub\\GAME1.ini"), 0);
 }
 
 TEST(DescriptionReader, RemarksEndAtTheirLineEndOrAt0x1A) {
@@ -560,9 +559,8 @@ TEST(DescriptionReader, TenMegabytesReadQuickly) {
     support::TempDir dir;
     support::write_file(dir / "big.ini", text);
     auto model = std::make_unique<Model>();
-    model->the_ini_path = dir / "big.ini";
     auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(read_ini_file(*model), 0);
+    ASSERT_EQ(read_ini_file(*model, dir / "big.ini"), 0);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(model->AYhead.no_of_songs, 255);
     EXPECT_EQ(model->SONG[255].areg, 255);
@@ -636,7 +634,7 @@ TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
              EXPECT_STREQ(m.filename_list[2], "P");
              EXPECT_EQ(m.SONG[0].code_name_poi[15], 2);
              EXPECT_EQ(m.filename_used[2], 1);
-             EXPECT_EQ(m.SONG[0].code_name_poi[2], kNone);  // no address: no file
+             EXPECT_EQ(m.SONG[0].code_name_poi[2], kNoFile);  // no address: no file
          }},
     };
     expect_read_cases(cases);

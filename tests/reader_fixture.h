@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "code_files.h"
 #include "description_reader.h"
 #include "model.h"
 #include "test_support.h"
@@ -15,6 +16,9 @@
 struct Described {
     support::TempDir dir;
     std::unique_ptr<vortil::Model> model = std::make_unique<vortil::Model>();
+    std::string ini_path = "GAME1.ini";
+    std::string ay_path = "GAME1.ay";
+    vortil::HeldFiles held;  // the code files the sizing pass holds for the writer
     int result = -1;
     support::Printed printed;
 
@@ -23,9 +27,7 @@ struct Described {
                        const std::map<std::string, std::string>& files = {}) {
         support::write_file(dir / "GAME1.ini", text);
         for (const auto& [name, bytes] : files) support::write_file(dir / name, bytes);
-        model->the_ini_path = "GAME1.ini";
-        model->the_ay_path = "GAME1.ay";
-        run([&] { result = vortil::read_ini_file(*model); });
+        run([&] { result = vortil::read_ini_file(*model, ini_path); });
     }
 
     // Runs fn in the directory and adds what it printed.

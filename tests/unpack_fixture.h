@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ay_writer.h"
-#include "code_files.h"
-#include "description_reader.h"
+#include "build.h"
 #include "model.h"
 #include "test_support.h"
 #include "unpack.h"
@@ -26,13 +24,15 @@ namespace unpacking {
 inline std::string build_in(const support::TempDir& dir, const std::string& name,
                             support::Printed* printed = nullptr) {
     auto model = std::make_unique<vortil::Model>();
-    model->the_ini_path = name + ".ini";
-    model->the_ay_path = name + ".ay";
+    vortil::RunSettings settings;
+    settings.the_ini_path = name + ".ini";
+    settings.the_ay_path = name + ".ay";
     bool ok = false;
     support::InDir in(dir.path());
     support::Printed p = support::printed_by([&] {
-        ok = vortil::read_ini_file(*model) == 0 && vortil::find_all_lengths(*model) == vortil::kSizingOk &&
-             vortil::construct_ay_file(*model) == 0;
+        // Songs unchecked: what unpack made is checked by what it rebuilds to.
+        ok = vortil::build_ay(*model, settings, vortil::system_io(), vortil::BuildStages{false, true}) ==
+             vortil::BuildResult::kDone;
     });
     if (printed) *printed = p;
     return ok ? support::read_file(dir / (name + ".ay")) : "";

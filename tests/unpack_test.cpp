@@ -297,13 +297,13 @@ struct UnpackRun {
     int status = -1;
     support::Printed printed;
 
-    UnpackRun(const std::string& ay, WriterIo& io) {
+    UnpackRun(const std::string& ay, FileIo& io) {
         support::write_file(dir / "GAME1.ay", ay);
-        auto model = std::make_unique<Model>();
-        model->the_ay_path = "GAME1.ay";
-        model->the_ini_path = "GAME1.ini";
+        RunSettings settings;
+        settings.the_ay_path = "GAME1.ay";
+        settings.the_ini_path = "GAME1.ini";
         support::InDir in(dir.path());
-        printed = support::printed_by([&] { status = run_unpack(*model, io); });
+        printed = support::printed_by([&] { status = run_unpack(settings, io); });
     }
 };
 
@@ -345,9 +345,9 @@ TEST(Unpack, AllOrNothingWithEveryFileOperationFailingInTurn) {
                                                  "write", "sync", "close", "rename"}));
 
     support::TempDir empty;
-    auto model = std::make_unique<Model>();
-    model->the_ay_path = empty / "GAME1.ay";
-    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(*model), 2); });
+    RunSettings settings;
+    settings.the_ay_path = empty / "GAME1.ay";
+    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(settings), 2); });
     EXPECT_EQ(p.err, "vortil: " + (empty / "GAME1.ay") + ": cannot be read: No such file or directory\n");
 }
 

@@ -6,17 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "ay_writer.h"
-#include "code_files.h"
-#include "debug_listing.h"
-#include "description_reader.h"
+#include "build.h"
 #include "line_syntax.h"
 #include "messages.h"
 #include "unpack.h"
 
 namespace vortil {
 
-ParseResult parse_params(Model& model, int argc, const char* const* param) {
+ParseResult parse_params(RunSettings& settings, int argc, const char* const* param) {
     if (argc <= 1) return ParseResult::kShowUsage;
     for (int arg_num = 1; arg_num < argc; ++arg_num) {
         const char* argument = param[arg_num];
@@ -26,14 +23,14 @@ ParseResult parse_params(Model& model, int argc, const char* const* param) {
             if (temp_str == "?" || temp_str == "h" || temp_str == "help" || temp_str == "-help")
                 return ParseResult::kShowUsage;
             if (temp_str == "version" || temp_str == "-version") return ParseResult::kShowVersion;
-            if (temp_str == "debug") model.show_debug = 1;
-            if (temp_str == "unpack") model.unpack = 1;
+            if (temp_str == "debug") settings.show_debug = 1;
+            if (temp_str == "unpack") settings.unpack = 1;
             continue;  // anything else is ignored
         }
         std::string temp_str = argument;
         strip_extension(temp_str);
-        model.the_ay_path = temp_str + ".ay";
-        model.the_ini_path = temp_str + ".ini";
+        settings.the_ay_path = temp_str + ".ay";
+        settings.the_ini_path = temp_str + ".ini";
     }
     return ParseResult::kRun;
 }
@@ -61,36 +58,32 @@ bool stdout_ok() {
     return false;
 }
 
-int stages(Model& model) {
-    if (read_ini_file(model) != 0) {
-        std::printf("%s", msg::kIniError);
-        return kExitFailed;
+// The build, and the closing message its ending asks for.
+int build(const RunSettings& settings) {
+    auto model = std::make_unique<Model>();
+    switch (build_ay(*model, settings)) {
+        case BuildResult::kDone: return kExitOk;
+        case BuildResult::kFaulty: std::printf("%s", msg::kIniError); break;
+        case BuildResult::kCodeMissing: std::printf("%s", msg::kCodeFilesMissing); break;
+        case BuildResult::kCodeTooLong:
+        case BuildResult::kListingLost:  // run() names standard output
+        case BuildResult::kNotWritten: break;
     }
-    uint8_t sizing = find_all_lengths(model);
-    if (sizing == kSizingOk) warn_about_songs(model);
-    if (model.show_debug) debug_output(model);
-    if (sizing == kSizingMissing) std::printf("%s", msg::kCodeFilesMissing);
-    if (sizing != kSizingOk) return kExitFailed;
-    // A lost listing means a failed run: write nothing. run() reports it.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        close_code_files(model);
-        return kExitFailed;
-    }
-    return construct_ay_file(model) == 0 ? kExitOk : kExitFailed;
+    return kExitFailed;
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv) {
-    auto model = std::make_unique<Model>();
+    RunSettings settings;
     int status = kExitUsage;
-    switch (parse_params(*model, argc, argv)) {
+    switch (parse_params(settings, argc, argv)) {
         case ParseResult::kShowUsage: show_help(); break;
         case ParseResult::kShowVersion:
             std::printf(msg::kVersionLine, version_no);
             status = kExitOk;
             break;
-        case ParseResult::kRun: status = model->unpack ? run_unpack(*model) : stages(*model); break;
+        case ParseResult::kRun: status = settings.unpack ? run_unpack(settings) : build(settings); break;
     }
     return stdout_ok() ? status : kExitFailed;
 }

@@ -2,7 +2,7 @@
 // Command line and run: the one file argument and the options, the two
 // derived paths, the fixed order of the stages and the exit status.
 //
-// Contract: run() parses the command line into the model's run settings,
+// Contract: run() parses the command line into the run settings,
 // then reads the description, sizes the code files, prints the listing when
 // asked, and writes the AY file, each stage once. Exit status: 0 only when
 // a complete AY file was written, or after the title line that a version
@@ -14,17 +14,17 @@
 #include <string>
 
 #include "exit_status.h"
-#include "model.h"
+#include "build.h"
 
 namespace vortil {
 
 enum class ParseResult { kRun, kShowUsage, kShowVersion };
 
-// Sets the_ini_path, the_ay_path and show_debug from the arguments. Returns
+// Sets the_ini_path, the_ay_path, show_debug and unpack from the arguments. Returns
 // kShowUsage for no arguments or a help option (?, h, help, -help),
 // kShowVersion for a version option (version, -version); nothing after
 // either is read.
-ParseResult parse_params(Model& model, int argc, const char* const* param);
+ParseResult parse_params(RunSettings& settings, int argc, const char* const* param);
 
 void show_help();
 

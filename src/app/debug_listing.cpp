@@ -39,7 +39,7 @@ void debug_output(const Model& model) {
         std::printf("\n");
         for (int y = 0; y < slots; ++y) {
             uint16_t file = song.code_name_poi[y];
-            if (file == kNone)
+            if (file == kNoFile)
                 std::printf("%03d: NONE\n", y);
             else
                 std::printf("%03d: %03d -> %s\n", y, signed16(file), model.filename_list[file]);

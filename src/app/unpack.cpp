@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
+
 #include "ay_reader.h"
-#include "code_files.h"
-#include "debug_listing.h"
-#include "description_reader.h"
+#include "build.h"
 #include "exit_status.h"
 #include "messages.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using msg::format;
 
-constexpr int kNoFile = -1;
+constexpr int kNoRegion = -1;
 constexpr int32_t kMaxCodeFile = 0xFFFF;
 constexpr int kMaxText = kTextSize - 1;
 // A block behind the end of its song's list is never loaded; any address
@@ -42,7 +42,7 @@ bool same(const Region& a, const Region& b) { return a.start == b.start && a.siz
 struct Slot {
     int slot = 0;  // 0 to 15: block slot + 1 in the description
     uint16_t address = 0;
-    int file = kNoFile;
+    int file = kNoRegion;
 };
 bool same(const Slot& a, const Slot& b) {
     return a.slot == b.slot && a.address == b.address && a.file == b.file;
@@ -210,7 +210,7 @@ Shared shared_by_all(const std::vector<SongPlan>& songs, bool keep_copy_order) {
         if (everywhere) shared.blocks.push_back(songs[0].loaded[k]);
     }
     for (const Slot& block : shared.blocks) {
-        if (block.file == kNoFile || block.file < shared.files) continue;
+        if (block.file == kNoRegion || block.file < shared.files) continue;
         if (block.file != shared.files && keep_copy_order) {
             shared.blocks.clear();
             shared.files = 0;
@@ -236,12 +236,12 @@ bool copies_after_records(const std::vector<Region>& files, int32_t records_end)
 // Numbers the code files in the order the description first names them:
 // the defaults' blocks, then each song's blocks, loaded and not.
 void number_by_naming(Plan& plan) {
-    std::vector<int> renumbered(plan.files.size(), kNoFile);
+    std::vector<int> renumbered(plan.files.size(), kNoRegion);
     std::vector<Region> files;
     auto name = [&](Slot& slot) {
-        if (slot.file == kNoFile) return;
+        if (slot.file == kNoRegion) return;
         int& number = renumbered[static_cast<size_t>(slot.file)];
-        if (number == kNoFile) {
+        if (number == kNoRegion) {
             number = static_cast<int>(files.size());
             files.push_back(plan.files[static_cast<size_t>(slot.file)]);
         }
@@ -332,17 +332,17 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
     auto file_of = [&plan](const Region& r) {
         for (size_t i = 0; i < plan.files.size(); ++i)
             if (same(plan.files[i], r)) return static_cast<int>(i);
-        return kNoFile;
+        return kNoRegion;
     };
 
     for (size_t s = 0; s < ay.songs.size(); ++s) {
         const AySong& in = ay.songs[s];
         for (size_t k = 0; k < in.blocks.size(); ++k) {
             const AyBlock& block = in.blocks[k];
-            Slot slot{static_cast<int>(k), block.address, kNoFile};
+            Slot slot{static_cast<int>(k), block.address, kNoRegion};
             if (block.data_at >= 0) {
                 slot.file = file_of({block.data_at, block.in_file, false});
-                if (slot.file == kNoFile) ++dropped_blocks;
+                if (slot.file == kNoRegion) ++dropped_blocks;
             }
             plan.songs[s].loaded.push_back(slot);
         }
@@ -355,7 +355,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
     size_t next_parking = 0;
     for (const Region& run : runs) {
         const int file = file_of(run);
-        if (file == kNoFile) {  // past the 128th file
+        if (file == kNoRegion) {  // past the 128th file
             warnings.push_back(format(msg::kUnpackUnloadedDropped, static_cast<long>(run.size),
                                       static_cast<long>(run.start)));
             continue;
@@ -405,7 +405,7 @@ public:
     // the list's end (no address, so it only registers a name), or, when
     // the list is full, on the block about to be named.
     void register_up_to(int file, int spare_slot) {
-        if (file == kNoFile || file < registered_) return;
+        if (file == kNoRegion || file < registered_) return;
         if (file > registered_)
             remark("Named here only so that the code files keep their order in the AY file.");
         for (; registered_ < file; ++registered_) block("codename", spare_slot, value_of(names_[static_cast<size_t>(registered_)]));
@@ -413,7 +413,7 @@ public:
     }
 
     void slot_lines(const char* name_key, const char* addr_key, const Slot& slot) {
-        if (slot.file != kNoFile) block(name_key, slot.slot, value_of(names_[static_cast<size_t>(slot.file)]));
+        if (slot.file != kNoRegion) block(name_key, slot.slot, value_of(names_[static_cast<size_t>(slot.file)]));
         block(addr_key, slot.slot, hex(slot.address));
     }
 
@@ -553,7 +553,7 @@ namespace {
 
 // The whole file at path. False with errno set: EFBIG when it has more
 // than limit bytes, EISDIR for a directory, EINVAL for no regular file.
-bool load(WriterIo& io, const std::string& path, size_t limit, std::string& bytes) {
+bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) return false;
     bool ok = io.regular_size(fd) >= 0;
@@ -579,7 +579,7 @@ bool load(WriterIo& io, const std::string& path, size_t limit, std::string& byte
 
 // Whether nothing is at path yet. False with errno set otherwise: EEXIST
 // when there is a file to open.
-bool nothing_at(WriterIo& io, const std::string& path) {
+bool nothing_at(FileIo& io, const std::string& path) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) return errno == ENOENT;
     io.close(fd);
@@ -594,7 +594,7 @@ std::string not_written(int error) {
 
 // A new file at path with bytes, written safely where nothing exists yet.
 // False with errno set; nothing is left behind then.
-bool create_new(WriterIo& io, const std::string& path, const std::string& bytes) {
+bool create_new(FileIo& io, const std::string& path, const std::string& bytes) {
     TempFile temp(io);
     return temp.create(path, Commit::kNoReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
            temp.finish() && temp.commit();
@@ -610,28 +610,28 @@ struct Output {
 };
 
 // Removes what this run created, newest first.
-void roll_back(WriterIo& io, std::vector<std::string>& created) {
+void roll_back(FileIo& io, std::vector<std::string>& created) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) remove_file(io, native_path(*it));
     created.clear();
 }
 
-// The listing of the description as vortil reads it back.
-// Why the listing of what was unpacked failed, if it did: nullptr when it
-// was printed.
-const char* list_read_back(Model& model, WriterIo& io) {
-    if (read_ini_file(model) != 0) return msg::kUnpackReadBack;
-    if (find_all_lengths(model, io) != kSizingOk) return msg::kUnpackReadBack;
-    close_code_files(model, io);
-    debug_output(model);
-    // A lost listing is a failed run; the run driver names standard output.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return msg::kUnpackListingLost;
-    return nullptr;
+// The listing of the description as vortil reads it back. Why it failed,
+// if it did: nullptr when it was printed. Its songs are not checked: the
+// warnings about the AY file were given already.
+const char* list_read_back(const RunSettings& settings, FileIo& io) {
+    auto model = std::make_unique<Model>();
+    switch (build_ay(*model, settings, io, BuildStages{false, false})) {
+        case BuildResult::kDone: return nullptr;
+        // A lost listing is a failed run; the run driver names standard output.
+        case BuildResult::kListingLost: return msg::kUnpackListingLost;
+        default: return msg::kUnpackReadBack;
+    }
 }
 
 }  // namespace
 
-int run_unpack(Model& model, WriterIo& io) {
-    const std::string& ay_path = model.the_ay_path;
+int run_unpack(const RunSettings& settings, FileIo& io) {
+    const std::string& ay_path = settings.the_ay_path;
     if (ay_path.empty()) {  // only options on the command line
         std::fprintf(stderr, "%s", msg::kUnpackNoName);
         return kExitFailed;
@@ -654,7 +654,7 @@ int run_unpack(Model& model, WriterIo& io) {
     // The code files first: a description never stands without its files.
     std::vector<Output> outputs;
     for (const UnpackedFile& file : unpacked.files) outputs.push_back({file.name, &file.bytes});
-    outputs.push_back({model.the_ini_path, &unpacked.description});
+    outputs.push_back({settings.the_ini_path, &unpacked.description});
     for (const Output& output : outputs) {
         if (!nothing_at(io, native_path(output.name))) {
             report(msg::kUnpackError, output.name, not_written(errno));
@@ -671,10 +671,10 @@ int run_unpack(Model& model, WriterIo& io) {
         }
         created.push_back(output.name);
     }
-    if (model.show_debug) {
-        if (const char* why = list_read_back(model, io)) {
+    if (settings.show_debug) {
+        if (const char* why = list_read_back(settings, io)) {
             roll_back(io, created);
-            report(msg::kUnpackError, model.the_ini_path, why);
+            report(msg::kUnpackError, settings.the_ini_path, why);
             return kExitFailed;
         }
     }

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "file_replace.h"
-#include "model.h"
+#include "build.h"
 
 namespace vortil {
 
@@ -60,7 +60,7 @@ std::string length_with_frames(uint16_t frames);
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why);
 
-int run_unpack(Model& model, WriterIo& io = system_io());
+int run_unpack(const RunSettings& settings, FileIo& io = system_io());
 
 }  // namespace vortil
 

@@ -133,7 +133,7 @@ void plan_ay_file(const Model& model, AyPlan& plan) {
         for (int y = 0; y < kSlots; ++y) {
             uint16_t file = model.SONG[x].code_name_poi[y];
             // A block with a load address but no code file keeps offset 0.
-            if (offset_field[x][y] == -1 || file == kNone) continue;
+            if (offset_field[x][y] == -1 || file == kNoFile) continue;
             point(out, offset_field[x][y], plan.copy_at[file], over);
         }
     }

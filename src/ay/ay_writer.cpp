@@ -58,23 +58,23 @@ bool AyStream::flush() {
 namespace {
 
 // Reports a failed output operation with its message; the result of the run.
-uint8_t fail_output(const Model& model, const char* message, int error) {
-    std::fprintf(stderr, msg::kSystemError, model.the_ay_path.c_str(), std::strerror(error));
-    std::printf(message, model.the_ay_path.c_str());
+uint8_t fail_output(const std::string& the_ay_path, const char* message, int error) {
+    std::fprintf(stderr, msg::kSystemError, the_ay_path.c_str(), std::strerror(error));
+    std::printf(message, the_ay_path.c_str());
     return 1;
 }
 
 // Copies every used code file in registry order, each from the descriptor
 // it was sized through, closing each once copied. Prints the message of a
 // code file that changed; false when the run must stop.
-bool copy_code_files(Model& model, AyStream& out, WriterIo& io) {
+bool copy_code_files(const Model& model, HeldFiles& held, AyStream& out, FileIo& io) {
     for (uint16_t x = 0; x < model.top_file; ++x) {
         if (!model.filename_used[x]) continue;
         const char* name = model.filename_list[x];
-        AyStream::Copy copied = out.copy_from(model.held[x].fd, model.filename_len[x]);
+        AyStream::Copy copied = out.copy_from(held.fd[x], model.filename_len[x]);
         int error = errno;
-        io.close(model.held[x].fd);  // read-only: nothing to lose if closing fails
-        model.held[x].fd = -1;
+        io.close(held.fd[x]);  // read-only: nothing to lose if closing fails
+        held.fd[x] = -1;
         if (copied == AyStream::Copy::kReadFailed)
             std::fprintf(stderr, msg::kSystemError, name, std::strerror(error));
         if (copied == AyStream::Copy::kReadFailed || copied == AyStream::Copy::kChanged) {
@@ -86,31 +86,32 @@ bool copy_code_files(Model& model, AyStream& out, WriterIo& io) {
     return true;
 }
 
-uint8_t write_planned(Model& model, const AyPlan& plan, WriterIo& io) {
+uint8_t write_planned(const Model& model, HeldFiles& held, const std::string& the_ay_path, const AyPlan& plan,
+                      FileIo& io) {
     if (plan.overstretched) {
-        std::fprintf(stderr, msg::kNotWritten, model.the_ay_path.c_str(),
+        std::fprintf(stderr, msg::kNotWritten, the_ay_path.c_str(),
                      "a relative pointer does not reach its target");
         return 1;
     }
     TempFile temp(io);
-    if (!temp.create(native_path(model.the_ay_path), Commit::kReplace))
-        return fail_output(model, msg::kCantCreate, errno);
+    if (!temp.create(native_path(the_ay_path), Commit::kReplace))
+        return fail_output(the_ay_path, msg::kCantCreate, errno);
     AyStream out(io, temp.fd());
     out.put(plan.head.bytes().data(), plan.head.bytes().size());
-    if (!copy_code_files(model, out, io) && !out.failed()) return 1;
-    if (!out.flush()) return fail_output(model, msg::kCantWrite, out.error());
-    if (!temp.finish()) return fail_output(model, msg::kCantWrite, errno);
-    if (!temp.commit()) return fail_output(model, msg::kCantCreate, errno);
+    if (!copy_code_files(model, held, out, io) && !out.failed()) return 1;
+    if (!out.flush()) return fail_output(the_ay_path, msg::kCantWrite, out.error());
+    if (!temp.finish()) return fail_output(the_ay_path, msg::kCantWrite, errno);
+    if (!temp.commit()) return fail_output(the_ay_path, msg::kCantCreate, errno);
     return 0;
 }
 
 }  // namespace
 
-uint8_t construct_ay_file(Model& model, WriterIo& io) {
+uint8_t construct_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path, FileIo& io) {
     AyPlan plan;
     plan_ay_file(model, plan);
-    uint8_t result = write_planned(model, plan, io);
-    close_code_files(model, io);
+    uint8_t result = write_planned(model, held, the_ay_path, plan, io);
+    close_code_files(held, io);
     return result;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AY file writer: puts the planned AY file of a model in place at the_ay_path.
+// AY file writer: puts the planned AY file of a model in place at the_ay_path
+// (as the user wrote it).
 //
 // Contract: construct_ay_file reads the model (read and sized without
-// failure; the used code files held open by the sizing pass) and plans the
+// failure; the used code files held open in held by the sizing pass) and plans the
 // file first: an overstretched plan prints its warnings and fails before
 // any file is made. Otherwise it writes a new temporary beside the_ay_path
 // front to back once (the planned bytes from memory, then each used code
@@ -14,15 +15,17 @@
 // output ("Can't create file", "Can't write file", "File ... changed while
 // it was read", or the overstretch warnings), a reason on standard error,
 // leaves no temporary and returns 1. Every file operation goes through
-// WriterIo, so tests can make any one of them fail.
+// FileIo, so tests can make any one of them fail.
 #ifndef VORTIL_AY_WRITER_H
 #define VORTIL_AY_WRITER_H
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ay_layout.h"
+#include "code_files.h"
 #include "file_replace.h"
 #include "model.h"
 
@@ -33,7 +36,7 @@ namespace vortil {
 // error() tell what went wrong.
 class AyStream {
 public:
-    AyStream(WriterIo& io, int fd) : io_(io), fd_(fd) {}
+    AyStream(FileIo& io, int fd) : io_(io), fd_(fd) {}
     void put(const void* data, size_t size);
     void put_byte(uint8_t byte) { put(&byte, 1); }
 
@@ -51,7 +54,7 @@ public:
 private:
     void fail(int error) { error_ = error != 0 ? error : EIO; }
 
-    WriterIo& io_;
+    FileIo& io_;
     int fd_;
     uint8_t buffer_[1 << 16];
     size_t used_ = 0;    // bytes waiting in buffer_
@@ -59,7 +62,8 @@ private:
     int error_ = 0;
 };
 
-uint8_t construct_ay_file(Model& model, WriterIo& io = system_io());
+uint8_t construct_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path,
+                          FileIo& io = system_io());
 
 }  // namespace vortil
 

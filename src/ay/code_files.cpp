@@ -18,7 +18,7 @@ namespace {
 
 // Opens a used code file and holds it in the model; its size, or -1 with
 // errno set when it cannot be used (the file is then closed).
-int64_t hold_code_file(Model& model, uint16_t i, WriterIo& io) {
+int64_t hold_code_file(const Model& model, HeldFiles& held, uint16_t i, FileIo& io) {
     int fd = io.open_read(native_path(model.filename_list[i]).c_str());
     if (fd < 0) return -1;
     int64_t size = io.regular_size(fd);
@@ -28,25 +28,25 @@ int64_t hold_code_file(Model& model, uint16_t i, WriterIo& io) {
         errno = error;
         return -1;
     }
-    model.held[i].fd = fd;
+    held.fd[i] = fd;
     return size;
 }
 
 }  // namespace
 
-uint8_t find_all_lengths(Model& model, WriterIo& io) {
+uint8_t find_all_lengths(Model& model, HeldFiles& held, FileIo& io) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
-        int64_t size = hold_code_file(model, i, io);
+        int64_t size = hold_code_file(model, held, i, io);
         if (size < 0) {
             report_missing_code_file(name, errno);
-            close_code_files(model, io);
+            close_code_files(held, io);
             return kSizingMissing;
         }
         if (size > 0xFFFF) {
             std::printf(msg::kFileTooLong, name);
-            close_code_files(model, io);
+            close_code_files(held, io);
             return kSizingTooLong;
         }
         model.filename_len[i] = static_cast<uint16_t>(size);
@@ -55,17 +55,17 @@ uint8_t find_all_lengths(Model& model, WriterIo& io) {
         SONG_struct& song = model.SONG[x];
         for (int y = 0; y < kSlots; ++y) {
             uint16_t file = song.code_name_poi[y];
-            song.len[y] = file == kNone ? 0 : model.filename_len[file];
+            song.len[y] = file == kNoFile ? 0 : model.filename_len[file];
         }
     }
     return kSizingOk;
 }
 
-void close_code_files(Model& model, WriterIo& io) {
-    for (HeldFile& held : model.held) {
-        if (held.fd < 0) continue;
-        io.close(held.fd);  // read-only: nothing to lose if closing fails
-        held.fd = -1;
+void close_code_files(HeldFiles& held, FileIo& io) {
+    for (int& fd : held.fd) {
+        if (fd < 0) continue;
+        io.close(fd);  // read-only: nothing to lose if closing fails
+        fd = -1;
     }
 }
 

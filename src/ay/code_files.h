@@ -5,7 +5,7 @@
 // Contract:
 // - find_all_lengths opens every used file (a regular file, opened by its
 //   registered name relative to the working directory), sizes it and holds
-//   it open in the model for the writer, which copies from that same
+//   it open in held for the writer, which copies from that same
 //   descriptor; then it copies each length into the blocks that load it.
 //   On the first file it cannot use it prints the file's message on
 //   standard output and the system's reason on standard error, closes what
@@ -24,13 +24,22 @@
 
 namespace vortil {
 
+// The used code files, held open by registry index from the sizing pass to
+// their copies; -1 where none is held. Run state: it lives with the run.
+struct HeldFiles {
+    HeldFiles() {
+        for (int& held : fd) held = -1;
+    }
+    int fd[kMaxFiles];
+};
+
 constexpr uint8_t kSizingOk = 0;
 constexpr uint8_t kSizingMissing = 1;  // a used file cannot be opened
 constexpr uint8_t kSizingTooLong = 2;  // a used file has 65536 bytes or more
 
-uint8_t find_all_lengths(Model& model, WriterIo& io = system_io());
+uint8_t find_all_lengths(Model& model, HeldFiles& held, FileIo& io = system_io());
 
-void close_code_files(Model& model, WriterIo& io = system_io());
+void close_code_files(HeldFiles& held, FileIo& io = system_io());
 
 // Reports a code file that cannot be opened: "File %s not present" on
 // standard output, the system's reason (error) on standard error.

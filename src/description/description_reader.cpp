@@ -18,6 +18,7 @@
 namespace vortil {
 namespace {
 
+constexpr uint16_t kNoSong = 0xFFFF;      // current_song before the first newsong
 constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
 constexpr uint16_t kDummyAddress = 0x1B;
 constexpr size_t kMaxLine = size_t{1} << 20;              // bytes of a line that carries a key
@@ -379,11 +380,11 @@ private:
 };
 
 struct Reader {
-    explicit Reader(Model& m) : model(m), warnings(m.the_ini_path) {}
+    Reader(Model& m, const std::string& path) : model(m), warnings(path) {}
 
     Model& model;
     Warnings warnings;
-    uint16_t current_song = kNone;
+    uint16_t current_song = kNoSong;
     uint8_t leave_quickly = 0;
     unsigned long line_no = 0;
     unsigned long startsong_line = 0;  // 0: no startsong line
@@ -484,7 +485,7 @@ void set_startsong(Reader& r, const Entry& e) {
     r.startsong_early = false;
     uint16_t song = r.current_song;
     if (equals_lowered(e.value, "this")) {
-        r.startsong_early = r.current_song == kNone;
+        r.startsong_early = r.current_song == kNoSong;
         r.startsong_number = song & 0xFFu;
     } else {
         // Whether the song exists is known at the end: no size warning here.
@@ -705,11 +706,11 @@ void finish_blocks(Model& model, uint16_t current_song) {
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         SONG_struct& song = model.SONG[x];
         for (int y = 0; y < kSlots; ++y) {
-            if (song.code_name_poi[y] == kNone) continue;
+            if (song.code_name_poi[y] == kNoFile) continue;
             if (song.addr[y] != 0)
                 model.filename_used[song.code_name_poi[y]] = 1;
             else
-                song.code_name_poi[y] = kNone;
+                song.code_name_poi[y] = kNoFile;
         }
     }
 }
@@ -731,7 +732,7 @@ void source_faults(Reader& r, const LineSource& source) {
 // Faults that only the whole description shows.
 void check_whole(Reader& r) {
     if (r.leave_quickly) return;
-    if (r.current_song == kNone) {
+    if (r.current_song == kNoSong) {
         r.fault(msg::kWhyNoSong);
         return;
     }
@@ -749,14 +750,14 @@ void check_whole(Reader& r) {
 }
 
 // A device could be read for ever (/dev/zero) or be disturbed by the read.
-std::FILE* open_description(const Model& model) {
-    std::FILE* handle = open_for_reading(native_path(model.the_ini_path));
+std::FILE* open_description(const std::string& the_ini_path) {
+    std::FILE* handle = open_for_reading(native_path(the_ini_path));
     if (handle != nullptr) return handle;
     if (errno == ENODEV)
         std::fputs(msg::kNotAFile, stderr);
     else
         std::perror(msg::kOpenErrorPrefix);
-    std::printf(msg::kIniNotPresent, model.the_ini_path.c_str());
+    std::printf(msg::kIniNotPresent, the_ini_path.c_str());
     return nullptr;
 }
 
@@ -776,19 +777,19 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     FileNoResult result = FileNoResult::kOk;
     for (uint8_t y = 0; y < kSlots; ++y) {
         song.addr[y] = all.addr[y];
-        song.len[y] = all.len[y];
+        song.len[y] = 0;  // the sizing pass gives every length
         FileNoResult slot_result = calc_file_no(model, x, y, all.code_name[y]);
         if (result == FileNoResult::kOk) result = slot_result;
     }
     return result;
 }
 
-uint8_t read_ini_file(Model& model) {
-    std::FILE* handle = open_description(model);
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
+    std::FILE* handle = open_description(the_ini_path);
     if (handle == nullptr) return 1;
 
     reset_model(model);
-    Reader r(model);
+    Reader r(model, the_ini_path);
     LineSource source(handle);
     std::string_view text, key, value;
     while (!r.leave_quickly && source.next(text)) {
@@ -810,13 +811,13 @@ uint8_t read_ini_file(Model& model) {
     check_whole(r);
     finish_blocks(model, r.current_song);
     if (r.leave_quickly)
-        std::fprintf(stderr, msg::kFaultAt, model.the_ini_path.c_str(),
+        std::fprintf(stderr, msg::kFaultAt, the_ini_path.c_str(),
                      r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
     return r.leave_quickly;
 }
 
-void warn_about_songs(const Model& model) {
-    Warnings warnings(model.the_ini_path);
+void warn_about_songs(const Model& model, const std::string& the_ini_path) {
+    Warnings warnings(the_ini_path);
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
         const unsigned long line = model.song_line[x];

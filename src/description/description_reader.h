@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Description reader: turns the text description named by the_ini_path
-// into the model, line by line.
+// Description reader: turns the text description at the_ini_path (as the
+// user wrote it) into the model, line by line.
 //
 // Contract: read_ini_file opens the description (LF, CR LF and a lone CR
 // end a line, a 0x1A byte ends the description, a NUL byte ends its line, a
@@ -23,15 +23,16 @@
 #define VORTIL_DESCRIPTION_READER_H
 
 #include <cstdint>
+#include <string>
 
 #include "registry.h"
 #include "model.h"
 
 namespace vortil {
 
-uint8_t read_ini_file(Model& model);
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path);
 
-void warn_about_songs(const Model& model);
+void warn_about_songs(const Model& model, const std::string& the_ini_path);
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);

@@ -14,7 +14,7 @@ void reset_model(Model& model) {
         song.C1 = 1;
         song.C2 = 2;
         song.C3 = 3;
-        for (uint16_t& poi : song.code_name_poi) poi = kNone;
+        for (uint16_t& poi : song.code_name_poi) poi = kNoFile;
     }
     for (uint32_t& line : model.song_line) line = 0;
 }

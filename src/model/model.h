@@ -2,9 +2,9 @@
 // Music description model: the one picture of the AY file that a run builds.
 //
 // Contract: plain data with fixed-size tables and one operation of its own,
-// the reset. The description reader resets and fills it, the sizing pass
-// completes the block lengths and holds the used code files open, the
-// listing only reads it, the writer reads it and closes the held files.
+// the reset; no file, path or run setting is kept here. The description
+// reader resets and fills it, the sizing pass completes the block lengths,
+// the listing and the writer only read it.
 // Nothing here allocates while a run goes on, and nothing here can fail:
 // texts are stored only through store_text, which refuses (never cuts) a
 // value that does not fit its 200-byte field.
@@ -21,7 +21,7 @@ constexpr int kMaxSongs = 256;   // songs 0 to 255
 constexpr int kSlots = 16;       // block slots 0 to 15 (blocks 1 to 16 in a description)
 constexpr int kClassicSlots = 4; // the four blocks every listing shows
 constexpr int kMaxFiles = 128;   // distinct code file names
-constexpr uint16_t kNone = 0xFFFF;  // no code file, no song opened yet
+constexpr uint16_t kNoFile = 0xFFFF;  // in a block slot: no code file
 
 constexpr const char* version_no = "VORTIL V0.0 By Tarrowby";
 
@@ -29,31 +29,24 @@ struct AY_head {
     uint8_t version;
     uint8_t req_version;
     uint16_t no_player;
-    uint16_t creator_point;
-    uint16_t misc_point;
     uint8_t no_of_songs;   // index of the last song
     uint8_t first_song;    // index of the start song
-    uint16_t songdata_point;
     char creator[kTextSize];
     char misc[kTextSize];
 };
 
 struct SONG_struct {
-    uint16_t name_point;
     char name[kTextSize];
     uint8_t C0, C1, C2, C3;
     uint16_t songlen;  // in frames of 1/50 s; 0 = players use their default
     uint16_t fadelen;
     uint16_t areg;     // high byte of the register word
     uint8_t loreg;     // low byte of the register word
-    uint16_t launch_point;
-    uint16_t block_point;
     uint16_t sp;
     uint16_t init;
     uint16_t inter;
     uint16_t addr[kSlots];
     uint16_t len[kSlots];
-    uint16_t code_point[kSlots];
     uint16_t code_name_poi[kSlots];
 };
 
@@ -67,18 +60,12 @@ struct ALL_SONG_struct {
     uint16_t init;
     uint16_t inter;
     uint16_t addr[kSlots];
-    uint16_t len[kSlots];
     char code_name[kSlots][kTextSize];
-};
-
-// A code file held open from the sizing pass to its copy; -1 when none.
-struct HeldFile {
-    int fd = -1;
 };
 
 // The whole model of one run. Create it value-initialised (Model{} or
 // std::make_unique<Model>()): everything then starts zero and empty, as the
-// registry and the run settings must, and no file is held.
+// registry must.
 struct Model {
     AY_head AYhead;
     SONG_struct SONG[kMaxSongs];
@@ -93,14 +80,6 @@ struct Model {
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
     uint16_t top_file;
-    HeldFile held[kMaxFiles];  // run state: opened by sizing, closed by the writer
-
-    // Run settings, set by the command line. The paths are kept as the user
-    // wrote them; native_path() turns them into what the host opens.
-    std::string the_ini_path;
-    std::string the_ay_path;
-    uint8_t show_debug;
-    uint8_t unpack;  // unpack the_ay_path into the_ini_path and code files instead
 };
 
 // Which blocks a song loads. Its block list runs over the slots in order

@@ -12,7 +12,7 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
                           const std::string& file_to_add) {
     uint16_t& slot = model.SONG[song].code_name_poi[within];
     if (file_to_add.empty()) {
-        slot = kNone;
+        slot = kNoFile;
         return FileNoResult::kOk;
     }
     // Names are compared whole, so a name too long for the registry can

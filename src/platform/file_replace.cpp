@@ -22,12 +22,12 @@ namespace vortil {
 
 // ---- what every host shares ---------------------------------------------
 
-WriterIo& system_io() {
-    static WriterIo io;
+FileIo& system_io() {
+    static FileIo io;
     return io;
 }
 
-bool write_all(WriterIo& io, int fd, const void* data, size_t size) {
+bool write_all(FileIo& io, int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         ptrdiff_t n = io.write(fd, bytes, size);
@@ -54,7 +54,7 @@ bool TempFile::finish() {
     return synced && closed;
 }
 
-bool remove_file(WriterIo& io, const std::string& path) { return io.remove(path.c_str()) == 0; }
+bool remove_file(FileIo& io, const std::string& path) { return io.remove(path.c_str()) == 0; }
 
 std::string native_path(const std::string& path) {
     std::string native = path;
@@ -67,17 +67,17 @@ std::string native_path(const std::string& path) {
 
 // ---- host file operations -----------------------------------------------
 
-int WriterIo::create_exclusive(const char* path) {
+int FileIo::create_exclusive(const char* path) {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
-ptrdiff_t WriterIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
-int WriterIo::sync(int fd) { return ::fsync(fd); }
-int WriterIo::close(int fd) { return ::close(fd); }
-int WriterIo::rename(const char* from, const char* to) { return ::rename(from, to); }
-int WriterIo::open_read(const char* path) { return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
-ptrdiff_t WriterIo::read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+ptrdiff_t FileIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int FileIo::sync(int fd) { return ::fsync(fd); }
+int FileIo::close(int fd) { return ::close(fd); }
+int FileIo::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileIo::open_read(const char* path) { return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+ptrdiff_t FileIo::read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
 
-int64_t WriterIo::regular_size(int fd) {
+int64_t FileIo::regular_size(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return -1;
     if (S_ISREG(st.st_mode)) return static_cast<int64_t>(st.st_size);
@@ -85,9 +85,9 @@ int64_t WriterIo::regular_size(int fd) {
     return -1;
 }
 
-int WriterIo::set_mode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode & 0777u)); }
+int FileIo::set_mode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode & 0777u)); }
 
-int WriterIo::rename_new(const char* from, const char* to) {
+int FileIo::rename_new(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
     return link_new(from, to);
@@ -102,7 +102,7 @@ int link_new(const char* from, const char* to) {
     return -1;
 }
 
-int WriterIo::remove(const char* path) { return ::unlink(path); }
+int FileIo::remove(const char* path) { return ::unlink(path); }
 
 namespace {
 bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }

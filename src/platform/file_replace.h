@@ -4,7 +4,7 @@
 // It knows nothing of what the files hold.
 //
 // Contract:
-// - WriterIo is the seam of every file operation worth failing on purpose:
+// - FileIo is the seam of every file operation worth failing on purpose:
 //   each method returns what the host call returns, with errno set (-1 on
 //   failure). system_io() forwards to the host; tests derive from it.
 // - TempFile makes a new file beside a target and puts it in place only
@@ -53,9 +53,9 @@
 
 namespace vortil {
 
-class WriterIo {
+class FileIo {
 public:
-    virtual ~WriterIo() = default;
+    virtual ~FileIo() = default;
     // A new file that must not exist yet, open for writing, readable and
     // writable by its owner only until set_mode.
     virtual int create_exclusive(const char* path);
@@ -74,11 +74,11 @@ public:
     virtual int remove(const char* path);
 };
 
-WriterIo& system_io();
+FileIo& system_io();
 
 // Writes all of data, retrying after EINTR; a write that takes nothing is
 // ENOSPC. False with errno set on failure.
-bool write_all(WriterIo& io, int fd, const void* data, size_t size);
+bool write_all(FileIo& io, int fd, const void* data, size_t size);
 
 enum class Commit : uint8_t {
     kReplace,    // over the target, as described above
@@ -87,7 +87,7 @@ enum class Commit : uint8_t {
 
 class TempFile {
 public:
-    explicit TempFile(WriterIo& io) : io_(io) {}
+    explicit TempFile(FileIo& io) : io_(io) {}
     ~TempFile() { discard(); }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -102,7 +102,7 @@ public:
     void discard();
 
 private:
-    WriterIo& io_;
+    FileIo& io_;
     Commit how_ = Commit::kReplace;
     std::string final_;
     std::string path_;
@@ -119,7 +119,7 @@ std::FILE* open_for_reading(const std::string& path);
 std::string native_path(const std::string& path);
 
 // Removes a file that a commit put in place. False with errno set.
-bool remove_file(WriterIo& io, const std::string& path);
+bool remove_file(FileIo& io, const std::string& path);
 
 // The no-replace rename where the file system has none: a hard link at
 // `to` (which fails with EEXIST when anything is there), then `from`

@@ -185,7 +185,7 @@ bool set_attributes(const std::string& path, DWORD attributes) {
 
 // ---- host file operations -----------------------------------------------
 
-int WriterIo::create_exclusive(const char* path) {
+int FileIo::create_exclusive(const char* path) {
     std::wstring wide;
     if (!widen(path, wide)) return -1;
     // No security attributes: the handle is not inherited.
@@ -195,16 +195,16 @@ int WriterIo::create_exclusive(const char* path) {
     return descriptor_of(handle, _O_WRONLY);
 }
 
-ptrdiff_t WriterIo::write(int fd, const void* data, size_t size) {
+ptrdiff_t FileIo::write(int fd, const void* data, size_t size) {
     return ::_write(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
 }
 
 
-int WriterIo::sync(int fd) { return ::_commit(fd); }  // FlushFileBuffers
+int FileIo::sync(int fd) { return ::_commit(fd); }  // FlushFileBuffers
 
-int WriterIo::close(int fd) { return ::_close(fd); }
+int FileIo::close(int fd) { return ::_close(fd); }
 
-int WriterIo::rename(const char* from, const char* to) {
+int FileIo::rename(const char* from, const char* to) {
     std::wstring wide_from, wide_to;
     if (!widen(from, wide_from) || !widen(to, wide_to)) return -1;
     // A player or a virus scanner may hold the target open for a moment.
@@ -221,18 +221,18 @@ int WriterIo::rename(const char* from, const char* to) {
     }
 }
 
-int WriterIo::open_read(const char* path) {
+int FileIo::open_read(const char* path) {
     HANDLE handle = open_existing(path);
     if (handle != INVALID_HANDLE_VALUE) return descriptor_of(handle, _O_RDONLY);
     if (errno == ENODEV) errno = EINVAL;  // as for any code file that is no regular file
     return -1;
 }
 
-ptrdiff_t WriterIo::read(int fd, void* data, size_t size) {
+ptrdiff_t FileIo::read(int fd, void* data, size_t size) {
     return ::_read(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
 }
 
-int64_t WriterIo::regular_size(int fd) {
+int64_t FileIo::regular_size(int fd) {
     HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) {
         errno = EBADF;
@@ -253,13 +253,13 @@ int64_t WriterIo::regular_size(int fd) {
 
 // No permission bits on Windows; the read-only attribute is carried over
 // by the commit.
-int WriterIo::set_mode(int fd, unsigned) {
+int FileIo::set_mode(int fd, unsigned) {
     if (::_get_osfhandle(fd) != -1) return 0;
     errno = EBADF;
     return -1;
 }
 
-int WriterIo::rename_new(const char* from, const char* to) {
+int FileIo::rename_new(const char* from, const char* to) {
     std::wstring wide_from, wide_to;
     if (!widen(from, wide_from) || !widen(to, wide_to)) return -1;
     return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : failed();
@@ -275,7 +275,7 @@ int link_new(const char* from, const char* to) {
     return result;
 }
 
-int WriterIo::remove(const char* path) {
+int FileIo::remove(const char* path) {
     std::wstring wide;
     if (!widen(path, wide)) return -1;
     return DeleteFileW(wide.c_str()) ? 0 : failed();

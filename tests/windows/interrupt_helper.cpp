@@ -13,13 +13,13 @@
 
 namespace {
 
-class StallingIo : public vortil::WriterIo {
+class StallingIo : public vortil::FileIo {
 public:
     explicit StallingIo(const char* marker) : marker_(marker) {}
     ptrdiff_t write(int fd, const void* data, size_t size) override {
         if (std::FILE* f = std::fopen(marker_, "wb")) std::fclose(f);
         Sleep(30000);
-        return WriterIo::write(fd, data, size);
+        return FileIo::write(fd, data, size);
     }
 
 private:
@@ -31,9 +31,9 @@ private:
 int main(int argc, char** argv) {
     if (argc != 2) return 64;
     auto model = std::make_unique<vortil::Model>();
-    model->the_ini_path = "GAME1.ini";
-    model->the_ay_path = "GAME1.ay";
-    if (vortil::read_ini_file(*model) != 0 || vortil::find_all_lengths(*model) != vortil::kSizingOk) return 3;
+    vortil::HeldFiles held;
+    if (vortil::read_ini_file(*model, "GAME1.ini") != 0 || vortil::find_all_lengths(*model, held) != vortil::kSizingOk)
+        return 3;
     StallingIo io(argv[1]);
-    return vortil::construct_ay_file(*model, io);
+    return vortil::construct_ay_file(*model, held, "GAME1.ay", io);
 }

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The build pipeline: a description read, its code files sized, its songs
+// checked, the model listed when asked, and the AY file planned and written,
+// in that order, each stage once. The command line, unpack's listing of
+// what it wrote, the tests and the fuzz targets all build through it.
+//
+// Contract: build_ay reads settings.the_ini_path and writes
+// settings.the_ay_path through io. Each stage prints its own messages
+// (faults and warnings on standard error, the listing and the messages
+// build scripts match on standard output); the caller prints the closing
+// message its result asks for. A lost listing (standard output failed)
+// writes nothing. Every code file held open is closed on every path.
+#ifndef VORTIL_BUILD_H
+#define VORTIL_BUILD_H
+
+#include <cstdint>
+#include <string>
+
+#include "file_replace.h"
+#include "model.h"
+
+namespace vortil {
+
+// What the command line asks of a run. The paths are kept as the user wrote
+// them; native_path() turns them into what the host opens.
+struct RunSettings {
+    std::string the_ini_path;
+    std::string the_ay_path;
+    uint8_t show_debug = 0;
+    uint8_t unpack = 0;  // unpack the_ay_path into the_ini_path and code files instead
+};
+
+// Which stages run besides reading and sizing.
+struct BuildStages {
+    bool check_songs = true;  // warn about songs that players will mishandle
+    bool write = true;        // plan and write the AY file
+};
+
+enum class BuildResult : uint8_t {
+    kDone,          // every stage asked for ran: the AY file is in place when it was to be written
+    kFaulty,        // the description cannot be opened or is faulty
+    kCodeMissing,   // a code file cannot be opened
+    kCodeTooLong,   // a code file has 65536 bytes or more
+    kListingLost,   // standard output failed before anything was written
+    kNotWritten,    // the writer failed and said why
+};
+
+BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io = system_io(),
+                     BuildStages stages = {});
+
+}  // namespace vortil
+
+#endif
