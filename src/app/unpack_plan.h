@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Unpack's plan: what an AY file holds, as a description will give it.
+//
+// Contract: make_plan works on the bytes of an AY file and what the AY
+// reader made of them, in memory only. It decides which runs of bytes
+// become code files (in the order of their copies), which block of which
+// song loads each, which values every song shares, and where bytes that no
+// block loads are kept; whatever a description cannot carry is changed to
+// its nearest form with one warning each (without the file name), and
+// loads_changed says when a player may start a song of the rebuilt file
+// differently. It cannot fail.
+#ifndef VORTIL_UNPACK_PLAN_H
+#define VORTIL_UNPACK_PLAN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ay_reader.h"
+#include "model.h"
+
+namespace vortil::unpacking {
+
+constexpr int kNoRegion = -1;
+constexpr int32_t kMaxCodeFile = 0xFFFF;
+constexpr int kMaxText = kTextSize - 1;
+// A block behind the end of its song's list is never loaded; any address
+// but 0 keeps it there.
+constexpr uint16_t kUnloadedAddress = 1;
+
+// ---- what the AY file holds, as a description will give it ----------------
+
+// Bytes of the AY file that become one code file.
+struct Region {
+    int32_t start = 0;
+    int32_t size = 0;
+    bool unloaded = false;  // bytes no block loads (a file named only behind a list's end)
+};
+inline bool before(const Region& a, const Region& b) {
+    // A file of no bytes is copied before one that starts at the same place.
+    return a.start != b.start ? a.start < b.start : a.size < b.size;
+}
+inline bool same(const Region& a, const Region& b) { return a.start == b.start && a.size == b.size; }
+
+struct Slot {
+    int slot = 0;  // 0 to 15: block slot + 1 in the description
+    uint16_t address = 0;
+    int file = kNoRegion;
+};
+inline bool same(const Slot& a, const Slot& b) {
+    return a.slot == b.slot && a.address == b.address && a.file == b.file;
+}
+
+struct SongPlan {
+    std::string name;
+    uint8_t hi = 0, lo = 0;
+    uint16_t sp = 0, init = 0, inter = 0, songlen = 0, fadelen = 0;
+    std::vector<Slot> loaded;  // the block list, slots 0, 1, ...
+    bool gap_word = false;     // block 4 has an address though the list ends before it
+    std::vector<Slot> parked;  // behind the list's end: loaded by no player
+};
+
+// Values every song shares, given once as defaults.
+struct Shared {
+    bool hi = false, lo = false, sp = false, init = false, inter = false;
+    bool songlen = false, fadelen = false;
+    std::vector<Slot> blocks;
+    int files = 0;  // code files the defaults register, files 0 to files - 1
+};
+
+struct Plan {
+    uint8_t version = 0, player_version = 0;
+    std::string author, misc;
+    int first_song = 0;
+    std::vector<Region> files;  // in registry order: the order of their copies
+    std::vector<SongPlan> songs;
+    Shared shared;
+};
+
+Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::string>& warnings, bool& loads_changed);
+
+}  // namespace vortil::unpacking
+
+#endif
