@@ -13,7 +13,6 @@ namespace {
 using msg::format;
 using namespace unpacking;
 
-constexpr int kMaxText = kTextSize - 1;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
