@@ -59,8 +59,8 @@ TEST(Registry, FullRegistryAndLongNames) {
     for (int i = 0; i < 128; ++i) ASSERT_EQ(calc_file_no(*m, 0, 0, "F" + std::to_string(i)), FileNoResult::kOk);
     EXPECT_EQ(m->SONG[0].code_name_poi[0], 127);
     FileNoResult r = FileNoResult::kOk;
-    EXPECT_EQ(support::stdout_of([&] { r = calc_file_no(*m, 0, 0, "NEW"); }),
-              "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n");
+    // The registry only says so; the reader prints the message (its own test).
+    EXPECT_EQ(support::stdout_of([&] { r = calc_file_no(*m, 0, 0, "NEW"); }), "");
     EXPECT_EQ(r, FileNoResult::kRegistryFull);
     EXPECT_EQ(m->SONG[0].code_name_poi[0], 127);  // unchanged
     EXPECT_EQ(calc_file_no(*m, 0, 1, "F5"), FileNoResult::kOk);  // still found

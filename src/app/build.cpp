@@ -13,7 +13,7 @@ namespace vortil {
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
     if (read_ini_file(model, settings.the_ini_path) != 0) return BuildResult::kFaulty;
     HeldFiles held;
-    const uint8_t sizing = find_all_lengths(model, held, io);
+    const Sizing sizing = find_all_lengths(model, held, io);
     if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, settings.the_ini_path);
     if (settings.show_debug) debug_output(model);
     if (sizing == kSizingMissing) return BuildResult::kCodeMissing;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "messages.h"
+
 namespace vortil {
 namespace {
 // "%03d" shows a value as the signed 16-bit number its bits make.
@@ -19,36 +21,36 @@ int listed_slots(const SONG_struct& song) {
 void debug_output(const Model& model) {
     const AY_head& head = model.AYhead;
     if (head.version != 0 || head.req_version != 0)
-        std::printf("FILE VERSION=%03d : PLAYER VERSION=%03d\n\n", head.version, head.req_version);
+        std::printf(msg::kListVersions, head.version, head.req_version);
     for (int x = 0; x <= head.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
         const int slots = listed_slots(song);
-        std::printf("Song %03d:%05u,%05u : %05u,%05u : %05u,%05u : %05u,%05u", x,
+        std::printf(msg::kListSong, x,
                     song.addr[0], song.len[0], song.addr[1], song.len[1], song.addr[2],
                     song.len[2], song.addr[3], song.len[3]);
         for (int y = kClassicSlots; y < slots; ++y)
-            std::printf(" : %05u,%05u", song.addr[y], song.len[y]);
+            std::printf(msg::kListMoreBlocks, song.addr[y], song.len[y]);
         std::printf("\n");
-        std::printf("Name    :%s", song.name);
-        std::printf(x == head.first_song ? " (STARTSONG)\n" : "\n");
-        std::printf("A=%03d : SP=%05u : INIT=%05u : INTER=%05u", signed16(song.areg), song.sp,
+        std::printf(msg::kListName, song.name);
+        std::printf("%s", x == head.first_song ? msg::kListStartSong : "\n");
+        std::printf(msg::kListRegisters, signed16(song.areg), song.sp,
                     song.init, song.inter);
         if (song.loreg != 0 || song.songlen != 0 || song.fadelen != 0)
-            std::printf(" : LO=%03d : LEN=%05u : FADE=%05u", song.loreg, song.songlen,
+            std::printf(msg::kListLengths, song.loreg, song.songlen,
                         song.fadelen);
         std::printf("\n");
         for (int y = 0; y < slots; ++y) {
             uint16_t file = song.code_name_poi[y];
             if (file == kNoFile)
-                std::printf("%03d: NONE\n", y);
+                std::printf(msg::kListSlotNone, y);
             else
-                std::printf("%03d: %03d -> %s\n", y, signed16(file), model.filename_list[file]);
+                std::printf(msg::kListSlotFile, y, signed16(file), model.filename_list[file]);
         }
         std::printf("\n");
     }
     for (int x = 0; x < model.top_file; ++x)
-        std::printf("%03d:%s - %s", x, model.filename_list[x],
-                    model.filename_used[x] ? "USED\n" : "NOT USED\n");
+        std::printf(msg::kListFile, x, model.filename_list[x],
+                    model.filename_used[x] ? msg::kListUsed : msg::kListNotUsed);
 }
 
 }  // namespace vortil

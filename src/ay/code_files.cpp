@@ -34,7 +34,7 @@ int64_t hold_code_file(const Model& model, HeldFiles& held, uint16_t i, FileIo& 
 
 }  // namespace
 
-uint8_t find_all_lengths(Model& model, HeldFiles& held, FileIo& io) {
+Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];

@@ -33,11 +33,13 @@ struct HeldFiles {
     int fd[kMaxFiles];
 };
 
-constexpr uint8_t kSizingOk = 0;
-constexpr uint8_t kSizingMissing = 1;  // a used file cannot be opened
-constexpr uint8_t kSizingTooLong = 2;  // a used file has 65536 bytes or more
+enum Sizing : uint8_t {
+    kSizingOk,
+    kSizingMissing,  // a used file cannot be opened
+    kSizingTooLong,  // a used file has 65536 bytes or more
+};
 
-uint8_t find_all_lengths(Model& model, HeldFiles& held, FileIo& io = system_io());
+Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io = system_io());
 
 void close_code_files(HeldFiles& held, FileIo& io = system_io());
 

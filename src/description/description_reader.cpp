@@ -458,8 +458,10 @@ uint16_t address_or_dummy(Reader& r, const Entry& e) {
 void code_file(Reader& r, const Entry& e, FileNoResult result) {
     if (result == FileNoResult::kTooLong)
         r.fault(e.key_shown() + msg::kWhyTooLong);
-    else if (result == FileNoResult::kRegistryFull)
+    else if (result == FileNoResult::kRegistryFull) {
+        std::printf("%s", msg::kTooManyFiles);  // build scripts match on it
         r.fault(msg::kWhyTooManyFiles);
+    }
 }
 
 // A name that ends in blanks names a file that hardly exists.

@@ -11,10 +11,10 @@
 // It returns 0 when the description was read, 1 when it cannot be opened
 // (the "Error:" report on standard error and the "not present" message on
 // standard output; a device or a socket is not opened at all) or is faulty
-// (one line on standard error: path, line number, reason). Lines that read
+// (one line on standard error: path, line number, reason; a 129th code file
+// also prints the registry's message on standard output). Lines that read
 // as their writer hardly meant give warnings on standard error as they are
-// met ("path:line: warning: ..."), which change nothing else. The registry
-// may print its own full-registry message.
+// met ("path:line: warning: ..."), which change nothing else.
 //
 // warn_about_songs, once the code files are sized, warns about songs that
 // players will mishandle (no block, a block behind a gap, past address

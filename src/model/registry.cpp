@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "registry.h"
 
-#include <cstdio>
 #include <cstring>
-
-#include "messages.h"
 
 namespace vortil {
 
@@ -30,10 +27,7 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
             return FileNoResult::kOk;
         }
     }
-    if (model.top_file == kMaxFiles) {
-        std::printf("%s", msg::kTooManyFiles);
-        return FileNoResult::kRegistryFull;
-    }
+    if (model.top_file == kMaxFiles) return FileNoResult::kRegistryFull;
     store_text(model.filename_list[model.top_file], file_to_add);
     slot = model.top_file;
     ++model.top_file;

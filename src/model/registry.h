@@ -3,9 +3,9 @@
 // each with a length and a used mark.
 //
 // Contract: calc_file_no registers a name (once, in the order first met)
-// and points a song's block slot at it. It reads nothing from disk. When the
-// name cannot be registered it prints the registry's own message (if it has
-// one), leaves the slot unchanged and says why in its result.
+// and points a song's block slot at it. It reads nothing from disk and
+// prints nothing. When the name cannot be registered it leaves the slot
+// unchanged and says why in its result.
 #ifndef VORTIL_REGISTRY_H
 #define VORTIL_REGISTRY_H
 
@@ -19,7 +19,7 @@ namespace vortil {
 enum class FileNoResult : uint8_t {
     kOk,
     kTooLong,       // the name has more than 199 characters
-    kRegistryFull,  // a 129th distinct name; the message is printed
+    kRegistryFull,  // a 129th distinct name
 };
 
 FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,

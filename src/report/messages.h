@@ -34,6 +34,21 @@ constexpr const char* kCantWrite = "Can't write file %s\n";
 constexpr const char* kOverstretched1 = "VERY SERIOUS WARNING.\n";
 constexpr const char* kOverstretched2 = "Relative Pointer Overstretched\n";
 
+// The debug listing (standard output). "%03d" shows a value as the signed
+// 16-bit number its bits make; "%05u" a 16-bit value.
+constexpr const char* kListVersions = "FILE VERSION=%03d : PLAYER VERSION=%03d\n\n";
+constexpr const char* kListSong = "Song %03d:%05u,%05u : %05u,%05u : %05u,%05u : %05u,%05u";  // blocks 1 to 4
+constexpr const char* kListMoreBlocks = " : %05u,%05u";  // each block from 5 on
+constexpr const char* kListName = "Name    :%s";
+constexpr const char* kListStartSong = " (STARTSONG)\n";
+constexpr const char* kListRegisters = "A=%03d : SP=%05u : INIT=%05u : INTER=%05u";
+constexpr const char* kListLengths = " : LO=%03d : LEN=%05u : FADE=%05u";
+constexpr const char* kListSlotNone = "%03d: NONE\n";
+constexpr const char* kListSlotFile = "%03d: %03d -> %s\n";
+constexpr const char* kListFile = "%03d:%s - %s";
+constexpr const char* kListUsed = "USED\n";
+constexpr const char* kListNotUsed = "NOT USED\n";
+
 // Standard error.
 constexpr const char* kOpenErrorPrefix = "Error:";          // for perror()
 constexpr const char* kNotAFile = "Error:: Is a device or a socket, not a file\n";

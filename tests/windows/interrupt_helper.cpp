@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "ay_writer.h"
-#include "code_files.h"
-#include "description_reader.h"
+#include "build.h"
 
 namespace {
 
@@ -31,9 +29,13 @@ private:
 int main(int argc, char** argv) {
     if (argc != 2) return 64;
     auto model = std::make_unique<vortil::Model>();
-    vortil::HeldFiles held;
-    if (vortil::read_ini_file(*model, "GAME1.ini") != 0 || vortil::find_all_lengths(*model, held) != vortil::kSizingOk)
-        return 3;
+    vortil::RunSettings settings;
+    settings.the_ini_path = "GAME1.ini";
+    settings.the_ay_path = "GAME1.ay";
     StallingIo io(argv[1]);
-    return vortil::construct_ay_file(*model, held, "GAME1.ay", io);
+    switch (vortil::build_ay(*model, settings, io)) {
+        case vortil::BuildResult::kDone: return 0;
+        case vortil::BuildResult::kNotWritten: return 1;
+        default: return 3;
+    }
 }
