@@ -13,6 +13,41 @@
 
 namespace vortil {
 
+namespace {
+
+// Options: "-" or "/" and a name, in any letter case. A new option is a row
+// here and a small function; a name no row has is ignored.
+struct Option {
+    const char* name;
+    ParseResult (*apply)(RunSettings& settings);
+};
+
+ParseResult usage(RunSettings&) { return ParseResult::kShowUsage; }
+ParseResult version(RunSettings&) { return ParseResult::kShowVersion; }
+ParseResult debug(RunSettings& settings) {
+    settings.show_debug = 1;
+    return ParseResult::kRun;
+}
+ParseResult unpack(RunSettings& settings) {
+    settings.unpack = 1;
+    return ParseResult::kRun;
+}
+
+// clang-format off
+constexpr Option kOptions[] = {
+    {"?",        usage},
+    {"h",        usage},
+    {"help",     usage},
+    {"-help",    usage},
+    {"version",  version},
+    {"-version", version},
+    {"debug",    debug},
+    {"unpack",   unpack},
+};
+// clang-format on
+
+}  // namespace
+
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param) {
     if (argc <= 1) return ParseResult::kShowUsage;
     for (int arg_num = 1; arg_num < argc; ++arg_num) {
@@ -20,12 +55,14 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         if (argument[0] == '-' || argument[0] == '/') {
             std::string temp_str = argument + 1;
             lower_it(temp_str);
-            if (temp_str == "?" || temp_str == "h" || temp_str == "help" || temp_str == "-help")
-                return ParseResult::kShowUsage;
-            if (temp_str == "version" || temp_str == "-version") return ParseResult::kShowVersion;
-            if (temp_str == "debug") settings.show_debug = 1;
-            if (temp_str == "unpack") settings.unpack = 1;
-            continue;  // anything else is ignored
+            for (const Option& option : kOptions) {
+                if (temp_str != option.name) continue;
+                // Usage and version end the reading: nothing after them is read.
+                const ParseResult result = option.apply(settings);
+                if (result != ParseResult::kRun) return result;
+                break;
+            }
+            continue;
         }
         std::string temp_str = argument;
         strip_extension(temp_str);
