@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "file_replace.h"
+#include "temp_file.h"
 
 #include <gtest/gtest.h>
 
