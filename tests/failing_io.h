@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "file_replace.h"
+#include "file_io.h"
 
 class FailingIo : public vortil::FileIo {
 public:

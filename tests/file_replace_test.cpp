@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "file_replace.h"
+#include "temp_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "file_io.h"
 #include "test_support.h"
 
 using namespace vortil;
@@ -196,6 +198,53 @@ TEST(FileReplace, TemporaryIsAsPrivateAsItsTargetAndNotInherited) {
 }
 
 #endif
+
+// The first `taken` names asked for exist already, as another run's would.
+class TakenNamesIo : public FileIo {
+public:
+    explicit TakenNamesIo(size_t taken) : taken_(taken) {}
+    std::vector<std::string> asked;
+    int create_exclusive(const char* path) override {
+        asked.push_back(path);
+        if (asked.size() <= taken_) {
+            errno = EEXIST;
+            return -1;
+        }
+        return FileIo::create_exclusive(path);
+    }
+
+private:
+    size_t taken_;
+};
+
+TEST(FileReplace, TakenTemporaryNameIsTriedAgainUnderAnother) {
+    support::TempDir dir;
+    const std::string target = dir / "OUT.ay";
+    TakenNamesIo io(2);
+    {
+        TempFile temp(io);
+        ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new")) << std::strerror(errno);
+        ASSERT_TRUE(temp.commit());
+    }
+    EXPECT_EQ(support::read_file(target), "new");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
+    ASSERT_EQ(io.asked.size(), 3u);
+    for (const std::string& name : io.asked) {
+        ASSERT_EQ(name.size(), target.size() + 10) << name;
+        EXPECT_EQ(name.substr(0, target.size() + 4), target + ".tmp");
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef", target.size() + 4), std::string::npos) << name;
+    }
+    EXPECT_NE(io.asked[0], io.asked[1]);
+    EXPECT_NE(io.asked[1], io.asked[2]);
+
+    // Every name taken: it gives up, with nothing made.
+    TakenNamesIo all(1000);
+    TempFile temp(all);
+    EXPECT_FALSE(temp.create(target, Commit::kReplace));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(all.asked.size(), 100u);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
+}
 
 TEST(FileReplace, DirectoryTargetIsRefusedBeforeAnythingIsMade) {
     support::TempDir dir;

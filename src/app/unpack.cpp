@@ -10,6 +10,7 @@
 #include "build.h"
 #include "exit_status.h"
 #include "messages.h"
+#include "temp_file.h"
 
 namespace vortil {
 namespace {

@@ -19,7 +19,7 @@
 //   with the file's name; with show_debug, the listing of the description
 //   as vortil reads it back goes to standard output. Returns the exit
 //   status: 0, or 2 after a failure. Every file goes through the safe file
-//   replacement (file_replace.h): each is written to a temporary beside it,
+//   replacement (temp_file.h): each is written to a temporary beside it,
 //   synced, and put in place only where nothing exists yet. Every file
 //   operation goes through io, so tests can make any one of them fail.
 #ifndef VORTIL_UNPACK_H
@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "file_replace.h"
+#include "file_io.h"
 #include "build.h"
 
 namespace vortil {

@@ -7,6 +7,7 @@
 
 #include "code_files.h"
 #include "messages.h"
+#include "temp_file.h"
 
 namespace vortil {
 

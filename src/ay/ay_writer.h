@@ -8,7 +8,7 @@
 // any file is made. Otherwise it writes a new temporary beside the_ay_path
 // front to back once (the planned bytes from memory, then each used code
 // file copied from the descriptor that was sized), syncs it and puts it in
-// place (file_replace.h), so an existing AY file is either replaced whole or
+// place (temp_file.h), so an existing AY file is either replaced whole or
 // left exactly as it was. A code file that is shorter or longer than when
 // it was sized fails the run. Every held code file is closed on every path.
 // It returns 0 on success; on failure it prints its message on standard
@@ -26,7 +26,7 @@
 
 #include "ay_layout.h"
 #include "code_files.h"
-#include "file_replace.h"
+#include "file_io.h"
 #include "model.h"
 
 namespace vortil {

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "file_replace.h"
+#include "file_io.h"
 #include "model.h"
 
 namespace vortil {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_replace.h"
+#include "file_io.h"
 #include "line_syntax.h"
 #include "messages.h"
 

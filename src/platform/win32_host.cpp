@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows side of file_replace.h, on the Win32 API. Paths come in as
-// UTF-8 and go to the wide calls as UTF-16; descriptors are the C
+// The Windows host: FileIo (file_io.h) and what TempFile needs (host.h) on
+// the Win32 API, the guard being a console control handler. Paths come in
+// as UTF-8 and go to the wide calls as UTF-16; descriptors are the C
 // runtime's, always binary, over handles that child processes do not
 // inherit and that let the file be removed while it is open.
-#include "file_replace.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+
+#include "file_io.h"
+#include "host.h"
 
 namespace vortil {
 namespace {
@@ -119,13 +122,6 @@ int descriptor_of(HANDLE handle, int flags) {
     return fd;
 }
 
-// Where a path's last component starts; "/" and "\" both separate.
-size_t name_start(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    if (slash != std::string::npos) return slash + 1;
-    return path.size() >= 2 && path[1] == ':' ? 2 : 0;  // "C:NAME"
-}
-
 bool same_letters(const std::string& a, const char* upper) {
     if (a.size() != std::strlen(upper)) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -138,7 +134,7 @@ bool same_letters(const std::string& a, const char* upper) {
 // NUL, CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$ name
 // devices in every folder and with any extension: "nul.bin" is NUL.
 bool reserved_device_name(const std::string& path) {
-    std::string base = path.substr(name_start(path));
+    std::string base = path.substr(host::name_start(path));
     base = base.substr(0, base.find('.'));
     while (!base.empty() && (base.back() == ' ' || base.back() == ':')) base.pop_back();
     for (const char* name : {"NUL", "CON", "PRN", "AUX", "CONIN$", "CONOUT$"})
@@ -198,7 +194,6 @@ int FileIo::create_exclusive(const char* path) {
 ptrdiff_t FileIo::write(int fd, const void* data, size_t size) {
     return ::_write(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
 }
-
 
 int FileIo::sync(int fd) { return ::_commit(fd); }  // FlushFileBuffers
 
@@ -303,6 +298,107 @@ std::FILE* open_for_reading(const std::string& path) {
     return file;
 }
 
+namespace host {
+
+// ---- file names -------------------------------------------------------------
+
+namespace {
+
+// The length of a UTF-8 text in UTF-16 units, the unit of Windows' name limit.
+size_t utf16_length(const std::string& utf8) {
+    size_t units = 0;
+    for (char byte : utf8) {
+        const unsigned c = static_cast<unsigned char>(byte);
+        if ((c & 0xC0u) != 0x80u) ++units;  // a character starts here
+        if ((c & 0xF8u) == 0xF0u) ++units;  // four bytes: a surrogate pair
+    }
+    return units;
+}
+
+constexpr size_t kNameMax = 255;  // UTF-16 units in a file name
+
+}  // namespace
+
+// Where a path's last component starts; "/" and "\" both separate.
+size_t name_start(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos) return slash + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;  // "C:NAME"
+}
+
+size_t name_max(const std::string&) { return kNameMax; }
+
+size_t name_units(const std::string& name) { return utf16_length(name); }
+
+// Cut between characters.
+std::string name_prefix(const std::string& name, size_t units) {
+    size_t end = 0;
+    while (end < name.size()) {
+        size_t next = end + 1;
+        while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0u) == 0x80u) ++next;
+        if (utf16_length(name.substr(0, next)) > units) break;
+        end = next;
+    }
+    return name.substr(0, end);
+}
+
+// ---- the target -------------------------------------------------------------
+
+// The file a symbolic link at path leads to, when it leads to one; path
+// stays as it is otherwise.
+bool follow_links(std::string& path) {
+    DWORD attributes = attributes_of(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+    std::wstring wide;
+    if (!widen(path, wide)) return true;
+    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    std::wstring final_path(32768, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(handle, final_path.data(), static_cast<DWORD>(final_path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (n == 0 || n >= final_path.size()) return true;
+    final_path.resize(n);
+    path = narrow(final_path);
+    return true;
+}
+
+// No permission bits: a read-only file gives a read-only one.
+bool look_at(const std::string& path, bool, Existing& found) {
+    DWORD attributes = attributes_of(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    found.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    found.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
+    return true;
+}
+
+unsigned new_file_mode() { return 0666u; }
+
+// A read-only file cannot be replaced: the new one becomes read-only
+// instead, once it is in place.
+int replace(FileIo& io, const char* from, const char* to, unsigned mode) {
+    DWORD old = (mode & 0200u) == 0 ? attributes_of(to) : INVALID_FILE_ATTRIBUTES;
+    if (old != INVALID_FILE_ATTRIBUTES) set_attributes(to, old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    int done = io.rename(from, to);
+    int error = errno;
+    if (done != 0 && old != INVALID_FILE_ATTRIBUTES) set_attributes(to, old);
+    if (done == 0 && old != INVALID_FILE_ATTRIBUTES) {
+        DWORD now = attributes_of(to);
+        if (now != INVALID_FILE_ATTRIBUTES) set_attributes(to, now | FILE_ATTRIBUTE_READONLY);
+    }
+    errno = error;
+    return done;
+}
+
+uint64_t clock_ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<uint64_t>(now.QuadPart);
+}
+
+uint64_t process_id() { return static_cast<uint64_t>(GetCurrentProcessId()); }
+
 // ---- the console guard ----------------------------------------------------
 
 namespace {
@@ -335,8 +431,18 @@ BOOL WINAPI remove_temp_and_end(DWORD event) {
     return TRUE;
 }
 
-// Called with the lock held.
-bool arm(const std::string& path) {
+}  // namespace
+
+bool guard_armed() { return g_temp_armed != 0; }
+
+// Known only once the path is wide: arm() tells.
+bool guard_fits(size_t) { return true; }
+
+GuardHold::GuardHold() { AcquireSRWLockExclusive(&g_lock); }
+
+GuardHold::~GuardHold() { ReleaseSRWLockExclusive(&g_lock); }
+
+bool GuardHold::arm(const std::string& path) {
     std::wstring wide;
     if (!widen(path, wide) || wide.size() >= std::size(g_temp_path)) return false;
     std::memcpy(g_temp_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
@@ -345,177 +451,14 @@ bool arm(const std::string& path) {
     return true;
 }
 
-// Called with the lock held.
-void disarm() {
+// A handler that came meanwhile waits for the lock, then finds the guard
+// off and drops its event.
+void GuardHold::drop_arrived() {}
+
+void GuardHold::disarm() {
     SetConsoleCtrlHandler(remove_temp_and_end, FALSE);
     g_temp_armed = 0;
 }
 
-class Locked {
-public:
-    Locked() { AcquireSRWLockExclusive(&g_lock); }
-    ~Locked() { ReleaseSRWLockExclusive(&g_lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
-// ---- names ----------------------------------------------------------------
-
-// The file a symbolic link at path leads to, when it leads to one.
-std::string through_links(const std::string& path) {
-    DWORD attributes = attributes_of(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
-    std::wstring wide;
-    if (!widen(path, wide)) return path;
-    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return path;
-    std::wstring final_path(32768, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(handle, final_path.data(), static_cast<DWORD>(final_path.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(handle);
-    if (n == 0 || n >= final_path.size()) return path;
-    final_path.resize(n);
-    return narrow(final_path);
-}
-
-// The length of a UTF-8 text in UTF-16 units, the unit of Windows' name limit.
-size_t utf16_length(const std::string& utf8) {
-    size_t units = 0;
-    for (char byte : utf8) {
-        const unsigned c = static_cast<unsigned char>(byte);
-        if ((c & 0xC0u) != 0x80u) ++units;  // a character starts here
-        if ((c & 0xF8u) == 0xF0u) ++units;  // four bytes: a surrogate pair
-    }
-    return units;
-}
-
-// The longest start of a UTF-8 text that fits in units UTF-16 units,
-// cut between characters.
-std::string utf8_prefix(const std::string& utf8, size_t units) {
-    size_t end = 0;
-    while (end < utf8.size()) {
-        size_t next = end + 1;
-        while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0u) == 0x80u) ++next;
-        if (utf16_length(utf8.substr(0, next)) > units) break;
-        end = next;
-    }
-    return utf8.substr(0, end);
-}
-
-std::string unique_suffix(int attempt) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    unsigned long long mix = static_cast<unsigned long long>(now.QuadPart) ^
-                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 16) ^
-                             (static_cast<unsigned long long>(attempt) * 2654435761ull);
-    char text[24];
-    std::snprintf(text, sizeof text, "%06llx", mix & 0xFFFFFFull);
-    return text;
-}
-
-constexpr size_t kNameMax = 255;  // UTF-16 units in a file name
-constexpr size_t kTempTail = 10;  // ".tmp" and six characters
-
-}  // namespace
-
-// ---- the temporary --------------------------------------------------------
-
-bool TempFile::create(const std::string& target, Commit how) {
-    if (g_temp_armed || fd_ >= 0) {
-        errno = EBUSY;
-        return false;
-    }
-    how_ = how;
-    final_ = how == Commit::kReplace ? through_links(target) : target;
-    DWORD attributes = attributes_of(final_);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (how == Commit::kNoReplace) {
-            errno = EEXIST;
-            return false;
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            errno = EISDIR;
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    mode_ = read_only ? 0444u : 0666u;
-
-    // The temporary's name is the target's, cut where the limit needs it.
-    const size_t base_at = name_start(final_);
-    const std::string dir = final_.substr(0, base_at);
-    const std::string base = final_.substr(base_at);
-    if (utf16_length(base) > kNameMax) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    const std::string stem = dir + utf8_prefix(base, kNameMax - kTempTail) + ".tmp";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = stem + unique_suffix(attempt);
-        {
-            Locked locked;
-            fd_ = io_.create_exclusive(path_.c_str());
-            int error = errno;
-            if (fd_ >= 0 && !arm(path_)) {
-                io_.close(fd_);
-                fd_ = -1;
-                io_.remove(path_.c_str());
-                error = ENAMETOOLONG;
-            }
-            armed_ = fd_ >= 0;
-            errno = error;
-        }
-        if (fd_ >= 0) {
-            if (io_.set_mode(fd_, mode_) == 0) return true;
-            int error = errno;
-            discard();
-            errno = error;
-            return false;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
-bool TempFile::commit() {
-    Locked locked;
-    int done = -1;
-    if (how_ == Commit::kNoReplace) {
-        done = io_.rename_new(path_.c_str(), final_.c_str());
-    } else {
-        // A read-only file cannot be replaced: the new one becomes read-only
-        // instead, once it is in place.
-        DWORD old = (mode_ & 0200u) == 0 ? attributes_of(final_) : INVALID_FILE_ATTRIBUTES;
-        if (old != INVALID_FILE_ATTRIBUTES) set_attributes(final_, old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-        done = io_.rename(path_.c_str(), final_.c_str());
-        int error = errno;
-        if (done != 0 && old != INVALID_FILE_ATTRIBUTES) set_attributes(final_, old);
-        if (done == 0 && old != INVALID_FILE_ATTRIBUTES) {
-            DWORD now = attributes_of(final_);
-            if (now != INVALID_FILE_ATTRIBUTES) set_attributes(final_, now | FILE_ATTRIBUTE_READONLY);
-        }
-        errno = error;
-    }
-    if (done != 0) return false;
-    armed_ = false;
-    disarm();
-    return true;
-}
-
-void TempFile::discard() {
-    int error = errno;
-    if (fd_ >= 0) io_.close(fd_);
-    fd_ = -1;
-    if (armed_) {
-        Locked locked;
-        io_.remove(path_.c_str());
-        armed_ = false;
-        disarm();
-    }
-    errno = error;
-}
-
+}  // namespace host
 }  // namespace vortil

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The seam of every file operation this program makes, and the few helpers
+// built on it. It knows nothing of what the files hold; nothing here prints.
+//
+// Contract:
+// - FileIo is the seam of every file operation worth failing on purpose:
+//   each method returns what the host call returns, with errno set (-1 on
+//   failure). system_io() forwards to the host; tests derive from it.
+// - open_for_reading() opens an existing file as a binary stream (never
+//   translating line ends); nullptr with errno set: EISDIR for a directory,
+//   ENODEV for a device or a socket, which it never opens.
+// - Failures come back as false (or -1, or nullptr) with errno set.
+// - On Windows (win32_host.cpp) paths are UTF-8 and may use "/" or "\"; the
+//   descriptors are the C runtime's, in binary mode, over handles that are
+//   not inherited and let the file be removed while open. There are no
+//   permission bits: set_mode does nothing. rename retries for about a
+//   second while another program has the target open. open_read refuses
+//   reserved device names (NUL, CON, COM1, ...) with EINVAL,
+//   open_for_reading with ENODEV.
+#ifndef VORTIL_FILE_IO_H
+#define VORTIL_FILE_IO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vortil {
+
+class FileIo {
+public:
+    virtual ~FileIo() = default;
+    // A new file that must not exist yet, open for writing, readable and
+    // writable by its owner only until set_mode.
+    virtual int create_exclusive(const char* path);
+    virtual ptrdiff_t write(int fd, const void* data, size_t size);
+    virtual int sync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);  // replaces `to`
+    // Opens an existing file for reading; never waits for a FIFO's writer.
+    virtual int open_read(const char* path);
+    virtual ptrdiff_t read(int fd, void* data, size_t size);
+    // The size of an open regular file; -1 with EISDIR for a directory and
+    // EINVAL for anything else that is no regular file (FIFO, device).
+    virtual int64_t regular_size(int fd);
+    virtual int set_mode(int fd, unsigned mode);  // permission bits 0 to 0777
+    virtual int rename_new(const char* from, const char* to);  // EEXIST when `to` exists
+    virtual int remove(const char* path);
+};
+
+FileIo& system_io();
+
+// Writes all of data, retrying after EINTR; a write that takes nothing is
+// ENOSPC.
+bool write_all(FileIo& io, int fd, const void* data, size_t size);
+
+// Opens an existing file for reading, in binary mode.
+std::FILE* open_for_reading(const std::string& path);
+
+// On this host "\\" separates directories as "/" does: the path to open.
+std::string native_path(const std::string& path);
+
+// Removes a file that a commit put in place.
+bool remove_file(FileIo& io, const std::string& path);
+
+// The no-replace rename where the file system has none: a hard link at
+// `to` (which fails with EEXIST when anything is there), then `from`
+// removed. rename_new falls back to it.
+int link_new(const char* from, const char* to);
+
+}  // namespace vortil
+
+#endif

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The POSIX host: FileIo (file_io.h) and what TempFile needs (host.h) on
+// POSIX calls, the guard being a handler for every signal that would end
+// the process.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "file_io.h"
+#include "host.h"
+
+namespace vortil {
+
+// ---- host file operations -----------------------------------------------
+
+int FileIo::create_exclusive(const char* path) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+ptrdiff_t FileIo::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int FileIo::sync(int fd) { return ::fsync(fd); }
+int FileIo::close(int fd) { return ::close(fd); }
+int FileIo::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileIo::open_read(const char* path) { return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+ptrdiff_t FileIo::read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+
+int64_t FileIo::regular_size(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    if (S_ISREG(st.st_mode)) return static_cast<int64_t>(st.st_size);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+}
+
+int FileIo::set_mode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode & 0777u)); }
+
+int FileIo::rename_new(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    return link_new(from, to);
+}
+
+int link_new(const char* from, const char* to) {
+    if (::link(from, to) != 0) return -1;
+    if (::unlink(from) == 0) return 0;
+    int error = errno;
+    ::unlink(to);
+    errno = error;
+    return -1;
+}
+
+int FileIo::remove(const char* path) { return ::unlink(path); }
+
+namespace {
+bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
+}  // namespace
+
+std::FILE* open_for_reading(const std::string& path) {
+    struct stat st;
+    // A device is not even opened: /dev/zero would be read for ever.
+    if (::stat(path.c_str(), &st) == 0 && device_or_socket(st.st_mode)) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr && ::fstat(fileno(file), &st) == 0 && (device_or_socket(st.st_mode) || S_ISDIR(st.st_mode))) {
+        std::fclose(file);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return nullptr;
+    }
+    return file;
+}
+
+namespace host {
+
+// ---- file names -------------------------------------------------------------
+
+size_t name_start(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+size_t name_max(const std::string& dir) {
+    long name_max = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (name_max <= static_cast<long>(kTempTail)) name_max = NAME_MAX;
+    return static_cast<size_t>(name_max);
+}
+
+size_t name_units(const std::string& name) { return name.size(); }
+
+std::string name_prefix(const std::string& name, size_t units) { return name.substr(0, units); }
+
+// ---- the target -------------------------------------------------------------
+
+// The file a chain of symbolic links at path ends in (path itself when it
+// is no link or does not exist).
+bool follow_links(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0) return errno == EINVAL || errno == ENOENT;  // no link, or nothing there
+        if (static_cast<size_t>(n) == sizeof target) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::string link(target, static_cast<size_t>(n));
+        path = link[0] == '/' ? link : path.substr(0, name_start(path)) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool look_at(const std::string& path, bool replacing, Existing& found) {
+    struct stat st;
+    if ((replacing ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return false;
+    found.directory = S_ISDIR(st.st_mode);
+    found.mode = static_cast<unsigned>(st.st_mode) & 0777u;
+    return true;
+}
+
+unsigned new_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
+
+int replace(FileIo& io, const char* from, const char* to, unsigned) { return io.rename(from, to); }
+
+uint64_t clock_ticks() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_nsec);
+}
+
+uint64_t process_id() { return static_cast<uint64_t>(getpid()); }
+
+// ---- the signal guard -----------------------------------------------------
+
+namespace {
+
+// A signal handler can only reach static storage: the temporary's name and
+// what each signal did before live here while the temporary exists.
+char g_temp_path[PATH_MAX + 64];
+volatile std::sig_atomic_t g_temp_armed = 0;
+struct sigaction g_saved[NSIG];
+struct sigaction g_saved_xfsz;
+sigset_t g_taken;  // the signals whose action the guard replaced
+
+// Signals whose default action ends the process (SIGKILL cannot be caught;
+// SIGXFSZ is ignored instead, see below). The real-time signals too.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+template <typename Fn>
+void for_each_ending_signal(Fn fn) {
+    for (int sig : kEndingSignals) fn(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) fn(sig);
+}
+
+extern "C" void remove_temp_and_resignal(int sig) {
+    int saved_errno = errno;
+    if (g_temp_armed) ::unlink(g_temp_path);
+    // What the signal did before (normally: end the process) happens as
+    // soon as this handler returns.
+    ::sigaction(sig, &g_saved[sig], nullptr);
+    ::raise(sig);
+    errno = saved_errno;
+}
+
+sigset_t guarded_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for_each_ending_signal([&](int sig) { sigaddset(&set, sig); });
+    sigaddset(&set, SIGXFSZ);
+    return set;
+}
+
+bool ignored(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+bool guard_armed() { return g_temp_armed != 0; }
+
+bool guard_fits(size_t path_size) { return path_size < sizeof g_temp_path; }
+
+// The guarded signals are held back while a hold lasts.
+GuardHold::GuardHold() {
+    sigset_t set = guarded_signals();
+    sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+GuardHold::~GuardHold() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+bool GuardHold::arm(const std::string& path) {
+    if (!guard_fits(path.size() + 1)) return false;
+    std::memcpy(g_temp_path, path.c_str(), path.size() + 1);
+    g_temp_armed = 1;
+    struct sigaction action {};
+    action.sa_handler = remove_temp_and_resignal;
+    action.sa_mask = guarded_signals();
+    sigemptyset(&g_taken);
+    for_each_ending_signal([&](int sig) {
+        if (::sigaction(sig, &action, &g_saved[sig]) != 0) return;  // a signal the host keeps
+        if (ignored(g_saved[sig]))  // (nohup, a shell's trap '') stays ignored
+            ::sigaction(sig, &g_saved[sig], nullptr);
+        else
+            sigaddset(&g_taken, sig);
+    });
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &g_saved_xfsz);
+    return true;
+}
+
+void GuardHold::disarm() {
+    for_each_ending_signal([](int sig) {
+        if (sigismember(&g_taken, sig) == 1) ::sigaction(sig, &g_saved[sig], nullptr);
+    });
+    ::sigaction(SIGXFSZ, &g_saved_xfsz, nullptr);
+    g_temp_armed = 0;
+}
+
+// Takes the guarded signals that arrived while they were held back and
+// that the caller had not blocked itself: they came as the run ended.
+void GuardHold::drop_arrived() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    for_each_ending_signal([&](int sig) {
+        if (sigismember(&g_taken, sig) == 1 && sigismember(&before_, sig) == 0) sigaddset(&pending, sig);
+    });
+    const struct timespec now {};
+    while (sigtimedwait(&pending, nullptr, &now) > 0) {
+    }
+}
+
+}  // namespace host
+}  // namespace vortil

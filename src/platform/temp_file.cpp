@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "temp_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host.h"
+
+namespace vortil {
+
+namespace {
+
+// Six hexadecimal digits from the clock, the process and the attempt, so
+// that two runs beside one target rarely meet; when they do, the next
+// attempt differs.
+std::string unique_suffix(int attempt) {
+    constexpr uint64_t kSpread = 2654435761u;  // Knuth's multiplicative hash
+    const uint64_t mix = host::clock_ticks() ^ (host::process_id() << 16) ^ (static_cast<uint64_t>(attempt) * kSpread);
+    char text[24];
+    std::snprintf(text, sizeof text, "%06llx", static_cast<unsigned long long>(mix & 0xFFFFFFu));
+    return text;
+}
+
+constexpr int kAttempts = 100;
+
+}  // namespace
+
+bool TempFile::create(const std::string& target, Commit how) {
+    if (host::guard_armed() || fd_ >= 0) {
+        errno = EBUSY;
+        return false;
+    }
+    how_ = how;
+    final_ = target;
+    if (how == Commit::kReplace && !host::follow_links(final_)) return false;
+    host::Existing existing;
+    if (host::look_at(final_, how == Commit::kReplace, existing)) {
+        if (how == Commit::kNoReplace) {
+            errno = EEXIST;
+            return false;
+        }
+        if (existing.directory) {
+            errno = EISDIR;
+            return false;
+        }
+        mode_ = existing.mode;
+    } else if (errno == ENOENT) {
+        mode_ = host::new_file_mode();
+    } else {
+        return false;
+    }
+
+    // The temporary's name is the target's, cut where the limit needs it.
+    const size_t base_at = host::name_start(final_);
+    const std::string dir = final_.substr(0, base_at);
+    const std::string base = final_.substr(base_at);
+    const size_t name_max = host::name_max(dir);
+    if (host::name_units(base) > name_max) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const std::string stem = dir + host::name_prefix(base, name_max - host::kTempTail) + ".tmp";
+    if (!host::guard_fits(stem.size() + host::kTempTail)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        path_ = stem + unique_suffix(attempt);
+        {
+            // Made and armed as one step: no signal finds the file unguarded.
+            host::GuardHold hold;
+            fd_ = io_.create_exclusive(path_.c_str());
+            int error = errno;
+            if (fd_ >= 0 && !hold.arm(path_)) {
+                io_.close(fd_);
+                fd_ = -1;
+                io_.remove(path_.c_str());
+                error = ENAMETOOLONG;
+            }
+            armed_ = fd_ >= 0;
+            errno = error;
+        }
+        if (fd_ >= 0) {
+            if (io_.set_mode(fd_, mode_) == 0) return true;
+            int error = errno;
+            discard();
+            errno = error;
+            return false;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool TempFile::finish() {
+    int fd = fd_;
+    fd_ = -1;
+    bool synced = io_.sync(fd) == 0;
+    int error = errno;
+    bool closed = io_.close(fd) == 0;
+    if (!synced) errno = error;
+    return synced && closed;
+}
+
+bool TempFile::commit() {
+    host::GuardHold hold;
+    int done = how_ == Commit::kReplace ? host::replace(io_, path_.c_str(), final_.c_str(), mode_)
+                                        : io_.rename_new(path_.c_str(), final_.c_str());
+    if (done != 0) return false;
+    int error = errno;
+    armed_ = false;
+    hold.drop_arrived();
+    hold.disarm();
+    errno = error;
+    return true;
+}
+
+void TempFile::discard() {
+    int error = errno;
+    if (fd_ >= 0) io_.close(fd_);
+    fd_ = -1;
+    if (armed_) {
+        host::GuardHold hold;
+        io_.remove(path_.c_str());
+        armed_ = false;
+        hold.disarm();
+    }
+    errno = error;
+}
+
+}  // namespace vortil

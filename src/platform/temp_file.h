@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Safe file replacement: a new file is made beside its target and put in
+// place only when it is complete, so the target is either the whole new
+// file or exactly what it was.
+//
+// Contract:
+// - create() makes the temporary (exclusively, not inherited by child
+//   processes, its name the target's with ".tmp" and six characters, cut to
+//   the host's file name limit); finish() syncs it to disk and closes it;
+//   commit() renames it into place; the destructor and discard() remove it
+//   on every other path. Its file's operations go through the FileIo it is
+//   given (create, mode, write, sync, close, rename, remove).
+// - Replacing (Commit::kReplace) follows a symbolic link at the target to
+//   the file it names, leaves the link alone, refuses a directory (EISDIR)
+//   and gives the new file the permission bits of the file it replaces
+//   (0666 less the umask when there is none); like every rename it splits
+//   hard links. Commit::kNoReplace puts the file in place only where nothing
+//   exists yet (EEXIST otherwise) and remove_file() takes such a file away
+//   again, so that a set of new files can be made all or nothing.
+// - While a temporary exists, every signal whose default action ends the
+//   process first removes it and then ends the process as before; signals
+//   the caller ignores stay ignored. SIGXFSZ is ignored meanwhile (a file
+//   size limit shows as a failed write, EFBIG) and restored with the rest
+//   when the temporary is gone. Those signals are held back across the
+//   final rename: one that arrives then finds the run complete and is
+//   dropped. One TempFile at a time (EBUSY for a second).
+// - Failures come back as false with errno set; nothing here prints.
+// - On Windows a read-only target is replaced and gives a read-only new
+//   file, and a symbolic link at the target is followed when it leads to an
+//   existing file. The guard is a console control handler: Ctrl-C,
+//   Ctrl-Break, closing the console, logoff and shutdown remove the
+//   temporary and end the process with STATUS_CONTROL_C_EXIT; one that
+//   comes during the final rename finds the run complete and is dropped.
+#ifndef VORTIL_TEMP_FILE_H
+#define VORTIL_TEMP_FILE_H
+
+#include <cstdint>
+#include <string>
+
+#include "file_io.h"
+
+namespace vortil {
+
+enum class Commit : uint8_t {
+    kReplace,    // over the target, as described above
+    kNoReplace,  // only where nothing exists yet
+};
+
+class TempFile {
+public:
+    explicit TempFile(FileIo& io) : io_(io) {}
+    ~TempFile() { discard(); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // Makes the temporary for target (a host path).
+    bool create(const std::string& target, Commit how);
+    int fd() const { return fd_; }
+    bool finish();  // sync and close
+    bool commit();  // true: the new file is in place and the temporary gone
+    void discard();
+
+private:
+    FileIo& io_;
+    Commit how_ = Commit::kReplace;
+    std::string final_;  // the target, or the file its link names
+    std::string path_;
+    int fd_ = -1;
+    bool armed_ = false;
+    unsigned mode_ = 0;  // the permission bits the new file takes
+};
+
+}  // namespace vortil
+
+#endif
