@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../tests/ay_reader.h"
 #include "../tests/player_view.h"
 #include "unpacked_build.h"
 
@@ -74,10 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (before.loaded) expect_property(before.lengths == after.lengths, "track count or lengths differ");
 
     if (unpacked.loads_changed) return 0;
-    const ayread::AyFile original = ayread::parse(bytes);
-    if (!original.problems.empty()) return 0;  // beyond what the tests' reader follows
-    const ayread::AyFile again = ayread::parse(rebuilt);
-    expect_property(again.problems.empty(), "the rebuilt file is not sound");
+    vortil::AyFile original, again;
+    expect_property(vortil::read_ay_file(bytes, original, why), "the reader refuses what unpack read");
+    expect_property(view::problems_of(rebuilt, again).empty(), "the rebuilt file is not sound");
     expect_property(view::song_views(bytes, original) == view::song_views(rebuilt, again),
                     "a song starts differently in the rebuilt file");
     return 0;

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/ay_reader.h"
+#include "../tests/player_view.h"
 #include "unpacked_build.h"
 
 namespace {
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes = read_all("F.ay");
     unlink("F.ay");
 
-    ayread::AyFile ay = ayread::parse(bytes);
-    expect_property(ay.problems.empty(), "a pointer leaves the file");
+    vortil::AyFile ay;
+    expect_property(view::problems_of(bytes, ay).empty(), "a pointer or a block leaves the file");
     expect_property(ay.songs.size() == model.AYhead.no_of_songs + 1u, "song count");
 
     Music_Emu* emu = nullptr;

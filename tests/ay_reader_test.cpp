@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "../src/ay/ay_reader.h"
+#include "ay_reader.h"
 #include "handmade_ay.h"
 #include "unpack_fixture.h"
 

@@ -21,6 +21,7 @@
 #include "ay_reader.h"
 #include "failing_io.h"
 #include "code_files.h"
+#include "player_view.h"
 #include "reader_fixture.h"
 #ifdef VORTIL_HAVE_GME
 #include "gme_probe.h"
@@ -217,13 +218,13 @@ TEST(AyWriter, SixteenBlocksEndWithAZeroWord) {
                 std::to_string(0x8000 + k) + "\n";
     Built b(text, {{"F", "xy"}});
     ASSERT_EQ(b.written, 0) << b.printed.out << b.printed.err;
-    ayread::AyFile ay = ayread::parse(b.ay);
-    ASSERT_TRUE(ay.problems.empty());
+    AyFile ay;
+    ASSERT_TRUE(view::problems_of(b.ay, ay).empty());
     ASSERT_EQ(ay.songs[0].blocks.size(), 16u);
     // Empty texts and name: the list starts at 48, 16 entries, then the zero word.
     EXPECT_EQ(word_at(b.ay, 48 + 16 * 6), 0u);
     EXPECT_EQ(b.ay.size(), 48u + 16 * 6 + 2 + 2);
-    for (const ayread::Block& block : ay.songs[0].blocks) EXPECT_EQ(block.data_at, 146);
+    for (const AyBlock& block : ay.songs[0].blocks) EXPECT_EQ(block.data_at, 146);
 
     // Blocks behind a gap beyond block 4 are not loaded, and no word follows.
     Built gap("newsong=1\ncodename1=F\ncodestartaddr1=0x8000\ncodename7=F\ncodestartaddr7=0x9000\n",
@@ -246,8 +247,9 @@ TEST(AyWriter, CopiesInRegistryOrderOnceEach) {
             "codename2=B\ncodestartaddr2=3\ncodename3=UNUSED\n",
             {{"A", "aaaa"}, {"B", "bbb"}});
     ASSERT_EQ(b.written, 0);
-    ayread::AyFile ay = ayread::parse(b.ay);
-    ASSERT_TRUE(ay.problems.empty()) << ay.problems[0];
+    AyFile ay;
+    const std::vector<std::string> problems = view::problems_of(b.ay, ay);
+    ASSERT_TRUE(problems.empty()) << problems[0];
     EXPECT_EQ(b.ay.substr(b.ay.size() - 7), "bbbaaaa");
     ASSERT_EQ(ay.songs.size(), 2u);
     EXPECT_EQ(ay.songs[0].blocks[0].data_at, ay.songs[1].blocks[1].data_at);
@@ -269,10 +271,11 @@ TEST(AyWriter, TwoHundredFiftySixSongs) {
     for (int i = 0; i < 256; ++i) text += "newsong=1\nsongname=S" + std::to_string(i) + "\n";
     Built b(text, {{"P", "code"}});
     ASSERT_EQ(b.written, 0);
-    ayread::AyFile ay = ayread::parse(b.ay);
-    ASSERT_TRUE(ay.problems.empty()) << ay.problems[0];
+    AyFile ay;
+    const std::vector<std::string> problems = view::problems_of(b.ay, ay);
+    ASSERT_TRUE(problems.empty()) << problems[0];
     ASSERT_EQ(ay.songs.size(), 256u);
-    EXPECT_EQ(ay.songs[255].name, "S255");
+    EXPECT_EQ(ay_text(b.ay, ay.songs[255].name), "S255");
     EXPECT_EQ(b.ay.substr(static_cast<size_t>(ay.songs[255].blocks[0].data_at)), "code");
 }
 
@@ -281,8 +284,9 @@ TEST(AyWriter, TwoHundredFiftySixSongs) {
 TEST(AyWriter, ZeroByteFileCopiedLastPointsAtTheEnd) {
     Built b("newsong=1\ncodename1=P\ncodestartaddr1=1\ncodename2=Z\ncodestartaddr2=2\n", {{"P", "ppp"}, {"Z", ""}});
     ASSERT_EQ(b.written, 0);
-    ayread::AyFile ay = ayread::parse(b.ay);
-    ASSERT_TRUE(ay.problems.empty()) << ay.problems[0];
+    AyFile ay;
+    const std::vector<std::string> problems = view::problems_of(b.ay, ay);
+    ASSERT_TRUE(problems.empty()) << problems[0];
     ASSERT_EQ(ay.songs.at(0).blocks.size(), 2u);
     EXPECT_EQ(ay.songs[0].blocks[1].length, 0u);
     EXPECT_EQ(ay.songs[0].blocks[1].data_at, static_cast<long>(b.ay.size()));
@@ -294,7 +298,9 @@ TEST(AyWriter, ZeroByteFileCopiedLastPointsAtTheEnd) {
 TEST(AyWriter, BlockWithoutCodeFileKeepsOffsetZero) {
     Built b("newsong=1\ncodestartaddr1=0x8000\n", {});
     ASSERT_EQ(b.written, 0);
-    ayread::AyFile ay = ayread::parse(b.ay);
+    AyFile ay;
+    std::string why;
+    ASSERT_TRUE(read_ay_file(b.ay, ay, why)) << why;
     ASSERT_EQ(ay.songs.at(0).blocks.size(), 1u);
     EXPECT_EQ(ay.songs[0].blocks[0].length, 0u);
     EXPECT_EQ(ay.songs[0].blocks[0].data_at, -1);
@@ -332,6 +338,120 @@ TEST(Pointers, WriteWordIsBigEndian) {
     }
     system_io().close(fd);
     EXPECT_EQ(support::read_file(dir / "w"), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
+}
+
+TEST(Pointers, MadeAndFollowedBothWays) {
+    // A file of 0x10000 bytes: every target of these pointers is inside it.
+    const int32_t size = 0x10000;
+    const struct {
+        int32_t field, target;
+        uint16_t word;
+        bool beyond_reach;
+    } cases[] = {
+        {12, 20, 0x0008, false},        {0, 0x7FFF, 0x7FFF, false},      {0, 0x8000, 0x8000, true},
+        {0x8000, 0, 0x8000, false},     {0x8001, 0, 0x7FFF, true},       {12, 10, 0xFFFE, false},
+        {30000, 30000 + 0x7FFF, 0x7FFF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " -> " + std::to_string(c.target));
+        bool beyond_reach = false;
+        const uint16_t word = pointer_word(c.target, c.field, beyond_reach);
+        EXPECT_EQ(word, c.word);
+        EXPECT_EQ(beyond_reach, c.beyond_reach);
+        // Followed back, the word leads to its target when it reaches it.
+        int32_t target = -2;
+        EXPECT_EQ(follow_pointer(c.field, word, size, false, target), !c.beyond_reach);
+        EXPECT_EQ(target == c.target, !c.beyond_reach);
+    }
+
+    // From the field at 30 in a file of 100 bytes.
+    const struct {
+        uint16_t word;
+        bool end_ok, inside;
+        int32_t target;
+    } follows[] = {
+        {0x0000, false, true, kNoTarget},   // 0 leads nowhere
+        {0x0045, false, true, 99},          {0xFFE2, false, true, 0},
+        {0xFFE1, false, false, kNoTarget},  // before the start
+        {0x0046, false, false, kNoTarget},  // right at the end: only for a block's bytes
+        {0x0046, true, true, 100},
+        {0x0047, true, false, kNoTarget},   // past the end
+    };
+    for (const auto& f : follows) {
+        SCOPED_TRACE(f.word);
+        int32_t target = -2;
+        EXPECT_EQ(follow_pointer(30, f.word, 100, f.end_ok, target), f.inside);
+        EXPECT_EQ(target, f.target);
+    }
+}
+
+TEST(Pointers, WordsReadBackFromCharsAndBytes) {
+    std::string chars(4, '\0');
+    std::vector<uint8_t> bytes(4, 0);
+    for (uint16_t w : {0x0000, 0x00FF, 0xFF00, 0x8081, 0x1234}) {
+        put_word(chars, 1, w);
+        put_word(bytes, 2, w);
+        EXPECT_EQ(word_at(chars, 1), w);
+        EXPECT_EQ(get_word(chars, 1), w);
+        EXPECT_EQ(get_word(bytes, 2), w);
+    }
+    EXPECT_EQ(chars[0], '\0');
+    EXPECT_EQ(chars[3], '\0');
+}
+
+// What vortil writes where the format leaves it open, and what unpack
+// recognises with the same functions.
+TEST(LayoutChoices, GapWordAndCopyPlaces) {
+    const struct {
+        std::vector<uint16_t> addresses;  // slots 0, 1, ...
+        int loaded;
+        bool gap_word;
+    } songs[] = {
+        {{}, 0, false},
+        {{0, 0, 0, 0x8000}, 0, true},
+        {{0x8000, 0, 0, 0x9000}, 1, true},
+        {{0x8000, 0x8100, 0, 0x9000}, 2, true},
+        {{0x8000, 0x8100, 0, 0, 0x9000}, 2, false},   // block 5 behind the gap: no word
+        {{0x8000, 0x8100, 0x8200, 0x9000}, 4, false},
+    };
+    for (const auto& c : songs) {
+        SCOPED_TRACE(c.loaded);
+        SONG_struct song{};
+        for (size_t y = 0; y < c.addresses.size(); ++y) song.addr[y] = c.addresses[y];
+        EXPECT_EQ(loaded_blocks(song), c.loaded);
+        EXPECT_EQ(gap_zero_word(song), c.gap_word);
+    }
+    // Only a list that stops before block 4 can carry the word.
+    for (int loaded = 0; loaded <= kSlots; ++loaded) {
+        EXPECT_EQ(gap_word_after_list(loaded, true), loaded <= 2) << loaded;
+        EXPECT_FALSE(gap_word_after_list(loaded, false)) << loaded;
+    }
+
+    // Copies of 5, 0 and 3 bytes after records that end at 40: where the
+    // planner puts them is what unpack takes for copies in their order.
+    CopySequence planned(40);
+    EXPECT_EQ(planned.place(5), 40);
+    EXPECT_EQ(planned.place(0), 45);
+    EXPECT_EQ(planned.place(3), 45);
+    EXPECT_EQ(planned.end(), 48);
+    EXPECT_TRUE(CopySequence::before(45, 0, 45, 3));
+    EXPECT_FALSE(CopySequence::before(45, 3, 45, 0));
+    const struct {
+        std::vector<std::pair<int32_t, int32_t>> copies;  // start, size, by position
+        bool follow;
+    } found[] = {
+        {{{40, 5}, {45, 0}, {45, 3}}, true},
+        {{{42, 5}, {50, 1}}, true},             // apart: bytes between them are no copy's
+        {{{20, 0}, {40, 5}}, true},             // a copy of no bytes anywhere
+        {{{39, 5}}, false},                     // inside the records
+        {{{40, 5}, {44, 3}}, false},            // inside the copy before
+    };
+    for (const auto& f : found) {
+        CopySequence copies(40);
+        bool all = true;
+        for (const auto& [start, size] : f.copies) all = all && copies.follows(start, size);
+        EXPECT_EQ(all, f.follow) << f.copies.size() << " copies from " << f.copies[0].first;
+    }
 }
 
 // ---- replacing ------------------------------------------------------------

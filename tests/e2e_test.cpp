@@ -20,7 +20,7 @@
 #include <map>
 #include <utility>
 
-#include "ay_reader.h"
+#include "player_view.h"
 #include "test_support.h"
 
 using namespace std::string_literals;
@@ -256,8 +256,8 @@ TEST(EndToEnd, Cases) {
         case Ay::kWritten: {
             std::string bytes = support::read_file(ay);
             EXPECT_EQ(bytes.size(), c.ay_size);
-            ayread::AyFile parsed = ayread::parse(bytes);
-            EXPECT_TRUE(parsed.problems.empty());
+            vortil::AyFile parsed;
+            EXPECT_TRUE(view::problems_of(bytes, parsed).empty());
             break;
         }
         }
@@ -442,7 +442,8 @@ TEST(EndToEnd, WindowsConventions) {
         if (!c.ay.empty()) {
             std::string bytes = support::read_file(dir / c.ay);
             EXPECT_EQ(bytes.size(), c.ay_size);
-            EXPECT_TRUE(ayread::parse(bytes).problems.empty());
+            vortil::AyFile parsed;
+            EXPECT_TRUE(view::problems_of(bytes, parsed).empty());
         }
     }
 }

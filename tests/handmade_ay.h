@@ -1,25 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // AY files put together byte by byte, with records wherever a test wants
-// them: for layouts vortil never writes and for damaged files.
+// them: for layouts vortil never writes and for damaged files. Fields go
+// where ay_format.h puts them; where the records go is the test's choice.
+// Nothing about the layout is checked: a pointer may lead anywhere and
+// records may overlap. A byte past the end throws std::out_of_range.
 #ifndef VORTIL_TESTS_HANDMADE_AY_H
 #define VORTIL_TESTS_HANDMADE_AY_H
 
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+
+#include "ay_format.h"
 
 struct Handmade {
     std::string bytes;
 
     // size bytes of zeros behind the magic.
-    explicit Handmade(size_t size) : bytes(size, '\0') { bytes.replace(0, 8, "ZXAYEMUL"); }
+    explicit Handmade(size_t size) : bytes(size, '\0') {
+        bytes.replace(vortil::ay_header::kMagic, vortil::ay_header::kMagicSize, vortil::ay_header::kMagicText);
+    }
 
     void byte(size_t at, unsigned value) { bytes.at(at) = static_cast<char>(value & 0xFF); }
-    void word(size_t at, unsigned value) {  // big-endian
-        byte(at, (value >> 8) & 0xFF);
-        byte(at + 1, (value >> 0) & 0xFF);
+    void word(size_t at, unsigned value) {
+        if (at + 1 >= bytes.size()) throw std::out_of_range("Handmade: a word past the end");
+        vortil::put_word(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
     }
-    // A pointer at field to target: the distance, as a signed 16-bit word.
+    // A pointer at field to target, whatever the distance: damaged files
+    // may need one that leads anywhere.
     void pointer(size_t field, long target) {
-        word(field, static_cast<unsigned>((target - static_cast<long>(field)) & 0xFFFF));
+        bool beyond_reach = false;
+        word(field, vortil::pointer_word(static_cast<int32_t>(target), static_cast<int32_t>(field), beyond_reach));
     }
     void text(size_t at, const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) byte(at + i, static_cast<unsigned char>(text[i]));
@@ -29,34 +41,36 @@ struct Handmade {
 
     // Header fields.
     void songs(unsigned count, unsigned first = 0) {
-        byte(16, count - 1);
-        byte(17, first);
+        byte(vortil::ay_header::kLastSong, count - 1);
+        byte(vortil::ay_header::kFirstSong, first);
     }
     // A song entry of the table at table, song s.
     void entry(size_t table, unsigned s, long name, long data) {
-        pointer(table + 4 * s, name);
-        pointer(table + 4 * s + 2, data);
+        const size_t at = table + vortil::ay_song_entry::kSize * s;
+        pointer(at + vortil::ay_song_entry::kName, name);
+        pointer(at + vortil::ay_song_entry::kData, data);
     }
     // A data record at at, with channels 0 1 2 3.
     void data(size_t at, unsigned hi, unsigned lo, long points, long list, unsigned len = 0, unsigned fade = 0) {
-        for (unsigned c = 0; c < 4; ++c) byte(at + c, c);
-        word(at + 4, len);
-        word(at + 6, fade);
-        byte(at + 8, hi);
-        byte(at + 9, lo);
-        pointer(at + 10, points);
-        pointer(at + 12, list);
+        for (unsigned c = 0; c < vortil::ay_data::kChannelCount; ++c) byte(at + vortil::ay_data::kChannels + c, c);
+        word(at + vortil::ay_data::kSongLength, len);
+        word(at + vortil::ay_data::kFadeLength, fade);
+        byte(at + vortil::ay_data::kHiReg, hi);
+        byte(at + vortil::ay_data::kLoReg, lo);
+        pointer(at + vortil::ay_data::kPoints, points);
+        pointer(at + vortil::ay_data::kBlocks, list);
     }
     void points(size_t at, unsigned sp, unsigned init, unsigned inter) {
-        word(at, sp);
-        word(at + 2, init);
-        word(at + 4, inter);
+        word(at + vortil::ay_points::kStack, sp);
+        word(at + vortil::ay_points::kInit, init);
+        word(at + vortil::ay_points::kInterrupt, inter);
     }
     // Block entry k of the list at list.
     void block(size_t list, unsigned k, unsigned address, unsigned length, long data_at) {
-        word(list + 6 * k, address);
-        word(list + 6 * k + 2, length);
-        pointer(list + 6 * k + 4, data_at);
+        const size_t at = list + vortil::ay_block::kSize * k;
+        word(at + vortil::ay_block::kAddress, address);
+        word(at + vortil::ay_block::kLength, length);
+        pointer(at + vortil::ay_block::kData, data_at);
     }
 };
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <functional>
 
-#include "ay_reader.h"
+#include "player_view.h"
 #include "test_support.h"
 
 using namespace std::string_literals;
@@ -190,8 +190,8 @@ TEST(HostileInput, NothingIsLost) {
         EXPECT_EQ(support::TempDir::entries_of(run_dir), before);  // no temporary left
         std::string ay = support::read_file(run_dir + "/GAME1.ay");
         if (c.status == 0) {
-            ayread::AyFile parsed = ayread::parse(ay);
-            EXPECT_TRUE(parsed.problems.empty());
+            vortil::AyFile parsed;
+            EXPECT_TRUE(view::problems_of(ay, parsed).empty());
         } else {
             EXPECT_EQ(ay, kOld);
         }

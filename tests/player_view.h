@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a player sets up when a song of an AY file starts, computed from the
-// tests' own AY reader the way Game Music Emu does it: the registers, the
-// stack, the entry points and the 64 KiB memory image the blocks load into.
-// Two files that give every song the same view play the same.
+// What a player sets up when a song of an AY file starts, computed from
+// what vortil's AY reader read, the way Game Music Emu does it: the
+// registers, the stack, the entry points and the 64 KiB memory image the
+// blocks load into. Two files that give every song the same view play the
+// same.
 #ifndef VORTIL_TESTS_PLAYER_VIEW_H
 #define VORTIL_TESTS_PLAYER_VIEW_H
 
@@ -24,9 +25,15 @@ struct SongView {
     }
 };
 
-// One view per song. Blocks are cut where they would pass address 65535
-// or the end of the file; init 0 means the first block's address.
-std::vector<SongView> song_views(const std::string& bytes, const ayread::AyFile& ay);
+// Reads bytes into ay with vortil's reader and says what keeps them from
+// being a whole AY file: the reader's refusal, a block whose bytes run past
+// the end of the file, a block list longer than a description can give.
+// Empty when there is nothing.
+std::vector<std::string> problems_of(const std::string& bytes, vortil::AyFile& ay);
+
+// One view per song. Each block loads what the reader says a player loads
+// (AyBlock.loaded); init 0 means the first block's address.
+std::vector<SongView> song_views(const std::string& bytes, const vortil::AyFile& ay);
 
 }  // namespace view
 

@@ -5,7 +5,6 @@
 // and built again: Game Music Emu and a player's memory see the same.
 #include <gtest/gtest.h>
 
-#include "ay_reader.h"
 #include "gme_probe.h"
 #include "player_view.h"
 #include "test_support.h"
@@ -71,9 +70,9 @@ TEST(UnpackProgram, FilesLaidOutByHandPlayTheSame) {
             EXPECT_EQ(after.tracks[t].play_ms, before.tracks[t].play_ms);
         }
 
-        const ayread::AyFile a = ayread::parse(original), b = ayread::parse(rebuilt);
-        EXPECT_EQ(a.problems, std::vector<std::string>{});
-        EXPECT_EQ(b.problems, std::vector<std::string>{});
+        vortil::AyFile a, b;
+        EXPECT_EQ(view::problems_of(original, a), std::vector<std::string>{});
+        EXPECT_EQ(view::problems_of(rebuilt, b), std::vector<std::string>{});
         EXPECT_EQ(b.version, a.version);
         EXPECT_EQ(b.player_version, a.player_version);
         EXPECT_EQ(b.first_song, a.first_song);

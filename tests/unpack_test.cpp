@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <set>
 
-#include "../src/ay/ay_reader.h"
+#include "ay_reader.h"
 #include "failing_io.h"
 #include "handmade_ay.h"
 #include "line_syntax.h"

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
+#include "ay_layout.h"
 #include "messages.h"
 
 namespace vortil::unpacking {
+
+bool before(const Region& a, const Region& b) { return CopySequence::before(a.start, a.size, b.start, b.size); }
+
 namespace {
 
 using msg::format;
@@ -69,16 +73,17 @@ bool pointed_into(const AyFile& ay, int32_t start, int32_t end) {
     return false;
 }
 
-// The zero word vortil writes after a song's list when the list ends
-// before block 4 and block 4 has an address: two zero bytes right after
-// the list that nothing else covers, and where no copy begins.
+// The zero word vortil writes after a song's list when block 4 has an
+// address and the list is short enough to carry the word: a zero word
+// right after the list that nothing else covers, and where no copy begins.
 bool has_gap_word(const std::string& bytes, const AyFile& ay, const AySong& song,
                   const std::vector<AyExtent>& covered) {
-    if (song.blocks.size() >= static_cast<size_t>(kClassicSlots - 1) || song.list_end < 0) return false;
-    const int32_t at = song.list_end;
-    if (static_cast<size_t>(at) + 2 > bytes.size()) return false;
-    if (bytes[static_cast<size_t>(at)] != 0 || bytes[static_cast<size_t>(at) + 1] != 0) return false;
-    return !touches(covered, at, at + 2) && !pointed_into(ay, at, at + 2);
+    const int loaded = static_cast<int>(song.blocks.size());
+    if (!gap_word_after_list(loaded, true) || song.list_end < 0) return false;
+    const int32_t at = song.list_end, end = at + kWordSize;
+    if (static_cast<size_t>(end) > bytes.size()) return false;
+    if (get_word(bytes, static_cast<size_t>(at)) != 0) return false;
+    return !touches(covered, at, end) && !pointed_into(ay, at, end);
 }
 
 // Bytes after every record that no block loads: vortil copies a code file
@@ -109,10 +114,10 @@ std::vector<Region> unloaded_runs(int32_t from, int32_t size, const std::vector<
 std::vector<std::pair<int, int>> free_parking(const AyFile& ay, const std::vector<SongPlan>& songs) {
     std::vector<std::pair<int, int>> free;  // song, slot
     for (size_t s = 0; s < songs.size(); ++s)
-        if (songs[s].gap_word) free.push_back({static_cast<int>(s), kClassicSlots - 1});
+        if (songs[s].gap_word) free.push_back({static_cast<int>(s), kGapWordSlot});
     for (size_t s = 0; s < songs.size(); ++s)
         for (int slot = static_cast<int>(ay.songs[s].blocks.size()) + 1; slot < kSlots; ++slot)
-            if (slot != kClassicSlots - 1) free.push_back({static_cast<int>(s), slot});
+            if (slot != kGapWordSlot) free.push_back({static_cast<int>(s), slot});
     return free;
 }
 
@@ -155,15 +160,14 @@ Shared shared_by_all(const std::vector<SongPlan>& songs, bool keep_copy_order) {
     return shared;
 }
 
-// Whether the code could be vortil's copies: every run of code after all
-// records, each either the same as another or apart from it. Then their
-// order is kept, so that the file is built again byte for byte.
+// Whether the code could be vortil's copies (CopySequence): every run of
+// code after all records, each either the same as another or apart from
+// it. Then their order is kept, so that the file is built again byte for
+// byte.
 bool copies_after_records(const std::vector<Region>& files, int32_t records_end) {
-    int32_t end = records_end;
-    for (const Region& r : files) {  // in the order of their positions
-        if (r.start < end && r.size > 0) return false;
-        end = std::max(end, r.start + r.size);
-    }
+    CopySequence copies(records_end);
+    for (const Region& r : files)  // in the order of their positions
+        if (!copies.follows(r.start, r.size)) return false;
     return true;
 }
 
@@ -239,7 +243,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         loads_changed = loads_changed || in.more_blocks || in.missing_record;
         for (const AyBlock& block : in.blocks) loads_changed = loads_changed || (block.data_at < 0 && block.length > 0);
         song.gap_word = has_gap_word(bytes, ay, in, everything);
-        if (song.gap_word) records.push_back({in.list_end, in.list_end + 2});
+        if (song.gap_word) records.push_back({in.list_end, in.list_end + kWordSize});
         plan.songs.push_back(song);
     }
 

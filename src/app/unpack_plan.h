@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "ay_format.h"
 #include "ay_reader.h"
 #include "model.h"
 
 namespace vortil::unpacking {
 
 constexpr int kNoRegion = -1;
-constexpr int32_t kMaxCodeFile = 0xFFFF;
+constexpr int32_t kMaxCodeFile = ay_block::kMaxLength;
 constexpr int kMaxText = kTextSize - 1;
 // A block behind the end of its song's list is never loaded; any address
 // but 0 keeps it there.
@@ -36,10 +37,8 @@ struct Region {
     int32_t size = 0;
     bool unloaded = false;  // bytes no block loads (a file named only behind a list's end)
 };
-inline bool before(const Region& a, const Region& b) {
-    // A file of no bytes is copied before one that starts at the same place.
-    return a.start != b.start ? a.start < b.start : a.size < b.size;
-}
+// In the order of their copies (CopySequence::before).
+bool before(const Region& a, const Region& b);
 inline bool same(const Region& a, const Region& b) { return a.start == b.start && a.size == b.size; }
 
 struct Slot {

@@ -3,25 +3,25 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "messages.h"
 
 namespace vortil {
 
-static_assert(kHeaderSize == 8 + 1 + 1 + 2 + 2 + 2 + 1 + 1 + 2, "AY header");
-static_assert(kSongEntrySize == 2 + 2, "song entry: name and data pointers");
-static_assert(kDataRecordSize == 4 * 1 + 2 + 2 + 2 + 2 + 2, "song data record");
-static_assert(kPointsSize == 3 * 2, "points record: sp, init, inter");
-static_assert(kBlockEntrySize == 3 * 2, "block entry: address, length, offset");
+bool gap_zero_word(const SONG_struct& song) {
+    return gap_word_after_list(loaded_blocks(song), song.addr[kGapWordSlot] != 0);
+}
 
 uint16_t calc_pointer(int32_t big_offset, int32_t little_offset, bool& overstretched) {
-    int32_t offset = big_offset - little_offset;
-    if (offset > kPointerReach) {
+    bool beyond_reach = false;
+    const uint16_t word = pointer_word(big_offset, little_offset, beyond_reach);
+    if (beyond_reach) {
         std::printf("%s", msg::kOverstretched1);
         std::printf("%s", msg::kOverstretched2);
         overstretched = true;
     }
-    return static_cast<uint16_t>(static_cast<uint32_t>(offset) & 0xFFFFu);
+    return word;
 }
 
 void ByteImage::put(const void* data, size_t size) {
@@ -29,23 +29,31 @@ void ByteImage::put(const void* data, size_t size) {
     bytes_.insert(bytes_.end(), from, from + size);
 }
 
+int32_t ByteImage::add_record(int32_t size) {
+    const int32_t at = tell();
+    bytes_.resize(bytes_.size() + static_cast<size_t>(size), 0);
+    return at;
+}
+
+size_t ByteImage::inside(int32_t position, size_t size) const {
+    const size_t at = static_cast<size_t>(position);
+    if (position < 0 || at + size > bytes_.size()) throw std::out_of_range("ByteImage: a field past the end");
+    return at;
+}
+
+void ByteImage::put_at(int32_t position, const void* data, size_t size) {
+    std::memcpy(bytes_.data() + inside(position, size), data, size);
+}
+
+void ByteImage::put_byte_at(int32_t position, uint8_t byte) { bytes_[inside(position, 1)] = byte; }
+
 void ByteImage::put_word_at(int32_t position, uint16_t word) {
-    size_t at = static_cast<size_t>(position);
-    bytes_.at(at) = high_byte(word);
-    bytes_.at(at + 1) = low_byte(word);
+    put_word(bytes_, inside(position, static_cast<size_t>(kWordSize)), word);
 }
 
 namespace {
 
 void put_text(ByteImage& out, const char* text) { out.put(text, std::strlen(text) + 1); }
-
-// Appends a pointer field to be filled in once its target is known, and
-// returns where it is.
-int32_t pointer_field(ByteImage& out) {
-    int32_t position = out.tell();
-    write_word(0, out);
-    return position;
-}
 
 // Fills in the pointer field at `field` to point at `target`.
 void point(ByteImage& out, int32_t field, int32_t target, bool& overstretched) {
@@ -59,82 +67,80 @@ void plan_ay_file(const Model& model, AyPlan& plan) {
     const int songs = head.no_of_songs + 1;
     ByteImage& out = plan.head;
     bool& over = plan.overstretched;
-    int32_t name_field[kMaxSongs], data_field[kMaxSongs];
-    int32_t points_field[kMaxSongs], blocks_field[kMaxSongs];
-    int32_t offset_field[kMaxSongs][kSlots];
+    int32_t data_at[kMaxSongs];
+    int32_t data_field_at[kMaxSongs][kSlots];  // each block's pointer to its bytes; -1: none
 
-    out.put("ZXAYEMUL", 8);
-    out.put_byte(head.version);
-    out.put_byte(head.req_version);
-    write_word(head.no_player, out);
-    int32_t creator_field = pointer_field(out);
-    int32_t misc_field = pointer_field(out);
-    out.put_byte(head.no_of_songs);
-    out.put_byte(head.first_song);
-    int32_t songdata_field = pointer_field(out);
+    const int32_t header = out.add_record(ay_header::kSize);
+    out.put_at(header + ay_header::kMagic, ay_header::kMagicText, static_cast<size_t>(ay_header::kMagicSize));
+    out.put_byte_at(header + ay_header::kVersion, head.version);
+    out.put_byte_at(header + ay_header::kPlayerVersion, head.req_version);
+    out.put_word_at(header + ay_header::kSpecialPlayer, head.no_player);
+    out.put_byte_at(header + ay_header::kLastSong, head.no_of_songs);
+    out.put_byte_at(header + ay_header::kFirstSong, head.first_song);
 
-    point(out, creator_field, out.tell(), over);
+    point(out, header + ay_header::kAuthor, out.tell(), over);
     put_text(out, head.creator);
-    point(out, misc_field, out.tell(), over);
+    point(out, header + ay_header::kMisc, out.tell(), over);
     put_text(out, head.misc);
 
-    point(out, songdata_field, out.tell(), over);
+    point(out, header + ay_header::kSongTable, out.tell(), over);
+    const int32_t table = out.add_record(ay_song_entry::kSize * songs);
+    auto entry = [table](int x) { return table + ay_song_entry::kSize * x; };
     for (int x = 0; x < songs; ++x) {
-        name_field[x] = pointer_field(out);
-        data_field[x] = pointer_field(out);
-    }
-    for (int x = 0; x < songs; ++x) {
-        point(out, name_field[x], out.tell(), over);
+        point(out, entry(x) + ay_song_entry::kName, out.tell(), over);
         put_text(out, model.SONG[x].name);
     }
-    if (out.tell() % 2 != 0) out.put_byte(0);
+    if (out.tell() % 2 != 0) out.put_byte(0);  // the data records start even
 
     for (int x = 0; x < songs; ++x) {
         const SONG_struct& song = model.SONG[x];
-        point(out, data_field[x], out.tell(), over);
-        const uint8_t channels[] = {song.C0, song.C1, song.C2, song.C3};
-        out.put(channels, sizeof channels);
-        write_word(song.songlen, out);
-        write_word(song.fadelen, out);
-        write_word(static_cast<uint16_t>(((song.areg << 8) | song.loreg) & 0xFFFF), out);
-        points_field[x] = pointer_field(out);
-        blocks_field[x] = pointer_field(out);
+        point(out, entry(x) + ay_song_entry::kData, out.tell(), over);
+        const int32_t data = data_at[x] = out.add_record(ay_data::kSize);
+        const uint8_t channels[ay_data::kChannelCount] = {song.C0, song.C1, song.C2, song.C3};
+        out.put_at(data + ay_data::kChannels, channels, sizeof channels);
+        out.put_word_at(data + ay_data::kSongLength, song.songlen);
+        out.put_word_at(data + ay_data::kFadeLength, song.fadelen);
+        // The register bytes, high then low, written as the one word they make.
+        const unsigned registers = (unsigned{song.areg} << 8) | song.loreg;
+        out.put_word_at(data + ay_data::kHiReg, registers & 0xFFFFu);
     }
 
     for (int x = 0; x < songs; ++x) {
         const SONG_struct& song = model.SONG[x];
-        point(out, points_field[x], out.tell(), over);
-        write_word(song.sp, out);
-        write_word(song.init, out);
-        write_word(song.inter, out);
-        point(out, blocks_field[x], out.tell(), over);
-        for (int y = 0; y < kSlots; ++y) offset_field[x][y] = -1;
+        point(out, data_at[x] + ay_data::kPoints, out.tell(), over);
+        const int32_t points = out.add_record(ay_points::kSize);
+        out.put_word_at(points + ay_points::kStack, song.sp);
+        out.put_word_at(points + ay_points::kInit, song.init);
+        out.put_word_at(points + ay_points::kInterrupt, song.inter);
+
+        point(out, data_at[x] + ay_data::kBlocks, out.tell(), over);
+        for (int y = 0; y < kSlots; ++y) data_field_at[x][y] = -1;
         const int blocks = loaded_blocks(song);
         for (int y = 0; y < blocks; ++y) {
-            write_word(song.addr[y], out);
-            write_word(song.len[y], out);
-            offset_field[x][y] = pointer_field(out);
+            const int32_t block = out.add_record(ay_block::kSize);
+            out.put_word_at(block + ay_block::kAddress, song.addr[y]);
+            out.put_word_at(block + ay_block::kLength, song.len[y]);
+            data_field_at[x][y] = block + ay_block::kData;
         }
-        write_word(0, out);  // the list's end: the first slot without an address, or after all
-        if (gap_zero_word(song)) write_word(0, out);
+        // The list's end: the first slot without an address, or after all.
+        out.put_word_at(out.add_record(kWordSize), ay_block::kListEnd);
+        if (gap_zero_word(song)) out.add_record(kWordSize);
     }
 
-    // The copies follow the lists, once per used file, in registry order.
-    int32_t at = out.tell();
+    CopySequence copies(out.tell());
     for (uint16_t file = 0; file < kMaxFiles; ++file) {
         plan.copy_at[file] = -1;
         if (file >= model.top_file || !model.filename_used[file]) continue;
-        plan.copy_at[file] = at;
-        at += model.filename_len[file];
+        plan.copy_at[file] = copies.place(model.filename_len[file]);
     }
-    plan.size = at;
+    plan.size = copies.end();
 
     for (int x = 0; x < songs; ++x) {
         for (int y = 0; y < kSlots; ++y) {
             uint16_t file = model.SONG[x].code_name_poi[y];
-            // A block with a load address but no code file keeps offset 0.
-            if (offset_field[x][y] == -1 || file == kNoFile) continue;
-            point(out, offset_field[x][y], plan.copy_at[file], over);
+            // A block with a load address but no code file keeps pointer 0.
+            if (data_field_at[x][y] == -1 || file == kNoFile) continue;
+            point(out, data_field_at[x][y], plan.copy_at[file], over);
         }
     }
 }

@@ -1,60 +1,111 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // AY file layout: every position and pointer of the AY file a model makes,
-// and the bytes of all of it but the code file copies.
+// the bytes of all of it but the code file copies, and the choices vortil
+// makes where the format leaves them open.
 //
 // Contract: plan_ay_file reads a model that was read and sized, and
 // nothing else; it knows nothing of files. It lays out in memory the
 // header, the author and misc texts, the song table, the song names, the
 // data records, the points records and the block lists, and places the copy
-// of each used code file after them, in registry order. It cannot fail:
-// a relative pointer whose target lies beyond its reach prints the two
+// of each used code file after them (CopySequence). It cannot fail: a
+// relative pointer whose target lies beyond its reach prints the two
 // warning lines (once per pointer) and marks the plan overstretched, and
-// such a plan must not be written. Every 16-bit field goes through
-// write_word or put_word_at, high byte first.
+// such a plan must not be written. Every offset and size comes from
+// ay_format.h, every 16-bit field goes through its put_word. The choices
+// below (the gap word, the copies' places) are stated here once: the
+// planner makes them and unpack recognises them with the same functions.
 #ifndef VORTIL_AY_LAYOUT_H
 #define VORTIL_AY_LAYOUT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "ay_format.h"
 #include "model.h"
 
 namespace vortil {
 
-// Record sizes of the AY format.
-constexpr int kHeaderSize = 20;
-constexpr int kSongEntrySize = 4;
-constexpr int kDataRecordSize = 14;
-constexpr int kPointsSize = 6;
-constexpr int kBlockEntrySize = 6;
-constexpr int32_t kPointerReach = 0x7FFF;  // players read pointers as signed 16-bit
+// ---- vortil's choices where the format leaves them open --------------------
 
-inline uint8_t high_byte(unsigned word) { return static_cast<uint8_t>((word >> 8) & 0xFFu); }
-inline uint8_t low_byte(unsigned word) { return static_cast<uint8_t>((word >> 0) & 0xFFu); }
+// The slot whose address can give a short list its gap word: block 4.
+constexpr int kGapWordSlot = kClassicSlots - 1;
 
-// Appends a 16-bit word high byte first to anything with put_byte.
-template <typename Out>
-void write_word(uint16_t the_word, Out& the_handle) {
-    the_handle.put_byte(high_byte(the_word));
-    the_handle.put_byte(low_byte(the_word));
+// Whether a block list of `loaded` blocks is followed by one further zero
+// word: when it stops before block 4 while block 4 has an address. Files
+// made before blocks 5 to 16 existed carry that word, and keep it.
+constexpr bool gap_word_after_list(int loaded, bool block4_addressed) {
+    return loaded < kGapWordSlot && block4_addressed;
 }
 
-// The value of a relative pointer: target position minus the pointer
-// field's position, low 16 bits. A distance beyond the reach prints the two
+// The same for a song of the model, whose list ends at its first slot
+// without an address (loaded_blocks).
+bool gap_zero_word(const SONG_struct& song);
+
+// Where the code file copies go: after every record, once per used file,
+// in registry order, each where the one before ends. place gives the next
+// copy its position; follows tells whether a copy found at start could be
+// the next one (not inside what the records or the copies before it hold;
+// a copy of no bytes may stand anywhere).
+class CopySequence {
+public:
+    explicit CopySequence(int32_t records_end) : end_(records_end) {}
+
+    int32_t place(int32_t size) {
+        const int32_t at = end_;
+        end_ += size;
+        return at;
+    }
+    bool follows(int32_t start, int32_t size) {
+        if (start < end_ && size > 0) return false;
+        end_ = std::max(end_, start + size);
+        return true;
+    }
+    int32_t end() const { return end_; }
+
+    // The copies' order by position: a copy of no bytes comes before one
+    // that starts where it stands, as place puts them.
+    static bool before(int32_t start_a, int32_t size_a, int32_t start_b, int32_t size_b) {
+        return start_a != start_b ? start_a < start_b : size_a < size_b;
+    }
+
+private:
+    int32_t end_;
+};
+
+// ---- the plan -------------------------------------------------------------
+
+// Appends a 16-bit word, high byte first, to anything with put_byte.
+template <typename Out>
+void write_word(uint16_t the_word, Out& the_handle) {
+    uint8_t field[kWordSize] = {};
+    put_word(field, 0, the_word);
+    the_handle.put_byte(field[0]);
+    the_handle.put_byte(field[1]);
+}
+
+// The value of a relative pointer from the field at little_offset to
+// big_offset (pointer_word). A distance beyond the reach prints the two
 // warning lines and sets overstretched.
 uint16_t calc_pointer(int32_t big_offset, int32_t little_offset, bool& overstretched);
 
-// Bytes laid out in memory, appended at the end and filled in afterwards.
+// Bytes laid out in memory: records appended at the end, their fields
+// filled in at their offsets.
 class ByteImage {
 public:
     void put(const void* data, size_t size);
     void put_byte(uint8_t byte) { bytes_.push_back(byte); }
-    void put_word_at(int32_t position, uint16_t word);  // a field already appended
+    int32_t add_record(int32_t size);  // size zero bytes; returns where they begin
+    void put_at(int32_t position, const void* data, size_t size);
+    void put_byte_at(int32_t position, uint8_t byte);
+    void put_word_at(int32_t position, uint16_t word);
     int32_t tell() const { return static_cast<int32_t>(bytes_.size()); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
 private:
+    size_t inside(int32_t position, size_t size) const;  // throws std::out_of_range past the end
+
     std::vector<uint8_t> bytes_;
 };
 

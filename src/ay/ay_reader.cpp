@@ -3,19 +3,13 @@
 
 #include <cstring>
 
+#include "ay_format.h"
 #include "messages.h"
 
 namespace vortil {
 namespace {
 
 using msg::format;
-
-constexpr int32_t kHeader = 20;
-constexpr int32_t kEntry = 4;    // song table entry: name and data pointers
-constexpr int32_t kData = 14;    // song data record
-constexpr int32_t kPoints = 6;   // stack, init, interrupt
-constexpr int32_t kBlock = 6;    // address, length, data pointer
-constexpr int32_t kWord = 2;
 
 // Reads the bytes through positions that are checked before each use.
 // A failed check records the reason; the caller stops at the first one.
@@ -30,22 +24,15 @@ public:
     int32_t size() const { return size_; }
 
     uint8_t byte(int32_t at) const { return static_cast<uint8_t>(bytes_[static_cast<size_t>(at)]); }
-    uint16_t word(int32_t at) const {
-        return static_cast<uint16_t>((byte(at) << 8) | (byte(at + 1) << 0));
-    }
+    uint16_t word(int32_t at) const { return get_word(bytes_, static_cast<size_t>(at)); }
 
-    // Where the pointer at field leads: -1 for a zero pointer. A target
-    // outside the file fails. A target right at the end is allowed only
-    // when empty_ok (a block of no bytes may sit there).
+    // Where the pointer at field leads: kNoTarget for a zero pointer. A
+    // target outside the file fails. A target right at the end is allowed
+    // only when empty_ok (a block of no bytes may sit there).
     int32_t follow(int32_t field, const std::string& what, bool empty_ok = false) {
-        const uint16_t raw = word(field);
-        if (raw == 0) return -1;
-        const int32_t offset = raw >= 0x8000 ? static_cast<int32_t>(raw) - 0x10000 : raw;
-        const int32_t target = field + offset;
-        if (target < 0 || target > size_ || (target == size_ && !empty_ok)) {
+        int32_t target = kNoTarget;
+        if (!follow_pointer(field, word(field), size_, empty_ok, target))
             fail(format(msg::kAyOutside, static_cast<long>(field), what.c_str()));
-            return -1;
-        }
         return target;
     }
 
@@ -90,10 +77,10 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
     const std::string what = format(msg::kAyWhatList, number);
     int32_t at = list;
     for (;;) {
-        if (!r.record(at, kWord, what)) return;
-        const uint16_t address = r.word(at);
-        if (address == 0) {
-            song.list_end = at + kWord;
+        if (!r.record(at, kWordSize, what)) return;
+        const uint16_t address = r.word(at + ay_block::kAddress);
+        if (address == ay_block::kListEnd) {
+            song.list_end = at + kWordSize;
             return;
         }
         if (song.blocks.size() == static_cast<size_t>(kAyMaxBlocks)) {
@@ -102,11 +89,11 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
         }
         const int block_no = static_cast<int>(song.blocks.size()) + 1;
         const std::string block_what = format(msg::kAyWhatBlock, number, block_no);
-        if (!r.record(at, kBlock, what)) return;
+        if (!r.record(at, ay_block::kSize, what)) return;
         AyBlock block;
         block.address = address;
-        block.length = r.word(at + 2);
-        block.data_at = r.follow(at + 4, block_what, true);
+        block.length = r.word(at + ay_block::kLength);
+        block.data_at = r.follow(at + ay_block::kData, block_what, true);
         if (r.failed()) return;
         uint32_t in_file = block.length;
         if (block.data_at < 0) {
@@ -119,22 +106,22 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
             in_file = cut;
         }
         uint32_t loaded = in_file;
-        if (address + loaded > 0x10000u) {
-            loaded = 0x10000u - address;
+        if (address + loaded > kAddressSpace) {
+            loaded = kAddressSpace - address;
             ay.warnings.push_back(format(msg::kAyCutAt65535, block_what.c_str(), address,
                                          static_cast<unsigned>(in_file), static_cast<unsigned>(loaded)));
         }
         block.in_file = static_cast<uint16_t>(in_file);
         block.loaded = static_cast<uint16_t>(loaded);
         song.blocks.push_back(block);
-        at += kBlock;
+        at += ay_block::kSize;
     }
 }
 
 void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     AySong song;
-    song.name = r.text(entry, format(msg::kAyWhatName, number));
-    const int32_t data = r.follow(entry + 2, format(msg::kAyWhatData, number));
+    song.name = r.text(entry + ay_song_entry::kName, format(msg::kAyWhatName, number));
+    const int32_t data = r.follow(entry + ay_song_entry::kData, format(msg::kAyWhatData, number));
     if (r.failed()) return;
     if (data < 0) {
         song.missing_record = true;
@@ -142,26 +129,26 @@ void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
         ay.songs.push_back(song);
         return;
     }
-    if (!r.record(data, kData, format(msg::kAyWhatData, number))) return;
-    for (int c = 0; c < 4; ++c) song.channels[c] = r.byte(data + c);
-    song.song_length = r.word(data + 4);
-    song.fade_length = r.word(data + 6);
-    song.hi_reg = r.byte(data + 8);
-    song.lo_reg = r.byte(data + 9);
+    if (!r.record(data, ay_data::kSize, format(msg::kAyWhatData, number))) return;
+    for (int c = 0; c < ay_data::kChannelCount; ++c) song.channels[c] = r.byte(data + ay_data::kChannels + c);
+    song.song_length = r.word(data + ay_data::kSongLength);
+    song.fade_length = r.word(data + ay_data::kFadeLength);
+    song.hi_reg = r.byte(data + ay_data::kHiReg);
+    song.lo_reg = r.byte(data + ay_data::kLoReg);
 
-    const int32_t points = r.follow(data + 10, format(msg::kAyWhatPoints, number));
+    const int32_t points = r.follow(data + ay_data::kPoints, format(msg::kAyWhatPoints, number));
     if (r.failed()) return;
     if (points < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoPoints, number));
     } else {
-        if (!r.record(points, kPoints, format(msg::kAyWhatPoints, number))) return;
-        song.sp = r.word(points);
-        song.init = r.word(points + 2);
-        song.inter = r.word(points + 4);
+        if (!r.record(points, ay_points::kSize, format(msg::kAyWhatPoints, number))) return;
+        song.sp = r.word(points + ay_points::kStack);
+        song.init = r.word(points + ay_points::kInit);
+        song.inter = r.word(points + ay_points::kInterrupt);
     }
 
-    const int32_t list = r.follow(data + 12, format(msg::kAyWhatList, number));
+    const int32_t list = r.follow(data + ay_data::kBlocks, format(msg::kAyWhatList, number));
     if (r.failed()) return;
     if (list < 0) {
         song.missing_record = true;
@@ -181,27 +168,28 @@ bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
         why = msg::kAyTooBig;
         return false;
     }
-    if (bytes.size() < static_cast<size_t>(kHeader)) {
+    if (bytes.size() < static_cast<size_t>(ay_header::kSize)) {
         why = msg::kAyTooShort;
         return false;
     }
-    if (bytes.compare(0, 8, "ZXAYEMUL") != 0) {
+    if (bytes.compare(static_cast<size_t>(ay_header::kMagic), static_cast<size_t>(ay_header::kMagicSize),
+                      ay_header::kMagicText) != 0) {
         why = msg::kAyNoMagic;
         return false;
     }
     Reader r(bytes, ay);
-    ay.records.push_back({0, kHeader});
-    ay.version = r.byte(8);
-    ay.player_version = r.byte(9);
-    ay.special_player = r.word(10);
-    ay.author = r.text(12, msg::kAyWhatAuthor);
-    ay.misc = r.text(14, msg::kAyWhatMisc);
-    const int songs = r.byte(16) + 1;
-    ay.first_song = r.byte(17);
-    const int32_t table = r.follow(18, msg::kAyWhatTable);
+    ay.records.push_back({0, ay_header::kSize});
+    ay.version = r.byte(ay_header::kVersion);
+    ay.player_version = r.byte(ay_header::kPlayerVersion);
+    ay.special_player = r.word(ay_header::kSpecialPlayer);
+    ay.author = r.text(ay_header::kAuthor, msg::kAyWhatAuthor);
+    ay.misc = r.text(ay_header::kMisc, msg::kAyWhatMisc);
+    const int songs = r.byte(ay_header::kLastSong) + 1;
+    ay.first_song = r.byte(ay_header::kFirstSong);
+    const int32_t table = r.follow(ay_header::kSongTable, msg::kAyWhatTable);
     if (!r.failed() && table < 0) r.fail(msg::kAyNoSongTable);
-    if (!r.failed()) r.record(table, kEntry * songs, msg::kAyWhatTable);
-    for (int s = 0; s < songs && !r.failed(); ++s) read_song(r, ay, s, table + kEntry * s);
+    if (!r.failed()) r.record(table, ay_song_entry::kSize * songs, msg::kAyWhatTable);
+    for (int s = 0; s < songs && !r.failed(); ++s) read_song(r, ay, s, table + ay_song_entry::kSize * s);
     if (r.failed()) {
         why = r.why();
         ay = AyFile{};

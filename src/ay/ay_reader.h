@@ -4,8 +4,8 @@
 // Contract: read_ay_file takes the bytes of a file, already in memory, and
 // returns its header values, texts, songs and blocks as plain values. Texts
 // and block bytes are given as positions into those bytes, which the caller
-// keeps. Every word is big-endian; every pointer is a signed 16-bit offset
-// from its own field, and 0 means none. It also returns the extent of every
+// keeps. Offsets, words and pointers are read as ay_format.h states them;
+// a zero pointer means none. It also returns the extent of every
 // record it read, so that a caller can tell which bytes nothing points at.
 // - A block that runs past the end of the file or past address 65535 is
 //   cut where players cut it, with a warning; a zero pointer where a record
@@ -16,13 +16,16 @@
 //   a text without its closing zero byte, more than kAyMaxFileSize bytes.
 // It never reads outside the bytes, allocates in proportion to the songs
 // (at most kAyMaxBlocks blocks are kept a song), and cannot fail otherwise.
-// It shares no code with the writer: it is the check on it.
+// With the writer it shares only ay_format.h; the golden bytes of the tests
+// and Game Music Emu check both.
 #ifndef VORTIL_AY_READER_H
 #define VORTIL_AY_READER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ay_format.h"
 
 namespace vortil {
 
@@ -51,7 +54,7 @@ struct AyBlock {
 
 struct AySong {
     AyText name;
-    uint8_t channels[4] = {0, 1, 2, 3};
+    uint8_t channels[ay_data::kChannelCount] = {0, 1, 2, 3};
     uint16_t song_length = 0;
     uint16_t fade_length = 0;
     uint8_t hi_reg = 0;

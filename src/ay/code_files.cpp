@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ay_format.h"
 #include "messages.h"
 
 namespace vortil {
@@ -44,7 +45,7 @@ Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io) {
             close_code_files(held, io);
             return kSizingMissing;
         }
-        if (size > 0xFFFF) {
+        if (size > ay_block::kMaxLength) {
             std::printf(msg::kFileTooLong, name);
             close_code_files(held, io);
             return kSizingTooLong;

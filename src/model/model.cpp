@@ -25,10 +25,6 @@ int loaded_blocks(const SONG_struct& song) {
     return n;
 }
 
-bool gap_zero_word(const SONG_struct& song) {
-    return loaded_blocks(song) < kClassicSlots - 1 && song.addr[kClassicSlots - 1] != 0;
-}
-
 int last_addressed_slot(const SONG_struct& song) {
     for (int y = kSlots - 1; y >= 0; --y)
         if (song.addr[y] != 0) return y;

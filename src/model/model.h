@@ -84,13 +84,9 @@ struct Model {
 
 // Which blocks a song loads. Its block list runs over the slots in order
 // and ends at the first slot without a load address; slots behind that gap
-// are never loaded.
+// are never loaded. (What the AY file carries after a short list is the AY
+// layout's choice: gap_zero_word in ay_layout.h.)
 int loaded_blocks(const SONG_struct& song);
-
-// Whether a song's block list carries one further zero word after its end:
-// the list stopped before block 4 while block 4 has an address. Files made
-// before blocks 5 to 16 existed carry that word, and keep it.
-bool gap_zero_word(const SONG_struct& song);
 
 // The highest slot with a load address, or -1 when there is none.
 int last_addressed_slot(const SONG_struct& song);
