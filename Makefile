@@ -67,11 +67,11 @@ test: check check-minimal sanitize windows-test
 # as long. A failing input is kept in $(FUZZ_BUILD).
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVORTIL_FUZZ=ON -DVORTIL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz ay_reader_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz unpack_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/ay_corpus
 	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/corpus
-	$(FUZZ_BUILD)/fuzz/ay_reader_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / 2 )) -timeout=10 -max_len=4096 \
+	$(FUZZ_BUILD)/fuzz/unpack_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / 2 )) -timeout=10 -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/ay_corpus \
 	  $(CURDIR)/fuzz/ay_corpus
 
