@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_io.h"
 #include "model.h"
@@ -24,8 +25,9 @@ namespace vortil {
 // What the command line asks of a run. The paths are kept as the user wrote
 // them; native_path() turns them into what the host opens.
 struct RunSettings {
-    std::string the_ini_path;
+    std::string the_ini_path;  // of the last file argument
     std::string the_ay_path;
+    std::vector<std::string> names;  // every file argument in order, its extension cut
     uint8_t show_debug = 0;
     uint8_t unpack = 0;  // unpack the_ay_path into the_ini_path and code files instead
 };

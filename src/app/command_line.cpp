@@ -68,6 +68,7 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         strip_extension(temp_str);
         settings.the_ay_path = temp_str + ".ay";
         settings.the_ini_path = temp_str + ".ini";
+        settings.names.push_back(temp_str);
     }
     return ParseResult::kRun;
 }
