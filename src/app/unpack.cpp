@@ -12,12 +12,9 @@
 #include "messages.h"
 
 namespace vortil {
-namespace {
 
 using msg::format;
 
-// The whole file at path. False with errno set: EFBIG when it has more
-// than limit bytes, EISDIR for a directory, EINVAL for no regular file.
 bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) return false;
@@ -41,6 +38,8 @@ bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes)
     errno = error;
     return ok;
 }
+
+namespace {
 
 // Whether nothing is at path yet. False with errno set otherwise: EEXIST
 // when there is a file to open.

@@ -62,6 +62,11 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
 
 int run_unpack(const RunSettings& settings, FileIo& io = system_io());
 
+// The whole file at path (a host path). False with errno set: EFBIG when
+// it has more than limit bytes, EISDIR for a directory, EINVAL for no
+// regular file.
+bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
+
 }  // namespace vortil
 
 #endif
