@@ -47,6 +47,10 @@ struct MachineState {
     uint16_t previous_pc = 0;   // the one before it
     bool after_interrupt = false;
     bool last_fetch_owned = true;
+    // Running where nothing was loaded, since the fetch that was noted:
+    // what follows there is no news until a block's code or the driver's
+    // loop runs again.
+    bool astray = false;
     uint16_t interrupt_vector = 0;
 
     uint8_t ay_selected = 0xFF;
@@ -95,7 +99,11 @@ struct MachineState {
         }
         if (address == kDriverAfterInit) init_returned = true;
         const bool owned = owner[address] != 0;
-        if (!owned && last_fetch_owned) {
+        // The interrupt entry returns to wherever it came from: only a
+        // block's code or the driver's loop ends the straying.
+        if ((owner[address] & kLoaded) != 0 || address < kDriverSize) astray = false;
+        if (!owned && last_fetch_owned && !astray) {
+            astray = true;
             if (after_interrupt)
                 note(EventKind::kFetchUnloaded, address, interrupt_vector, Reach::kInterrupt);
             else if (!starts)
