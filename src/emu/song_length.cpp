@@ -31,13 +31,16 @@ SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, co
         return result;
     }
     std::vector<uint64_t> digests;
+    std::vector<int32_t> sounds;  // how many frames up to each one had sound
     digests.reserve(static_cast<size_t>(std::max(caps.max_frames, 0)));
+    sounds.reserve(digests.capacity());
     int32_t last_sound = kNotFound;
     for (int32_t frame = 0; frame < caps.max_frames; ++frame) {
         const Frame f = machine.run_frame();
         digests.push_back(f.digest());
         result.frames_run = frame + 1;
         if (!f.silent()) last_sound = frame;
+        sounds.push_back((frame > 0 ? sounds.back() : 0) + (last_sound == frame ? 1 : 0));
         if (frame - last_sound >= caps.silence_frames) {
             if (last_sound == kNotFound) {
                 result.heard = Heard::kSilent;
@@ -50,7 +53,9 @@ SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, co
         }
         const bool look = (frame + 1) % std::max(caps.look_every, 1) == 0 || frame + 1 == caps.max_frames;
         int32_t start = 0, period = 0;
-        if (look && find_loop(digests, caps.confirm_frames, start, period)) {
+        // Silence that repeats is left to the silence rule.
+        if (look && find_loop(digests, caps.confirm_frames, start, period) &&
+            sounds.back() - sounds[static_cast<size_t>(frame - period)] > 0) {
             result.heard = Heard::kLoop;
             result.loop_start = start;
             result.loop_frames = period;

@@ -11,7 +11,8 @@
 // - measure_song: a song ends where caps.silence_frames silent frames
 //   (Frame::silent) begin; it loops from frame S with period P when every
 //   frame from S on equals the frame P later, seen for at least
-//   max(P, caps.confirm_frames) frames after S + P. The suggested length
+//   max(P, caps.confirm_frames) frames after S + P, and a period has some
+//   sound (a silence that repeats is left to the silence rule). The suggested length
 //   is the end, or the loop's start plus one period.
 // - find_loop: the loop test on its own, over the digests of the frames
 //   run so far.

@@ -268,6 +268,7 @@ bool SongMachine::init_returned() const { return state_->init_returned; }
 bool SongMachine::stopped() const { return state_->stopped; }
 uint16_t SongMachine::init_address() const { return state_->init; }
 const std::vector<Event>& SongMachine::events() const { return state_->events; }
+uint8_t SongMachine::peek(uint16_t address) const { return state_->memory[address]; }
 
 Frame SongMachine::run_frame() {
     MachineState& m = *state_;

@@ -130,6 +130,7 @@ public:
     bool stopped() const;            // halted with interrupts off: nothing will change again
     uint16_t init_address() const;   // after init 0 became the first block's address
     const std::vector<Event>& events() const;
+    uint8_t peek(uint16_t address) const;  // what the memory holds now
 
 private:
     std::unique_ptr<MachineState> state_;
