@@ -9,6 +9,7 @@
 #include "ay_reader.h"
 #include "build.h"
 #include "exit_status.h"
+#include "listening.h"
 #include "messages.h"
 
 namespace vortil {
@@ -109,7 +110,7 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
     Unpacked unpacked;
     std::string why;
-    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why)) {
+    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, measured_length_remark)) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
