@@ -94,9 +94,10 @@ TEST(MeasureProgram, Json) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "{\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
-              "\"loop_frames\":40,\"end_frame\":null,\"suggested_frames\":61}]}\n"
+              "\"loop_frames\":40,\"end_frame\":null,\"suggested_frames\":61,\"frames_run\":1750}]}\n"
               "{\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
-              "\"loop_start\":null,\"loop_frames\":null,\"end_frame\":null,\"suggested_frames\":null}]}\n");
+              "\"loop_start\":null,\"loop_frames\":null,\"end_frame\":null,\"suggested_frames\":null,"
+              "\"frames_run\":500}]}\n");
 }
 
 TEST(MeasureProgram, FilesItCannotReadAndNoName) {

@@ -282,7 +282,8 @@ int run_measure(const RunSettings& settings) {
             if (settings.json) {
                 std::printf(msg::kJsonSong, s == 0 ? "" : ",", song, json_string(ay_text(in.bytes, in.ay.songs[s].name)).c_str(),
                             heard_word(l.heard), json_frames(l.loop_start).c_str(), json_frames(l.loop_frames).c_str(),
-                            json_frames(l.end_frame).c_str(), json_frames(l.suggested).c_str());
+                            json_frames(l.end_frame).c_str(), json_frames(l.suggested).c_str(),
+                            static_cast<long>(l.frames_run));
                 continue;
             }
             std::printf("%s%s", song_label(in, song).c_str(), heard_text(l, caps).c_str());

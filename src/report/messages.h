@@ -170,7 +170,7 @@ constexpr const char* kNoSuggestion = "; no length to suggest\n";
 constexpr const char* kJsonFile = "{\"file\":%s,\"songs\":[";
 constexpr const char* kJsonSong =
     "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,"
-    "\"end_frame\":%s,\"suggested_frames\":%s}";
+    "\"end_frame\":%s,\"suggested_frames\":%s,\"frames_run\":%ld}";
 constexpr const char* kJsonFileEnd = "]}\n";
 // The listing of a song whose length was measured.
 constexpr const char* kListMeasured = "MEASURED: %s\n";
