@@ -173,14 +173,16 @@ TEST(Frame, SilentWhenNothingCanBeHeard) {
         const char* what;
         uint8_t mixer, volume_a;
         uint16_t beeper, volume_writes;
-        bool silent;
+        bool envelope_done, silent;
     } cases[] = {
-        {"all zero: tone and noise on, volume 0", 0x00, 0, 0, 0, true},
-        {"tone A at volume 15", 0x3E, 15, 0, 0, false},
-        {"volume 15, tone and noise off", 0x3F, 15, 0, 0, true},
-        {"envelope drives A", 0x3E, 0x10, 0, 0, false},
-        {"the beeper moved", 0x3F, 0, 3, 0, false},
-        {"a volume written during the frame", 0x3F, 0, 0, 1, false},
+        {"all zero: tone and noise on, volume 0", 0x00, 0, 0, 0, false, true},
+        {"tone A at volume 15", 0x3E, 15, 0, 0, false, false},
+        {"volume 15, tone and noise off", 0x3F, 15, 0, 0, false, true},
+        {"envelope drives A", 0x3E, 0x10, 0, 0, false, false},
+        {"envelope drives A, and has ended at 0", 0x3E, 0x10, 0, 0, true, true},
+        {"volume 15 while an envelope ended", 0x3E, 15, 0, 0, true, false},
+        {"the beeper moved", 0x3F, 0, 3, 0, false, false},
+        {"a volume written during the frame", 0x3F, 0, 0, 1, false, false},
     };
     for (const auto& c : cases) {
         Frame f;
@@ -188,6 +190,7 @@ TEST(Frame, SilentWhenNothingCanBeHeard) {
         f.ay[8] = c.volume_a;
         f.beeper_changes = c.beeper;
         f.volume_writes = c.volume_writes;
+        f.envelope_done = c.envelope_done;
         EXPECT_EQ(f.silent(), c.silent) << c.what;
     }
 }
@@ -244,6 +247,20 @@ std::string ending_tune() {
                  0xC9});
 }
 
+// init starts envelope shape 0 (down once, then 0) with period 1 on
+// channel A; the interrupt routine (0x8031) does nothing.
+std::string envelope_tune() {
+    return code({0x01, 0xFD, 0xFF, 0x16, 0x07, 0xED, 0x51,  // R7 :=
+                 0x06, 0xBF, 0x1E, 0x3E, 0xED, 0x59,        //   3Eh
+                 0x06, 0xFF, 0x16, 0x08, 0xED, 0x51,        // R8 :=
+                 0x06, 0xBF, 0x1E, 0x10, 0xED, 0x59,        //   envelope
+                 0x06, 0xFF, 0x16, 0x0B, 0xED, 0x51,        // R11 :=
+                 0x06, 0xBF, 0x1E, 0x01, 0xED, 0x59,        //   1
+                 0x06, 0xFF, 0x16, 0x0D, 0xED, 0x51,        // R13 :=
+                 0x06, 0xBF, 0x1E, 0x00, 0xED, 0x59,        //   shape 0
+                 0xC9});
+}
+
 TEST(MeasureSong, LoopsEndsSilenceAndTheCap) {
     Caps caps;
     caps.max_frames = 200;
@@ -253,17 +270,19 @@ TEST(MeasureSong, LoopsEndsSilenceAndTheCap) {
     const struct {
         const char* what;
         std::string tune;
+        unsigned inter;
         Heard heard;
         int32_t loop_start, loop_frames, end_frame, suggested, frames_run;
     } cases[] = {
-        {"loops every 16 frames from the first interrupt", counting_tune(0x0F), Heard::kLoop, 1, 16, -1, 17, 40},
-        {"ends where volume 0 begins", ending_tune(), Heard::kEnd, -1, -1, 10, 10, 60},
-        {"never heard", code({0xC9, 0xC9}), Heard::kSilent, -1, -1, -1, -1, 50},
-        {"a period of 256 frames is past the cap", counting_tune(0xFF), Heard::kNothing, -1, -1, -1, -1, 200},
+        {"loops every 16 frames from the first interrupt", counting_tune(0x0F), 0x8001, Heard::kLoop, 1, 16, -1, 17, 40},
+        {"ends where volume 0 begins", ending_tune(), 0x8001, Heard::kEnd, -1, -1, 10, 10, 60},
+        {"never heard", code({0xC9, 0xC9}), 0x8001, Heard::kSilent, -1, -1, -1, -1, 50},
+        {"ends when its envelope has run down", envelope_tune(), 0x8031, Heard::kEnd, -1, -1, 1, 1, 51},
+        {"a period of 256 frames is past the cap", counting_tune(0xFF), 0x8001, Heard::kNothing, -1, -1, -1, -1, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Loaded l = read(one_song(0, 0, 0xF000, 0x8000, 0x8001, {{0x8000, c.tune}}));
+        Loaded l = read(one_song(0, 0, 0xF000, 0x8000, c.inter, {{0x8000, c.tune}}));
         const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
         EXPECT_EQ(got.heard, c.heard);
         EXPECT_EQ(got.loop_start, c.loop_start);

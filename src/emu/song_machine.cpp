@@ -27,6 +27,16 @@ bool ula_port(uint16_t port) { return (port & 0x0001u) == 0; }
 
 constexpr uint8_t kCpuHalt = 0x76;
 
+// Whether the envelope has ended at 0 a whole frame after its last
+// restart: shapes 0 to 7, 9 and 15 run once and hold 0. One run is 16
+// steps of 256 envelope periods of the AY's clock, half the CPU's.
+bool envelope_ended(const std::array<uint8_t, kAyRegisters>& ay, int32_t age) {
+    const uint8_t shape = ay[13];
+    if (!(shape <= 7 || shape == 9 || shape == 15)) return false;
+    const int64_t period = std::max(ay[11] | ay[12] << 8, 1);
+    return age >= period * 16 * 256 * 2;
+}
+
 }  // namespace
 
 struct MachineState {
@@ -45,6 +55,8 @@ struct MachineState {
     // What led to the instruction being fetched.
     uint16_t current_pc = 0;    // the instruction now running
     uint16_t previous_pc = 0;   // the one before it
+    bool after_prefix = false;  // the last step ran only a prefix of the instruction
+    int32_t envelope_age = 0;   // T-states since the envelope last restarted
     bool after_interrupt = false;
     bool last_fetch_owned = true;
     // Running where nothing was loaded, since the fetch that was noted:
@@ -108,13 +120,16 @@ struct MachineState {
                 note(EventKind::kFetchUnloaded, address, interrupt_vector, Reach::kInterrupt);
             else if (!starts)
                 note(EventKind::kFetchUnloaded, address, current_pc, Reach::kRunOn);
+            else if (static_cast<uint16_t>(address - previous_pc) <= 4 && previous_pc >= kDriverSize)
+                // Right after the instruction before: a condition that did
+                // not hold lets it run on.
+                note(EventKind::kFetchUnloaded, address, previous_pc, Reach::kRunOn);
             else
                 note(EventKind::kFetchUnloaded, address, previous_pc, reach_from(previous_pc));
         }
         after_interrupt = false;
         last_fetch_owned = owned;
     }
-    bool after_prefix = false;
 };
 
 namespace {
@@ -205,7 +220,8 @@ bool Frame::silent() const {
     if (beeper_changes != 0 || volume_writes != 0) return false;
     const uint8_t mixer = ay[7];
     for (int channel = 0; channel < 3; ++channel) {
-        const uint8_t volume = ay[static_cast<size_t>(8 + channel)];
+        uint8_t volume = ay[static_cast<size_t>(8 + channel)];
+        if ((volume & 0x10u) != 0 && envelope_done) volume = 0;
         const bool tone_off = (mixer >> channel & 1u) != 0;
         const bool noise_off = (mixer >> (channel + 3) & 1u) != 0;
         if (volume != 0 && !(tone_off && noise_off)) return false;
@@ -225,6 +241,7 @@ uint64_t Frame::digest() const {
         add(static_cast<uint8_t>(count & 0xFFu));
         add(static_cast<uint8_t>(count >> 8));
     }
+    add(envelope_done ? 1 : 0);
     return h;
 }
 
@@ -314,6 +331,8 @@ Frame SongMachine::run_frame() {
     }
     m.carry = m.stopped ? 0 : t - kFrameTStates;
     ++m.frames;
+    m.envelope_age = m.frame.envelope_restarts != 0 ? 0 : std::min(m.envelope_age + kFrameTStates, 1 << 30);
+    m.frame.envelope_done = envelope_ended(m.frame.ay, m.envelope_age);
     if (!m.init_returned && !m.init_noted && m.frames >= m.init_frames) {
         m.init_noted = true;
         m.note(EventKind::kInitNeverReturns, m.init, z80ex_get_reg(cpu, regPC), Reach::kRunOn);

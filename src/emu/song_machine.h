@@ -75,10 +75,12 @@ struct Frame {
     uint16_t envelope_restarts = 0;          // writes to register 13
     uint16_t beeper_changes = 0;             // changes of port 0xFE bit 4
     uint16_t volume_writes = 0;              // writes of a non-zero value to registers 8 to 10
+    bool envelope_done = false;              // a shape that ends at 0 has ended
 
-    // No channel can be heard after the frame (its volume is 0 and no
-    // envelope drives it, or tone and noise are both off) and nothing was
-    // played during it (no volume written above 0, no beeper change).
+    // No channel can be heard after the frame (its volume is 0, or an
+    // envelope drives it that has ended at 0, or tone and noise are both
+    // off) and nothing was played during it (no volume written above 0, no
+    // beeper change).
     bool silent() const;
     // A digest of everything above, for finding repeats.
     uint64_t digest() const;
