@@ -195,3 +195,31 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Unpack remarks what running a song without a length found; a song with
+// a length gets no remark, and the description builds the same bytes.
+TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
+    Tunes t;
+    support::write_file(t.dir / "pair.ini",
+                        "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
+                        "alljpaddr=0x8000\nallintaddr=0x8003\n"
+                        "newsong=1\nsongname=Open\n"
+                        "newsong=2\nsongname=Timed\nsonglen=100\n");
+    ASSERT_EQ(t.run({"pair"}).status, 0);
+    const std::string bytes = support::read_file(t.dir / "pair.ay");
+    support::write_file(t.dir / "out.ay", bytes);
+    support::Run run = t.run({"/unpack", "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = support::read_file(t.dir / "out.ini");
+    EXPECT_NE(text.find("newsong=0\nsongname=Open\nareg=0\n; Measured by running it: loops from frame 21 (0:00.42) "
+                        "every 40 frames (0:00.8); songlen=0:01.22 would give that length.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("newsong=1\nsongname=Timed\nareg=0\nsonglen=0:02\n"), std::string::npos) << text;
+    ASSERT_EQ(t.run({"out"}).status, 0);
+    EXPECT_EQ(support::read_file(t.dir / "out.ay"), bytes);
+}
+
+}  // namespace
