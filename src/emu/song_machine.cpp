@@ -56,7 +56,6 @@ struct MachineState {
     uint16_t current_pc = 0;    // the instruction now running
     uint16_t previous_pc = 0;   // the one before it
     bool after_prefix = false;  // the last step ran only a prefix of the instruction
-    int32_t envelope_age = 0;   // T-states since the envelope last restarted
     bool after_interrupt = false;
     bool last_fetch_owned = true;
     // Running where nothing was loaded, since the fetch that was noted:
@@ -67,6 +66,7 @@ struct MachineState {
 
     uint8_t ay_selected = 0xFF;
     uint8_t ula = 0;
+    int32_t envelope_age = 0;  // T-states since the envelope last restarted, up to 2^30
     Frame frame;
     std::vector<Event> events;
 
