@@ -100,6 +100,16 @@ TEST(MeasureProgram, Json) {
               "\"frames_run\":500}]}\n");
 }
 
+// The progress line goes to standard error only when it is a terminal
+// (the golden outputs above show none on a pipe); script(1) gives one.
+TEST(MeasureProgram, ProgressOnATerminal) {
+    Tunes t;
+    const std::string command = support::vortil_binary() + " /measure loop ending >/dev/null";
+    support::Run run = support::run_program(t.dir.path(), {"/usr/bin/script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\rvortil: running songs: 2 of 2"), std::string::npos) << run.out;
+}
+
 TEST(MeasureProgram, FilesItCannotReadAndNoName) {
     Tunes t;
     support::Run run = t.run({"/measure", "missing.ay", "loop"});
