@@ -233,3 +233,43 @@ TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
 }
 
 }  // namespace
+
+#include <memory>
+
+#include "build.h"
+
+namespace {
+
+// The AY file assembled in memory, which songs are run on, is the file the
+// writer writes: for the demo, and for songlen=auto once measured.
+TEST(AyImage, IsTheFileTheWriterWrites) {
+    const std::string examples = support::source_dir() + "/examples/";
+    for (const std::string lengths : {"", "allsonglen=auto\n"}) {
+        SCOPED_TRACE(lengths);
+        support::TempDir dir;
+        std::string demo = support::read_file(examples + "demo.ini");
+        if (!lengths.empty())  // every song measured: the demo's own lengths go
+            for (size_t at; (at = demo.find("\nsonglen=")) != std::string::npos;)
+                demo.erase(at + 1, demo.find('\n', at + 1) - at);
+        support::write_file(dir / "GAME1.ini", lengths + demo);
+        for (const char* name : {"player.bin", "tunes.bin"})
+            support::write_file(dir / name, support::read_file(examples + name));
+        support::InDir in(dir.path());
+        vortil::RunSettings settings;
+        settings.the_ini_path = "GAME1.ini";
+        settings.the_ay_path = "GAME1.ay";
+        std::string image;
+        vortil::BuildStages stages;
+        stages.write = false;
+        stages.image = &image;
+        auto model = std::make_unique<vortil::Model>();
+        ASSERT_EQ(vortil::build_ay(*model, settings, vortil::system_io(), stages), vortil::BuildResult::kDone);
+        EXPECT_FALSE(support::exists(dir / "GAME1.ay"));
+        model = std::make_unique<vortil::Model>();
+        ASSERT_EQ(vortil::build_ay(*model, settings), vortil::BuildResult::kDone);
+        EXPECT_EQ(image, support::read_file(dir / "GAME1.ay"));
+        EXPECT_EQ(model->SONG[0].songlen, lengths.empty() ? 120 : 121);  // given, or measured: from frame 1, every 120
+    }
+}
+
+}  // namespace
