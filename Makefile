@@ -63,16 +63,20 @@ check-minimal:
 
 test: check check-minimal sanitize windows-test
 
-# Both fuzz targets: descriptions for FUZZ_SECONDS, then AY files for half
-# as long. A failing input is kept in $(FUZZ_BUILD).
+# The fuzz targets: descriptions for FUZZ_SECONDS, then AY files for half
+# as long, then AY files run on the emulated Z80 for a quarter. A failing
+# input is kept in $(FUZZ_BUILD).
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVORTIL_FUZZ=ON -DVORTIL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz unpack_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/ay_corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz unpack_fuzz emu_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/ay_corpus $(FUZZ_BUILD)/emu_corpus
 	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/corpus
 	$(FUZZ_BUILD)/fuzz/unpack_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / 2 )) -timeout=10 -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/ay_corpus \
+	  $(CURDIR)/fuzz/ay_corpus
+	$(FUZZ_BUILD)/fuzz/emu_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / 4 )) -timeout=10 -max_len=4096 \
+	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/emu_corpus \
 	  $(CURDIR)/fuzz/ay_corpus
 
 bench: build

@@ -596,6 +596,19 @@ TEST(DescriptionReader, LengthsRegistersVersionsAndSixteenBlocks) {
              EXPECT_EQ(m.SONG[1].loreg, 7);
              EXPECT_EQ(m.SONG[2].loreg, 9);
          }},
+        {"auto leaves the length to the build, in any case; a length after it wins",
+         "allsonglen=AUTO \nnewsong=1\nnewsong=1\nsonglen=0:02\nnewsong=1\nsonglen=10\nsonglen=auto\n"
+         "allsonglen=5\nnewsong=1\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].songlen_auto, 1);
+             EXPECT_EQ(m.SONG[0].songlen, 0);
+             EXPECT_EQ(m.SONG[1].songlen_auto, 0);
+             EXPECT_EQ(m.SONG[1].songlen, 100);
+             EXPECT_EQ(m.SONG[2].songlen_auto, 1);
+             EXPECT_EQ(m.SONG[2].songlen, 0);
+             EXPECT_EQ(m.SONG[3].songlen_auto, 0);
+             EXPECT_EQ(m.SONG[3].songlen, 5);
+         }},
         {"blanks around a strict value and a quoted one",
          "newsong=1\nsonglen=  1:00.5  \nloreg=\" 12 \"\n",
          [](const Model& m) {

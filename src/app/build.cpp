@@ -3,19 +3,71 @@
 
 #include <cstdio>
 
+#include "ay_image.h"
 #include "ay_writer.h"
 #include "code_files.h"
 #include "debug_listing.h"
 #include "description_reader.h"
+#include "listening.h"
+#include "messages.h"
 
 namespace vortil {
+
+const char* closing_message(BuildResult result) {
+    switch (result) {
+        case BuildResult::kFaulty: return msg::kIniError;
+        case BuildResult::kCodeMissing: return msg::kCodeFilesMissing;
+        default: return nullptr;
+    }
+}
+
+namespace {
+
+bool any_auto_length(const Model& model) {
+    for (int x = 0; x <= model.AYhead.no_of_songs; ++x)
+        if (model.SONG[x].songlen_auto) return true;
+    return false;
+}
+
+}  // namespace
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
     if (read_ini_file(model, settings.the_ini_path) != 0) return BuildResult::kFaulty;
     HeldFiles held;
     const Sizing sizing = find_all_lengths(model, held, io);
     if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, settings.the_ini_path);
-    if (settings.show_debug) debug_output(model);
+    // Measuring runs the AY file as players load it: it is assembled in
+    // memory first. The lengths change no position, so the plan made with
+    // them differs only in those words, and it is the one written.
+    const bool measure = sizing == kSizingOk && stages.measure_auto && any_auto_length(model);
+    std::vector<std::string> measured;
+    AyPlan plan;
+    bool planned = false;
+    if (measure && !can_run_songs()) {
+        std::fprintf(stderr, msg::kEmuUnavailable, "songlen=auto");
+        close_code_files(held, io);
+        return BuildResult::kNotMeasured;
+    }
+    if (measure || (sizing == kSizingOk && stages.image != nullptr)) {
+        plan_ay_file(model, plan);
+        planned = true;
+        std::string image;
+        if (!plan.overstretched) {
+            if (!assemble_ay_image(model, plan, image, io)) {
+                close_code_files(held, io);
+                return BuildResult::kNotWritten;
+            }
+            if (measure) {
+                measure_auto_lengths(model, image, settings.the_ini_path, measured);
+                plan = AyPlan{};
+                plan_ay_file(model, plan);
+                image.replace(0, plan.head.bytes().size(),
+                              reinterpret_cast<const char*>(plan.head.bytes().data()), plan.head.bytes().size());
+            }
+        }
+        if (stages.image != nullptr) *stages.image = std::move(image);
+    }
+    if (settings.show_debug) debug_output(model, measured);
     if (sizing == kSizingMissing) return BuildResult::kCodeMissing;
     if (sizing != kSizingOk) return BuildResult::kCodeTooLong;
     // A lost listing means a failed run: write nothing.
@@ -27,8 +79,9 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         close_code_files(held, io);
         return BuildResult::kDone;
     }
-    return construct_ay_file(model, held, settings.the_ay_path, io) == 0 ? BuildResult::kDone
-                                                                          : BuildResult::kNotWritten;
+    const uint8_t written = planned ? construct_planned_ay_file(model, held, settings.the_ay_path, plan, io)
+                                    : construct_ay_file(model, held, settings.the_ay_path, io);
+    return written == 0 ? BuildResult::kDone : BuildResult::kNotWritten;
 }
 
 }  // namespace vortil

@@ -5,7 +5,11 @@
 // what it wrote, the tests and the fuzz targets all build through it.
 //
 // Contract: build_ay reads settings.the_ini_path and writes
-// settings.the_ay_path through io. Each stage prints its own messages
+// settings.the_ay_path through io. Songs whose length is songlen=auto are
+// run on the emulated Z80 between sizing and the listing, on the AY file
+// assembled in memory (each code file read once more), and get the
+// suggested length; a build without the emulation stops there
+// (kNotMeasured). Each stage prints its own messages
 // (faults and warnings on standard error, the listing and the messages
 // build scripts match on standard output); the caller prints the closing
 // message its result asks for. A lost listing (standard output failed)
@@ -27,15 +31,22 @@ namespace vortil {
 struct RunSettings {
     std::string the_ini_path;  // of the last file argument
     std::string the_ay_path;
-    std::vector<std::string> names;  // every file argument in order, its extension cut
     uint8_t show_debug = 0;
     uint8_t unpack = 0;  // unpack the_ay_path into the_ini_path and code files instead
+    uint8_t measure = 0; // run the songs of every file named and tell their lengths instead
+    uint8_t check = 0;   // run the songs of every file named and tell what players will not follow
+    uint8_t json = 0;    // /measure's results as JSON
+    std::vector<std::string> names;  // every file argument, in order, as given
 };
 
 // Which stages run besides reading and sizing.
 struct BuildStages {
     bool check_songs = true;  // warn about songs that players will mishandle
     bool write = true;        // plan and write the AY file
+    bool measure_auto = true; // run the songs whose length is songlen=auto and set it
+    // When set, the AY file's bytes as they would be written (empty when a
+    // pointer does not reach).
+    std::string* image = nullptr;
 };
 
 enum class BuildResult : uint8_t {
@@ -45,7 +56,12 @@ enum class BuildResult : uint8_t {
     kCodeTooLong,   // a code file has 65536 bytes or more
     kListingLost,   // standard output failed before anything was written
     kNotWritten,    // the writer failed and said why
+    kNotMeasured,   // songlen=auto in a build without the Z80 emulation (said why)
 };
+
+// The closing message on standard output that a result asks for, or
+// nullptr for none.
+const char* closing_message(BuildResult result);
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io = system_io(),
                      BuildStages stages = {});

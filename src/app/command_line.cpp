@@ -8,6 +8,7 @@
 
 #include "build.h"
 #include "line_syntax.h"
+#include "listening.h"
 #include "messages.h"
 #include "unpack.h"
 
@@ -32,6 +33,18 @@ ParseResult unpack(RunSettings& settings) {
     settings.unpack = 1;
     return ParseResult::kRun;
 }
+ParseResult measure(RunSettings& settings) {
+    settings.measure = 1;
+    return ParseResult::kRun;
+}
+ParseResult check(RunSettings& settings) {
+    settings.check = 1;
+    return ParseResult::kRun;
+}
+ParseResult json(RunSettings& settings) {
+    settings.json = 1;
+    return ParseResult::kRun;
+}
 
 // clang-format off
 constexpr Option kOptions[] = {
@@ -43,6 +56,9 @@ constexpr Option kOptions[] = {
     {"-version", version},
     {"debug",    debug},
     {"unpack",   unpack},
+    {"measure",  measure},
+    {"check",    check},
+    {"json",     json},
 };
 // clang-format on
 
@@ -64,11 +80,11 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
             }
             continue;
         }
+        settings.names.push_back(argument);
         std::string temp_str = argument;
         strip_extension(temp_str);
         settings.the_ay_path = temp_str + ".ay";
         settings.the_ini_path = temp_str + ".ini";
-        settings.names.push_back(temp_str);
     }
     return ParseResult::kRun;
 }
@@ -99,14 +115,10 @@ bool stdout_ok() {
 // The build, and the closing message its ending asks for.
 int build(const RunSettings& settings) {
     auto model = std::make_unique<Model>();
-    switch (build_ay(*model, settings)) {
-        case BuildResult::kDone: return kExitOk;
-        case BuildResult::kFaulty: std::printf("%s", msg::kIniError); break;
-        case BuildResult::kCodeMissing: std::printf("%s", msg::kCodeFilesMissing); break;
-        case BuildResult::kCodeTooLong:
-        case BuildResult::kListingLost:  // run() names standard output
-        case BuildResult::kNotWritten: break;
-    }
+    const BuildResult result = build_ay(*model, settings);
+    if (result == BuildResult::kDone) return kExitOk;
+    // A lost listing: run() names standard output.
+    if (const char* closing = closing_message(result)) std::printf("%s", closing);
     return kExitFailed;
 }
 
@@ -121,7 +133,12 @@ int run(int argc, const char* const* argv) {
             std::printf(msg::kVersionLine, version_no);
             status = kExitOk;
             break;
-        case ParseResult::kRun: status = settings.unpack ? run_unpack(settings) : build(settings); break;
+        case ParseResult::kRun:
+            status = settings.measure ? run_measure(settings)
+                     : settings.check ? run_check(settings)
+                     : settings.unpack ? run_unpack(settings)
+                                       : build(settings);
+            break;
     }
     return stdout_ok() ? status : kExitFailed;
 }

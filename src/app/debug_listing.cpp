@@ -18,7 +18,7 @@ int listed_slots(const SONG_struct& song) {
 }
 }  // namespace
 
-void debug_output(const Model& model) {
+void debug_output(const Model& model, const std::vector<std::string>& measured) {
     const AY_head& head = model.AYhead;
     if (head.version != 0 || head.req_version != 0)
         std::printf(msg::kListVersions, head.version, head.req_version);
@@ -39,6 +39,8 @@ void debug_output(const Model& model) {
             std::printf(msg::kListLengths, song.loreg, song.songlen,
                         song.fadelen);
         std::printf("\n");
+        if (song.songlen_auto && static_cast<size_t>(x) < measured.size())
+            std::printf(msg::kListMeasured, measured[static_cast<size_t>(x)].c_str());
         for (int y = 0; y < slots; ++y) {
             uint16_t file = song.code_name_poi[y];
             if (file == kNoFile)

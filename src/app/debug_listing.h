@@ -9,11 +9,16 @@
 #ifndef VORTIL_DEBUG_LISTING_H
 #define VORTIL_DEBUG_LISTING_H
 
+#include <string>
+#include <vector>
+
 #include "model.h"
 
 namespace vortil {
 
-void debug_output(const Model& model);
+// measured: for each song whose length was measured (songlen=auto), what
+// running it found, shown below its register line; empty for none.
+void debug_output(const Model& model, const std::vector<std::string>& measured = {});
 
 }  // namespace vortil
 

@@ -9,16 +9,14 @@
 #include "ay_reader.h"
 #include "build.h"
 #include "exit_status.h"
+#include "listening.h"
 #include "messages.h"
 #include "temp_file.h"
 
 namespace vortil {
-namespace {
 
 using msg::format;
 
-// The whole file at path. False with errno set: EFBIG when it has more
-// than limit bytes, EISDIR for a directory, EINVAL for no regular file.
 bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) return false;
@@ -42,6 +40,8 @@ bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes)
     errno = error;
     return ok;
 }
+
+namespace {
 
 // Whether nothing is at path yet. False with errno set otherwise: EEXIST
 // when there is a file to open.
@@ -111,7 +111,7 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
     Unpacked unpacked;
     std::string why;
-    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why)) {
+    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, measured_length_remark)) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }

@@ -9,11 +9,13 @@
 //   the names are relative to, gives back the same bytes when vortil wrote
 //   the AY file, and a file that players load the same otherwise. Whatever
 //   a description cannot carry is changed to its nearest form, with one
-//   warning each (without the file name). It returns false with one reason
+//   warning each (without the file name). With measure, each song without
+//   a length gets measure's remark beside it. It returns false with one reason
 //   when the bytes are no AY file or BASE cannot name code files in a
 //   description.
 // - run_unpack reads the_ay_path and writes the_ini_path and the code files
-//   (BASE is the_ay_path without ".ay"). Nothing is overwritten: when one of
+//   (BASE is the_ay_path without ".ay"), with the remark of what running
+//   each song without a length found (listening.h). Nothing is overwritten: when one of
 //   them exists, nothing is written. All or nothing: a failure part-way
 //   removes what the run wrote. Warnings and errors go to standard error
 //   with the file's name; with show_debug, the listing of the description
@@ -57,10 +59,21 @@ std::string length_as_time(uint16_t frames);
 // frames)"), or "none" for 0, which leaves the length to the player.
 std::string length_with_frames(uint16_t frames);
 
+struct AyFile;  // ay_reader.h
+
+// What running a song found, as a remark beside a song without a length
+// ("" for none).
+using SongRemark = std::string (*)(const std::string& bytes, const AyFile& ay, int song);
+
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
-                     Unpacked& out, std::string& why);
+                     Unpacked& out, std::string& why, SongRemark measure = nullptr);
 
 int run_unpack(const RunSettings& settings, FileIo& io = system_io());
+
+// The whole file at path (a host path). False with errno set: EFBIG when
+// it has more than limit bytes, EISDIR for a directory, EINVAL for no
+// regular file.
+bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
 
 }  // namespace vortil
 

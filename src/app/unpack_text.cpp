@@ -85,7 +85,7 @@ public:
         registered_ = s.files;
     }
 
-    void song(size_t number) {
+    void song(size_t number, const std::string& measured = "") {
         const SongPlan& song = plan_.songs[number];
         const Shared& s = plan_.shared;
         blank();
@@ -98,6 +98,7 @@ public:
         if (!s.inter) line("intaddr", hex(song.inter));
         if (!s.songlen && song.songlen != 0) line("songlen", length_as_time(song.songlen));
         if (!s.fadelen && song.fadelen != 0) line("fadelen", length_as_time(song.fadelen));
+        if (song.songlen == 0 && !measured.empty()) remark(measured);
 
         const int list_end = static_cast<int>(song.loaded.size());
         for (const Slot& slot : song.loaded) {
@@ -162,7 +163,7 @@ std::string length_with_frames(uint16_t frames) {
 }
 
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
-                     Unpacked& out, std::string& why) {
+                     Unpacked& out, std::string& why, SongRemark measure) {
     out = Unpacked{};
     AyFile ay;
     if (!read_ay_file(bytes, ay, why)) return false;
@@ -184,7 +185,8 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
     Text text(plan, names);
     text.header(ay_name, base);
     text.defaults();
-    for (size_t s = 0; s < plan.songs.size(); ++s) text.song(s);
+    for (size_t s = 0; s < plan.songs.size(); ++s)
+        text.song(s, measure && plan.songs[s].songlen == 0 ? measure(bytes, ay, static_cast<int>(s)) : "");
     text.footer();
     out.description = text.text();
     return true;

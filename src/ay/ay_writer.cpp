@@ -111,6 +111,11 @@ uint8_t write_planned(const Model& model, HeldFiles& held, const std::string& th
 uint8_t construct_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path, FileIo& io) {
     AyPlan plan;
     plan_ay_file(model, plan);
+    return construct_planned_ay_file(model, held, the_ay_path, plan, io);
+}
+
+uint8_t construct_planned_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path,
+                                  const AyPlan& plan, FileIo& io) {
     uint8_t result = write_planned(model, held, the_ay_path, plan, io);
     close_code_files(held, io);
     return result;

@@ -65,6 +65,11 @@ private:
 uint8_t construct_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path,
                           FileIo& io = system_io());
 
+// The same with the plan made already (plan_ay_file of this model), for a
+// caller that planned first: nothing is planned or printed twice.
+uint8_t construct_planned_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path,
+                                  const AyPlan& plan, FileIo& io = system_io());
+
 }  // namespace vortil
 
 #endif

@@ -550,10 +550,20 @@ void byte_value(Reader& r, const Entry& e, Field& field) {
     else
         r.fault(bad_value(e, msg::kWhyNotAByte));
 }
-void set_songlen(Reader& r, const Entry& e) { length_value(r, e, r.song().songlen); }
+// "auto" leaves the length to the build, which measures it.
+void auto_or_length(Reader& r, const Entry& e, uint16_t& field, uint8_t& measure) {
+    std::string_view text = e.value;
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    measure = equals_lowered(text, "auto") ? 1 : 0;
+    if (measure) field = 0;
+    else length_value(r, e, field);
+}
+void set_songlen(Reader& r, const Entry& e) { auto_or_length(r, e, r.song().songlen, r.song().songlen_auto); }
 void set_fadelen(Reader& r, const Entry& e) { length_value(r, e, r.song().fadelen); }
 void set_loreg(Reader& r, const Entry& e) { byte_value(r, e, r.song().loreg); }
-void set_allsonglen(Reader& r, const Entry& e) { length_value(r, e, r.model.ALL_SONG.songlen); }
+void set_allsonglen(Reader& r, const Entry& e) {
+    auto_or_length(r, e, r.model.ALL_SONG.songlen, r.model.ALL_SONG.songlen_auto);
+}
 void set_allfadelen(Reader& r, const Entry& e) { length_value(r, e, r.model.ALL_SONG.fadelen); }
 void set_allloreg(Reader& r, const Entry& e) { byte_value(r, e, r.model.ALL_SONG.loreg); }
 void set_fileversion(Reader& r, const Entry& e) { byte_value(r, e, r.model.AYhead.version); }
@@ -770,6 +780,7 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     const ALL_SONG_struct& all = model.ALL_SONG;
     std::memcpy(song.name, all.name, sizeof song.name);
     song.songlen = all.songlen;
+    song.songlen_auto = all.songlen_auto;
     song.fadelen = all.fadelen;
     song.areg = all.areg;
     song.loreg = all.loreg;

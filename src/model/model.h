@@ -39,6 +39,7 @@ struct SONG_struct {
     char name[kTextSize];
     uint8_t C0, C1, C2, C3;
     uint16_t songlen;  // in frames of 1/50 s; 0 = players use their default
+    uint8_t songlen_auto;  // songlen=auto: the build measures songlen by running the song
     uint16_t fadelen;
     uint16_t areg;     // high byte of the register word
     uint8_t loreg;     // low byte of the register word
@@ -53,6 +54,7 @@ struct SONG_struct {
 struct ALL_SONG_struct {
     char name[kTextSize];
     uint16_t songlen;
+    uint8_t songlen_auto;
     uint16_t fadelen;
     uint16_t areg;
     uint8_t loreg;

@@ -148,6 +148,63 @@ constexpr const char* kUnpackNameBreak = "a line break or a 0x1A byte";
 constexpr const char* kUnpackReadBack = "the description written cannot be read back: nothing was unpacked";
 constexpr const char* kUnpackListingLost = "its listing could not be written: nothing was unpacked";
 
+// ---- Songs run on the emulated Z80 (/measure, /check, songlen=auto) -------
+// Standard error.
+constexpr const char* kEmuUnavailable =
+    "vortil: %s is not available in this build: it needs the Z80 emulation (z80ex)\n";  // what
+constexpr const char* kRunNoName = "vortil: %s needs the name of an AY file or a description: vortil %s NAME...\n";
+constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative pointer does not reach its target\n";
+constexpr const char* kProgress = "\rvortil: running songs: %zu of %zu";
+constexpr const char* kProgressClear = "\r%40s\r";  // blanks over the progress line
+constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays 0, which leaves it to players";
+// What running a song found (/measure's lines, the listing, warnings).
+constexpr const char* kSongLabel = "%s: song %d \"%s\": ";  // file, song, name
+constexpr const char* kHeardLoop = "loops from frame %ld (%s) every %ld frames (%s)";
+constexpr const char* kHeardEnd = "ends at frame %ld (%s)";
+constexpr const char* kHeardSilent = "no sound in its first %s";
+constexpr const char* kHeardNothing = "neither loops nor ends within %s";
+constexpr const char* kHeardRefused = "players refuse it: it has no block to load";
+constexpr const char* kSuggestLength = "; songlen=%s\n";
+constexpr const char* kNoSuggestion = "; no length to suggest\n";
+// /measure /json: one document per file, on one line.
+constexpr const char* kJsonFile = "{\"file\":%s,\"songs\":[";
+constexpr const char* kJsonSong =
+    "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,"
+    "\"end_frame\":%s,\"suggested_frames\":%s,\"frames_run\":%ld}";
+constexpr const char* kJsonFileEnd = "]}\n";
+// The listing of a song whose length was measured.
+constexpr const char* kListMeasured = "MEASURED: %s\n";
+// Unpack's remark beside a song that has no length.
+constexpr const char* kRemarkMeasured = "Measured by running it: %s; songlen=%s would give that length.";
+// /check (standard output): per finding one line after the song label.
+constexpr const char* kCheckWarning = "warning: %s\n";
+constexpr const char* kCheckError = "error: %s\n";
+constexpr const char* kCheckSummary = "%s: %d songs run for %s each: %d errors, %d warnings\n";
+constexpr const char* kFindFetch =
+    "fetches code at 0x%04X, which no block loads and the song does not write (players give 0x%02X there); %s";
+constexpr const char* kReachRunOn = "reached by running on from 0x%04X";
+constexpr const char* kReachCall = "reached by CALL from 0x%04X";
+constexpr const char* kReachRst = "reached by RST from 0x%04X";
+constexpr const char* kReachJump = "reached by JP from 0x%04X";
+constexpr const char* kReachJumpIndirect = "reached by JP (HL), (IX) or (IY) from 0x%04X";
+constexpr const char* kReachJumpRelative = "reached by JR or DJNZ from 0x%04X";
+constexpr const char* kReachReturn = "reached by a return at 0x%04X (the address came from the stack)";
+constexpr const char* kReachInterrupt = "reached by the interrupt (IM 2, its vector at 0x%04X)";
+constexpr const char* kFindInitMissing =
+    "init (0x%04X) lies where no block loads (players give 0x%02X there): the player's call of init runs none of the song's code";
+constexpr const char* kFindInterruptMissing =
+    "the interrupt routine (0x%04X) lies where no block loads (players give 0x%02X there): the player calls it every frame";
+constexpr const char* kFindHalt =
+    "halts at 0x%04X with interrupts off in frame %ld (%s): players stay halted there, and the song stops";
+constexpr const char* kFindStack =
+    "the stack (0x%04X) grows down into the bytes of the block at 0x%04X: its first push overwrites them";
+constexpr const char* kFindPort = "writes 0x%02X to port 0x%04X, which no player decodes (first in frame %ld); players ignore it";
+constexpr const char* kFindInitRuns =
+    "init (0x%04X) has not returned after %s: players call the interrupt routine (0x%04X) only once it does";
+constexpr const char* kFindInitRunsOwn =
+    "init (0x%04X) has not returned after %s: the song runs from init alone, as a tune with its own timing may";
+constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
+
 // A message with its values filled in, for the texts above.
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 inline std::string format(const char* fmt, ...) {

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz target: the input is an AY file whose songs are run on the emulated
+// Z80, as /measure and /check run them, with small caps. Every run ends
+// within its caps whatever the code does; a song starts with the memory
+// the tests' own reader says players give it (the driver's bytes aside);
+// the results hang together. AddressSanitizer watches every access to the
+// file's bytes and to the machine's 64 KiB.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ay_reader.h"
+#include "../tests/player_view.h"
+#include "song_length.h"
+#include "song_machine.h"
+
+namespace {
+
+using namespace vortil;
+
+void expect_property(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+constexpr size_t kSongs = 3;  // songs run per input: enough to reach every path, few enough to stay quick
+
+bool driver_owns(uint32_t address) {
+    return address < emu::kDriverSize || address == emu::kInterruptEntry;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    AyFile ay;
+    std::string why;
+    if (!read_ay_file(bytes, ay, why)) return 0;
+    AyFile whole;
+    const bool compare = view::problems_of(bytes, whole).empty();
+    const std::vector<view::SongView> views = compare ? view::song_views(bytes, ay) : std::vector<view::SongView>{};
+
+    emu::Caps caps;
+    caps.max_frames = 40;
+    caps.silence_frames = 25;
+    caps.confirm_frames = 10;
+    caps.look_every = 10;
+    caps.check_frames = 20;
+    caps.init_frames = 5;
+    for (size_t s = 0; s < ay.songs.size() && s < kSongs; ++s) {
+        const int song = static_cast<int>(s);
+        emu::SongMachine machine(bytes, ay, song, caps.init_frames);
+        if (machine.loaded() && compare) {
+            for (uint32_t a = 0; a < 0x10000; ++a) {
+                if (driver_owns(a)) continue;
+                expect_property(machine.peek(static_cast<uint16_t>(a)) == static_cast<uint8_t>(views[s].memory[a]),
+                                "a song's memory differs from what players load");
+            }
+        }
+
+        const emu::SongLength length = emu::measure_song(bytes, ay, song, caps);
+        expect_property(length.frames_run <= caps.max_frames, "measuring ran past its cap");
+        switch (length.heard) {
+            case emu::Heard::kLoop:
+                expect_property(length.loop_frames > 0 && length.loop_start >= 0 &&
+                                    length.suggested == length.loop_start + length.loop_frames &&
+                                    length.suggested <= length.frames_run,
+                                "a loop outside the frames run");
+                break;
+            case emu::Heard::kEnd:
+                expect_property(length.end_frame > 0 && length.suggested == length.end_frame &&
+                                    length.end_frame + caps.silence_frames <= length.frames_run,
+                                "an end without its silence");
+                break;
+            default: expect_property(length.suggested == emu::kNotFound, "a length suggested from nothing"); break;
+        }
+        expect_property(machine.loaded() == (length.heard != emu::Heard::kRefused), "refused by one run, not the other");
+
+        const emu::SongCheck check = emu::check_song(bytes, ay, song, caps);
+        expect_property(check.refused || check.frames_run == caps.check_frames, "a check ran other than its frames");
+        expect_property(check.events.size() <= emu::kMaxEvents, "more events than kept");
+    }
+    return 0;
+}

@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "song_machine.h"
+
+#include <z80ex/z80ex.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vortil::emu {
+
+namespace {
+
+// Memory a fetch may come from without a note: what a block loaded, what
+// the song wrote, and the driver's own bytes.
+constexpr uint8_t kLoaded = 1;
+constexpr uint8_t kWritten = 2;
+constexpr uint8_t kDriver = 4;
+
+// The bits each AY register has; the others read back as 0.
+constexpr uint8_t kRegisterMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F,
+                                                 0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F};
+
+// The Spectrum 128 decodes the AY by A15, A14 and A1; the ULA by A0.
+bool ay_select_port(uint16_t port) { return (port & 0xC002u) == 0xC000u; }
+bool ay_write_port(uint16_t port) { return (port & 0xC002u) == 0x8000u; }
+bool ula_port(uint16_t port) { return (port & 0x0001u) == 0; }
+
+constexpr uint8_t kCpuHalt = 0x76;
+
+// Whether the envelope has ended at 0 a whole frame after its last
+// restart: shapes 0 to 7, 9 and 15 run once and hold 0. One run is 16
+// steps of 256 envelope periods of the AY's clock, half the CPU's.
+bool envelope_ended(const std::array<uint8_t, kAyRegisters>& ay, int32_t age) {
+    const uint8_t shape = ay[13];
+    if (!(shape <= 7 || shape == 9 || shape == 15)) return false;
+    const int64_t period = std::max(ay[11] | ay[12] << 8, 1);
+    return age >= period * 16 * 256 * 2;
+}
+
+}  // namespace
+
+struct MachineState {
+    uint8_t memory[0x10000];
+    uint8_t owner[0x10000];
+    Z80EX_CONTEXT* cpu = nullptr;
+    bool loaded = false;
+    uint16_t init = 0;
+    int32_t init_frames = 0;
+    int32_t frames = 0;
+    int32_t carry = 0;  // T-states the last instruction ran past its frame's end
+    bool init_returned = false;
+    bool stopped = false;
+    bool init_noted = false;
+
+    // What led to the instruction being fetched.
+    uint16_t current_pc = 0;    // the instruction now running
+    uint16_t previous_pc = 0;   // the one before it
+    bool after_prefix = false;  // the last step ran only a prefix of the instruction
+    bool after_interrupt = false;
+    bool last_fetch_owned = true;
+    // Running where nothing was loaded, since the fetch that was noted:
+    // what follows there is no news until a block's code or the driver's
+    // loop runs again.
+    bool astray = false;
+    uint16_t interrupt_vector = 0;
+
+    uint8_t ay_selected = 0xFF;
+    uint8_t ula = 0;
+    int32_t envelope_age = 0;  // T-states since the envelope last restarted, up to 2^30
+    Frame frame;
+    std::vector<Event> events;
+
+    void note(EventKind kind, uint16_t address, uint16_t from, Reach how) {
+        for (const Event& e : events)
+            if (e.kind == kind && e.address == address) return;
+        if (events.size() >= kMaxEvents) return;
+        Event e;
+        e.kind = kind;
+        e.frame = frames;
+        e.address = address;
+        e.from = from;
+        e.how = how;
+        events.push_back(e);
+    }
+
+    // The instruction at pc, as the cause of a jump to somewhere else.
+    Reach reach_from(uint16_t pc) const {
+        if (pc == kDriverInitCall) return Reach::kDriverInit;
+        if (pc == kDriverInterruptCall) return Reach::kDriverInterrupt;
+        uint8_t op = memory[pc];
+        if (op == 0xDD || op == 0xFD) op = memory[static_cast<uint16_t>(pc + 1)];
+        if (op == 0xED) {
+            const uint8_t ed = memory[static_cast<uint16_t>(pc + 1)];
+            return (ed & 0xC7u) == 0x45u ? Reach::kReturn : Reach::kRunOn;  // RETN and RETI
+        }
+        if (op == 0xCD || (op & 0xC7u) == 0xC4u) return Reach::kCall;
+        if ((op & 0xC7u) == 0xC7u) return Reach::kRst;
+        if (op == 0xC3 || (op & 0xC7u) == 0xC2u) return Reach::kJump;
+        if (op == 0xE9) return Reach::kJumpIndirect;
+        if (op == 0x10 || op == 0x18 || (op & 0xE7u) == 0x20u) return Reach::kJumpRelative;
+        if (op == 0xC9 || (op & 0xC7u) == 0xC0u) return Reach::kReturn;
+        return Reach::kRunOn;
+    }
+
+    void fetched(uint16_t address) {
+        // A fetch at the address the instruction starts at: a new instruction.
+        const bool starts = !after_prefix;
+        if (starts) {
+            previous_pc = current_pc;
+            current_pc = address;
+        }
+        if (address == kDriverAfterInit) init_returned = true;
+        const bool owned = owner[address] != 0;
+        // The interrupt entry returns to wherever it came from: only a
+        // block's code or the driver's loop ends the straying.
+        if ((owner[address] & kLoaded) != 0 || address < kDriverSize) astray = false;
+        if (!owned && last_fetch_owned && !astray) {
+            astray = true;
+            if (after_interrupt)
+                note(EventKind::kFetchUnloaded, address, interrupt_vector, Reach::kInterrupt);
+            else if (!starts)
+                note(EventKind::kFetchUnloaded, address, current_pc, Reach::kRunOn);
+            else if (static_cast<uint16_t>(address - previous_pc) <= 4 && previous_pc >= kDriverSize)
+                // Right after the instruction before: a condition that did
+                // not hold lets it run on.
+                note(EventKind::kFetchUnloaded, address, previous_pc, Reach::kRunOn);
+            else
+                note(EventKind::kFetchUnloaded, address, previous_pc, reach_from(previous_pc));
+        }
+        after_interrupt = false;
+        last_fetch_owned = owned;
+    }
+};
+
+namespace {
+
+MachineState& of(void* data) { return *static_cast<MachineState*>(data); }
+
+Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
+    MachineState& m = of(data);
+    if (m1) m.fetched(address);
+    return m.memory[address];
+}
+
+void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
+    MachineState& m = of(data);
+    m.memory[address] = value;
+    m.owner[address] = static_cast<uint8_t>(m.owner[address] | kWritten);
+}
+
+Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* data) {
+    const MachineState& m = of(data);
+    if (ay_select_port(port) && m.ay_selected < kAyRegisters) return m.frame.ay[m.ay_selected];
+    return 0xFF;  // no key pressed, nothing on the bus
+}
+
+void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
+    MachineState& m = of(data);
+    if (ay_select_port(port)) {
+        m.ay_selected = value;
+    } else if (ay_write_port(port)) {
+        const uint8_t r = m.ay_selected;
+        if (r >= kAyRegisters) return;  // the I/O ports and registers that are not there
+        m.frame.ay[r] = static_cast<uint8_t>(value & kRegisterMask[r]);
+        if (r == 13) ++m.frame.envelope_restarts;
+        if (r >= 8 && r <= 10 && (value & 0x1F) != 0) ++m.frame.volume_writes;
+    } else if (ula_port(port)) {
+        if (((value ^ m.ula) & 0x10u) != 0) ++m.frame.beeper_changes;
+        m.ula = value;
+    } else {
+        m.note(EventKind::kForeignPort, port, value, Reach::kRunOn);
+    }
+}
+
+Z80EX_BYTE interrupt_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }  // the idle bus
+
+void put_driver(MachineState& m, uint16_t inter) {
+    const uint8_t init_lo = static_cast<uint8_t>(m.init & 0xFFu);
+    const uint8_t init_hi = static_cast<uint8_t>(m.init >> 8);
+    const uint8_t own_handler[] = {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x5E, 0xFB, kCpuHalt, 0x18, 0xFA};
+    const uint8_t with_interrupt[] = {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x56, 0xFB, kCpuHalt,
+                                      0xCD, static_cast<uint8_t>(inter & 0xFFu), static_cast<uint8_t>(inter >> 8),
+                                      0x18, 0xF7};
+    static_assert(sizeof with_interrupt == kDriverSize, "the driver's size");
+    if (inter == 0)
+        std::memcpy(m.memory, own_handler, sizeof own_handler);
+    else
+        std::memcpy(m.memory, with_interrupt, sizeof with_interrupt);
+    for (uint16_t a = 0; a < kDriverSize; ++a) m.owner[a] = kDriver;
+    m.memory[kInterruptEntry] = 0xFB;  // EI; the fill's RET follows
+    m.owner[kInterruptEntry] = kDriver;
+    m.owner[kInterruptEntry + 1] = kDriver;
+}
+
+void set_registers(Z80EX_CONTEXT* cpu, const AySong& song) {
+    const Z80EX_WORD pair = static_cast<Z80EX_WORD>((song.hi_reg << 8) | song.lo_reg);
+    for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY})
+        z80ex_set_reg(cpu, r, pair);
+    z80ex_set_reg(cpu, regSP, song.sp);
+    z80ex_set_reg(cpu, regPC, 0);
+    z80ex_set_reg(cpu, regI, 0);
+    z80ex_set_reg(cpu, regIM, 0);
+    z80ex_set_reg(cpu, regIFF1, 0);
+    z80ex_set_reg(cpu, regIFF2, 0);
+}
+
+// A stack that grows down into loaded bytes overwrites them with its first push.
+void check_stack(MachineState& m, const AySong& song) {
+    const uint16_t below = static_cast<uint16_t>(song.sp - 1);
+    if ((m.owner[below] & kLoaded) == 0) return;
+    uint16_t block_at = 0;
+    for (const AyBlock& b : song.blocks)
+        if (b.data_at >= 0 && static_cast<uint16_t>(below - b.address) < b.loaded) block_at = b.address;
+    m.note(EventKind::kStackInBlock, song.sp, block_at, Reach::kRunOn);
+}
+
+}  // namespace
+
+bool Frame::silent() const {
+    if (beeper_changes != 0 || volume_writes != 0) return false;
+    const uint8_t mixer = ay[7];
+    for (int channel = 0; channel < 3; ++channel) {
+        uint8_t volume = ay[static_cast<size_t>(8 + channel)];
+        if ((volume & 0x10u) != 0 && envelope_done) volume = 0;
+        const bool tone_off = (mixer >> channel & 1u) != 0;
+        const bool noise_off = (mixer >> (channel + 3) & 1u) != 0;
+        if (volume != 0 && !(tone_off && noise_off)) return false;
+    }
+    return true;
+}
+
+uint64_t Frame::digest() const {
+    // FNV-1a over the registers and the counts.
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](uint8_t byte) {
+        h ^= byte;
+        h *= 0x100000001B3ull;
+    };
+    for (uint8_t r : ay) add(r);
+    for (uint16_t count : {envelope_restarts, beeper_changes, volume_writes}) {
+        add(static_cast<uint8_t>(count & 0xFFu));
+        add(static_cast<uint8_t>(count >> 8));
+    }
+    add(envelope_done ? 1 : 0);
+    return h;
+}
+
+SongMachine::SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames)
+    : state_(std::make_unique<MachineState>()) {
+    MachineState& m = *state_;
+    m.init_frames = init_frames;
+    std::memset(m.memory, 0, sizeof m.memory);
+    std::memset(m.memory, 0xC9, 0x100);
+    std::memset(m.memory + 0x100, 0xFF, 0x4000 - 0x100);
+    std::memset(m.owner, 0, sizeof m.owner);
+    if (song < 0 || static_cast<size_t>(song) >= ay.songs.size()) return;
+    const AySong& s = ay.songs[static_cast<size_t>(song)];
+    if (s.blocks.empty()) return;  // players refuse it: no data
+    m.loaded = true;
+    for (const AyBlock& b : s.blocks) {
+        if (b.data_at < 0) continue;
+        // The reader cut loaded at the file's end and at 0xFFFF; the checks
+        // keep that promise here too.
+        const size_t available = bytes.size() > static_cast<size_t>(b.data_at)
+                                     ? bytes.size() - static_cast<size_t>(b.data_at) : 0;
+        const size_t length = std::min({static_cast<size_t>(b.loaded), available,
+                                        static_cast<size_t>(0x10000 - b.address)});
+        std::memcpy(m.memory + b.address, bytes.data() + b.data_at, length);
+        std::memset(m.owner + b.address, kLoaded, length);
+    }
+    m.init = s.init != 0 ? s.init : s.blocks.front().address;
+    put_driver(m, s.inter);
+    m.cpu = z80ex_create(read_memory, &m, write_memory, &m, read_port, &m, write_port, &m, interrupt_vector, &m);
+    set_registers(m.cpu, s);
+    check_stack(m, s);
+}
+
+SongMachine::~SongMachine() {
+    if (state_->cpu != nullptr) z80ex_destroy(state_->cpu);
+}
+
+bool SongMachine::loaded() const { return state_->loaded; }
+int32_t SongMachine::frames() const { return state_->frames; }
+bool SongMachine::init_returned() const { return state_->init_returned; }
+bool SongMachine::stopped() const { return state_->stopped; }
+uint16_t SongMachine::init_address() const { return state_->init; }
+const std::vector<Event>& SongMachine::events() const { return state_->events; }
+uint8_t SongMachine::peek(uint16_t address) const { return state_->memory[address]; }
+
+Frame SongMachine::run_frame() {
+    MachineState& m = *state_;
+    m.frame.envelope_restarts = 0;
+    m.frame.beeper_changes = 0;
+    m.frame.volume_writes = 0;
+    if (!m.loaded) return m.frame;
+    Z80EX_CONTEXT* cpu = m.cpu;
+    int32_t t = m.carry;
+    // The ULA holds the interrupt line for 32 T-states at the frame's start.
+    bool interrupt = true;
+    while (t < kFrameTStates && !m.stopped) {
+        if (interrupt) {
+            if (t >= 32) {
+                interrupt = false;
+            } else if (z80ex_int_possible(cpu)) {
+                m.interrupt_vector = z80ex_get_reg(cpu, regIM) == 2
+                                         ? static_cast<uint16_t>(z80ex_get_reg(cpu, regI) << 8 | 0xFF)
+                                         : kInterruptEntry;
+                const int taken = z80ex_int(cpu);
+                if (taken > 0) {
+                    t += taken;
+                    interrupt = false;
+                    m.after_interrupt = true;
+                    continue;
+                }
+            }
+        }
+        if (z80ex_doing_halt(cpu)) {
+            if (z80ex_get_reg(cpu, regIFF1) == 0) {
+                m.note(EventKind::kHaltInterruptsOff, m.current_pc, 0, Reach::kRunOn);
+                m.stopped = true;
+                break;
+            }
+            if (!interrupt) t = kFrameTStates;  // nothing runs until the next interrupt
+            else t += 4;
+            continue;
+        }
+        t += z80ex_step(cpu);
+        // A prefix is a step of its own: the fetch that follows belongs to
+        // the same instruction.
+        m.after_prefix = z80ex_last_op_type(cpu) != 0;
+    }
+    m.carry = m.stopped ? 0 : t - kFrameTStates;
+    ++m.frames;
+    m.envelope_age = m.frame.envelope_restarts != 0 ? 0 : std::min(m.envelope_age + kFrameTStates, 1 << 30);
+    m.frame.envelope_done = envelope_ended(m.frame.ay, m.envelope_age);
+    if (!m.init_returned && !m.init_noted && m.frames >= m.init_frames) {
+        m.init_noted = true;
+        m.note(EventKind::kInitNeverReturns, m.init, z80ex_get_reg(cpu, regPC), Reach::kRunOn);
+    }
+    return m.frame;
+}
+
+}  // namespace vortil::emu

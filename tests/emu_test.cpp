@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The song machine and the length finder: a song loaded as players load
+// it, what its code does that players cannot follow, and where its sound
+// loops or ends, on AY files made byte by byte with a few lines of Z80.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "ay_reader.h"
+#include "handmade_ay.h"
+#include "song_length.h"
+#include "song_machine.h"
+
+namespace {
+
+using namespace vortil;
+using namespace vortil::emu;
+
+std::string code(std::initializer_list<int> bytes) {
+    std::string out;
+    for (int b : bytes) out.push_back(static_cast<char>(b));
+    return out;
+}
+
+struct Block {
+    unsigned address;
+    std::string bytes;
+    unsigned length = 0;  // 0: the bytes' own length
+};
+
+// One song: header, table, name, data and points records, the block list,
+// then the blocks' bytes in list order.
+std::string one_song(unsigned hi, unsigned lo, unsigned sp, unsigned init, unsigned inter,
+                     const std::vector<Block>& blocks) {
+    const size_t list = 46;
+    size_t at = list + 6 * blocks.size() + 2;
+    size_t size = at;
+    for (const Block& b : blocks) size += b.bytes.size();
+    Handmade ay(size);
+    ay.songs(1);
+    ay.pointer(18, 20);
+    ay.entry(20, 0, 24, 26);
+    ay.text(24, "S");
+    ay.data(26, hi, lo, 40, list);
+    ay.points(40, sp, init, inter);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const Block& b = blocks[k];
+        ay.block(list, static_cast<unsigned>(k), b.address,
+                 b.length != 0 ? b.length : static_cast<unsigned>(b.bytes.size()), static_cast<long>(at));
+        ay.put(at, b.bytes);
+        at += b.bytes.size();
+    }
+    return ay.bytes;
+}
+
+struct Loaded {
+    std::string bytes;
+    AyFile ay;
+};
+
+Loaded read(const std::string& bytes) {
+    Loaded l{bytes, {}};
+    std::string why;
+    EXPECT_TRUE(read_ay_file(l.bytes, l.ay, why)) << why;
+    return l;
+}
+
+TEST(SongMachine, LoadsMemoryAsPlayersDo) {
+    // The second block overwrites the first where they overlap; the third
+    // is cut at the file's end (it claims 100 bytes).
+    Loaded l = read(one_song(0, 0, 0xF000, 0x8000, 0x8000,
+                             {{0x8000, code({0xC9, 0x11, 0x22, 0x33})},
+                              {0x8002, code({0x44})},
+                              {0xA000, code({0x55, 0x66}), 100}}));
+    SongMachine m(l.bytes, l.ay, 0, 100);
+    ASSERT_TRUE(m.loaded());
+    const struct {
+        uint16_t address;
+        uint8_t value;
+    } cases[] = {
+        {0x0000, 0xF3}, {0x0001, 0xCD}, {0x0002, 0x00}, {0x0003, 0x80},  // DI; CALL 8000h
+        {0x0004, 0xED}, {0x0005, 0x56}, {0x0006, 0xFB}, {0x0007, 0x76},  // IM 1; EI; HALT
+        {0x0008, 0xCD}, {0x0009, 0x00}, {0x000A, 0x80}, {0x000B, 0x18}, {0x000C, 0xF7},
+        {0x0038, 0xFB}, {0x0039, 0xC9}, {0x00FF, 0xC9}, {0x0100, 0xFF}, {0x3FFF, 0xFF},
+        {0x4000, 0x00}, {0x8000, 0xC9}, {0x8001, 0x11}, {0x8002, 0x44}, {0x8003, 0x33},
+        {0xA000, 0x55}, {0xA001, 0x66}, {0xA002, 0x00}, {0xFFFF, 0x00},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m.peek(c.address), c.value) << std::hex << c.address;
+}
+
+TEST(SongMachine, DriverForASongWithItsOwnHandler) {
+    Loaded l = read(one_song(0, 0, 0xF000, 0, 0, {{0x9000, code({0xC9})}}));
+    SongMachine m(l.bytes, l.ay, 0, 100);
+    EXPECT_EQ(m.init_address(), 0x9000);  // init 0: the first block's address
+    const uint8_t want[] = {0xF3, 0xCD, 0x00, 0x90, 0xED, 0x5E, 0xFB, 0x76, 0x18, 0xFA};
+    for (uint16_t a = 0; a < sizeof want; ++a) EXPECT_EQ(m.peek(a), want[a]) << a;
+}
+
+TEST(SongMachine, RegistersAsPlayersSetThem) {
+    // init stores SP, IX, IY, HL, DE, BC, AF, HL', DE', BC' and AF' at 0x9000.
+    const std::string store = code({0xED, 0x73, 0x00, 0x90, 0xDD, 0x22, 0x02, 0x90, 0xFD, 0x22, 0x04, 0x90,
+                                    0x22, 0x06, 0x90, 0xED, 0x53, 0x08, 0x90, 0xED, 0x43, 0x0A, 0x90,
+                                    0xF5, 0xE1, 0x22, 0x0C, 0x90, 0xD9, 0x22, 0x0E, 0x90, 0xED, 0x53, 0x10, 0x90,
+                                    0xED, 0x43, 0x12, 0x90, 0xD9, 0x08, 0xF5, 0xE1, 0x22, 0x14, 0x90, 0x08, 0xC9});
+    Loaded l = read(one_song(0x12, 0x34, 0xF000, 0x8000, 0x8000, {{0x8000, store}}));
+    SongMachine m(l.bytes, l.ay, 0, 100);
+    m.run_frame();
+    EXPECT_TRUE(m.init_returned());
+    auto word = [&m](uint16_t at) { return m.peek(at) | m.peek(static_cast<uint16_t>(at + 1)) << 8; };
+    EXPECT_EQ(word(0x9000), 0xF000 - 2);  // the driver's CALL of init pushed its return address
+    for (uint16_t at = 0x9002; at <= 0x9014; at = static_cast<uint16_t>(at + 2))
+        EXPECT_EQ(word(at), 0x1234) << std::hex << at;
+    EXPECT_TRUE(m.events().empty());
+}
+
+TEST(SongMachine, RefusesASongWithoutBlocks) {
+    Loaded l = read(one_song(0, 0, 0xF000, 0x8000, 0x8000, {}));
+    SongMachine m(l.bytes, l.ay, 0, 100);
+    EXPECT_FALSE(m.loaded());
+    EXPECT_EQ(measure_song(l.bytes, l.ay, 0).heard, Heard::kRefused);
+    EXPECT_TRUE(check_song(l.bytes, l.ay, 0).refused);
+}
+
+// What code does that players cannot follow: one event each, with what led there.
+TEST(SongMachine, EventsOfCodePlayersCannotFollow) {
+    const struct {
+        const char* what;
+        unsigned sp, init, inter;
+        std::string bytes;  // at 0x8000
+        EventKind kind;
+        uint16_t address, from;
+        Reach how;
+    } cases[] = {
+        {"call", 0xF000, 0x8000, 0x8000, code({0xCD, 0x00, 0xC0, 0xC9}), EventKind::kFetchUnloaded, 0xC000, 0x8000, Reach::kCall},
+        {"jump", 0xF000, 0x8000, 0x8000, code({0xC3, 0x6B, 0x0D}), EventKind::kFetchUnloaded, 0x0D6B, 0x8000, Reach::kJump},
+        {"rst", 0xF000, 0x8000, 0x8000, code({0xD7, 0xC9}), EventKind::kFetchUnloaded, 0x0010, 0x8000, Reach::kRst},
+        {"return", 0xF000, 0x8000, 0x8000, code({0x21, 0x00, 0x50, 0xE5, 0xC9}), EventKind::kFetchUnloaded, 0x5000, 0x8004, Reach::kReturn},
+        {"running on", 0xF000, 0x8000, 0x8000, code({0x00, 0x00}), EventKind::kFetchUnloaded, 0x8002, 0x8001, Reach::kRunOn},
+        {"init elsewhere", 0xF000, 0x9000, 0x8000, code({0xC9}), EventKind::kFetchUnloaded, 0x9000, 0x0001, Reach::kDriverInit},
+        {"interrupt elsewhere", 0xF000, 0x8000, 0x9000, code({0xC9}), EventKind::kFetchUnloaded, 0x9000, 0x0008, Reach::kDriverInterrupt},
+        // I = 20h: the IM 2 vector at 20FFh reads FFFFh from the fill.
+        {"IM 2 vector", 0xF000, 0x8000, 0, code({0x3E, 0x20, 0xED, 0x47, 0xC9}), EventKind::kFetchUnloaded, 0xFFFF, 0x20FF, Reach::kInterrupt},
+        {"halt", 0xF000, 0x8000, 0x8000, code({0xF3, 0x76}), EventKind::kHaltInterruptsOff, 0x8001, 0, Reach::kRunOn},
+        {"port", 0xF000, 0x8000, 0x8000, code({0x01, 0xFD, 0x7F, 0x3E, 0x10, 0xED, 0x79, 0xC9}), EventKind::kForeignPort, 0x7FFD, 0x10, Reach::kRunOn},
+        {"init runs on", 0xF000, 0x8000, 0x8000, code({0x18, 0xFE}), EventKind::kInitNeverReturns, 0x8000, 0x8000, Reach::kRunOn},
+        {"stack", 0x8004, 0x8000, 0x8000, code({0xC9, 0, 0, 0, 0}), EventKind::kStackInBlock, 0x8004, 0x8000, Reach::kRunOn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l = read(one_song(0, 0, c.sp, c.init, c.inter, {{0x8000, c.bytes}}));
+        SongMachine m(l.bytes, l.ay, 0, 3);
+        for (int f = 0; f < 5; ++f) m.run_frame();
+        ASSERT_FALSE(m.events().empty());
+        const Event& e = m.events().front();
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.address, c.address);
+        EXPECT_EQ(e.from, c.from);
+        EXPECT_EQ(e.how, c.how);
+    }
+}
+
+TEST(SongMachine, HaltWithInterruptsOffStopsTheMachine) {
+    Loaded l = read(one_song(0, 0, 0xF000, 0x8000, 0x8000, {{0x8000, code({0xF3, 0x76})}}));
+    SongMachine m(l.bytes, l.ay, 0, 100);
+    m.run_frame();
+    EXPECT_TRUE(m.stopped());
+    EXPECT_FALSE(m.init_returned());
+}
+
+TEST(Frame, SilentWhenNothingCanBeHeard) {
+    const struct {
+        const char* what;
+        uint8_t mixer, volume_a;
+        uint16_t beeper, volume_writes;
+        bool envelope_done, silent;
+    } cases[] = {
+        {"all zero: tone and noise on, volume 0", 0x00, 0, 0, 0, false, true},
+        {"tone A at volume 15", 0x3E, 15, 0, 0, false, false},
+        {"volume 15, tone and noise off", 0x3F, 15, 0, 0, false, true},
+        {"envelope drives A", 0x3E, 0x10, 0, 0, false, false},
+        {"envelope drives A, and has ended at 0", 0x3E, 0x10, 0, 0, true, true},
+        {"volume 15 while an envelope ended", 0x3E, 15, 0, 0, true, false},
+        {"the beeper moved", 0x3F, 0, 3, 0, false, false},
+        {"a volume written during the frame", 0x3F, 0, 0, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        Frame f;
+        f.ay[7] = c.mixer;
+        f.ay[8] = c.volume_a;
+        f.beeper_changes = c.beeper;
+        f.volume_writes = c.volume_writes;
+        f.envelope_done = c.envelope_done;
+        EXPECT_EQ(f.silent(), c.silent) << c.what;
+    }
+}
+
+TEST(FindLoop, EarliestStartAndSmallestPeriod) {
+    const struct {
+        const char* what;
+        std::vector<uint64_t> digests;
+        int32_t confirm;
+        bool found;
+        int32_t start, period;
+    } cases[] = {
+        {"period 3 from 2", {9, 8, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}, 3, true, 2, 3},
+        {"held for too short", {9, 8, 1, 2, 3, 1, 2, 3, 1}, 6, false, 0, 0},
+        {"a period must be seen twice", {9, 1, 2, 3, 4, 5, 1, 2, 3, 4}, 2, false, 0, 0},
+        {"constant from 1", {7, 5, 5, 5, 5, 5}, 3, true, 1, 1},
+        {"nothing repeats", {1, 2, 3, 4, 5, 6, 7, 8}, 1, false, 0, 0},
+        {"a loop broken at the end", {1, 2, 1, 2, 1, 2, 1, 9}, 2, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t start = -1, period = -1;
+        EXPECT_EQ(find_loop(c.digests, c.confirm, start, period), c.found) << c.what;
+        if (!c.found) continue;
+        EXPECT_EQ(start, c.start) << c.what;
+        EXPECT_EQ(period, c.period) << c.what;
+    }
+}
+
+// An interrupt routine at 0x8001 (init is the RET at 0x8000) that counts
+// frames at 0x9000 and plays the count as the tone period of channel A.
+std::string counting_tune(int mask) {
+    return code({0xC9,                                   // init: RET
+                 0x3A, 0x00, 0x90, 0x3C, 0xE6, mask,     // ld a,(9000h); inc a; and mask
+                 0x32, 0x00, 0x90,                       // ld (9000h),a
+                 0x01, 0xFD, 0xFF, 0x16, 0x00, 0xED, 0x51,  // ld bc,FFFDh; ld d,0; out (c),d
+                 0x06, 0xBF, 0xED, 0x79,                 // ld b,BFh; out (c),a
+                 0x06, 0xFF, 0x16, 0x07, 0xED, 0x51,     // R7 :=
+                 0x06, 0xBF, 0x1E, 0x3E, 0xED, 0x59,     //   3Eh (tone A)
+                 0x06, 0xFF, 0x16, 0x08, 0xED, 0x51,     // R8 :=
+                 0x06, 0xBF, 0x1E, 0x0F, 0xED, 0x59,     //   15
+                 0xC9});
+}
+
+// Plays ten frames at volume 15, then sets volume 0 and stays quiet.
+std::string ending_tune() {
+    return code({0xC9,                                   // init: RET
+                 0x3A, 0x00, 0x90, 0xFE, 0x0A, 0xD0,     // ld a,(9000h); cp 10; ret nc
+                 0x3C, 0x32, 0x00, 0x90, 0xFE, 0x0A,     // inc a; ld (9000h),a; cp 10
+                 0x1E, 0x0F, 0x38, 0x02, 0x1E, 0x00,     // ld e,15; jr c,+2; ld e,0
+                 0x01, 0xFD, 0xFF, 0x16, 0x07, 0xED, 0x51,  // R7 :=
+                 0x06, 0xBF, 0x3E, 0x3E, 0xED, 0x79,     //   3Eh
+                 0x06, 0xFF, 0x16, 0x08, 0xED, 0x51,     // R8 :=
+                 0x06, 0xBF, 0xED, 0x59,                 //   e
+                 0xC9});
+}
+
+// init starts envelope shape 0 (down once, then 0) with period 1 on
+// channel A; the interrupt routine (0x8031) does nothing.
+std::string envelope_tune() {
+    return code({0x01, 0xFD, 0xFF, 0x16, 0x07, 0xED, 0x51,  // R7 :=
+                 0x06, 0xBF, 0x1E, 0x3E, 0xED, 0x59,        //   3Eh
+                 0x06, 0xFF, 0x16, 0x08, 0xED, 0x51,        // R8 :=
+                 0x06, 0xBF, 0x1E, 0x10, 0xED, 0x59,        //   envelope
+                 0x06, 0xFF, 0x16, 0x0B, 0xED, 0x51,        // R11 :=
+                 0x06, 0xBF, 0x1E, 0x01, 0xED, 0x59,        //   1
+                 0x06, 0xFF, 0x16, 0x0D, 0xED, 0x51,        // R13 :=
+                 0x06, 0xBF, 0x1E, 0x00, 0xED, 0x59,        //   shape 0
+                 0xC9});
+}
+
+TEST(MeasureSong, LoopsEndsSilenceAndTheCap) {
+    Caps caps;
+    caps.max_frames = 200;
+    caps.silence_frames = 50;
+    caps.confirm_frames = 20;
+    caps.look_every = 10;
+    const struct {
+        const char* what;
+        std::string tune;
+        unsigned inter;
+        Heard heard;
+        int32_t loop_start, loop_frames, end_frame, suggested, frames_run;
+    } cases[] = {
+        {"loops every 16 frames from the first interrupt", counting_tune(0x0F), 0x8001, Heard::kLoop, 1, 16, -1, 17, 40},
+        {"ends where volume 0 begins", ending_tune(), 0x8001, Heard::kEnd, -1, -1, 10, 10, 60},
+        {"never heard", code({0xC9, 0xC9}), 0x8001, Heard::kSilent, -1, -1, -1, -1, 50},
+        {"ends when its envelope has run down", envelope_tune(), 0x8031, Heard::kEnd, -1, -1, 1, 1, 51},
+        {"a period of 256 frames is past the cap", counting_tune(0xFF), 0x8001, Heard::kNothing, -1, -1, -1, -1, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l = read(one_song(0, 0, 0xF000, 0x8000, c.inter, {{0x8000, c.tune}}));
+        const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
+        EXPECT_EQ(got.heard, c.heard);
+        EXPECT_EQ(got.loop_start, c.loop_start);
+        EXPECT_EQ(got.loop_frames, c.loop_frames);
+        EXPECT_EQ(got.end_frame, c.end_frame);
+        EXPECT_EQ(got.suggested, c.suggested);
+        EXPECT_EQ(got.frames_run, c.frames_run);
+    }
+}
+
+TEST(CheckSong, SoundAndEventsWithinItsFrames) {
+    Caps caps;
+    caps.check_frames = 20;
+    Loaded l = read(one_song(0, 0, 0xF000, 0x8000, 0x8001, {{0x8000, counting_tune(0x0F)}}));
+    SongCheck c = check_song(l.bytes, l.ay, 0, caps);
+    EXPECT_TRUE(c.sound);
+    EXPECT_TRUE(c.events.empty());
+    EXPECT_EQ(c.frames_run, 20);
+    Loaded quiet = read(one_song(0, 0, 0xF000, 0x8000, 0x8001, {{0x8000, code({0xC9, 0xC9})}}));
+    EXPECT_FALSE(check_song(quiet.bytes, quiet.ay, 0, caps).sound);
+}
+
+// A song that never lets the CPU rest (DI and a loop that runs for ever)
+// still ends every frame: the caps bound the work.
+TEST(MeasureSong, BusyCodeEndsWithinTheCap) {
+    Caps caps;
+    caps.max_frames = 30;
+    caps.silence_frames = 1000;
+    Loaded l = read(one_song(0, 0, 0xF000, 0x8000, 0x8000, {{0x8000, code({0xF3, 0x18, 0xFE})}}));
+    const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
+    EXPECT_EQ(got.frames_run, 30);
+    EXPECT_EQ(got.heard, Heard::kNothing);  // a silence that repeats is no loop
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vortil /measure, /check and songlen=auto end to end: the test tunes of
+// tests/fixtures/emu assembled with pasmo, described, and run by the built
+// program; its output is compared whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+constexpr const char* kTunes[] = {"loop", "ending", "beeper", "far_call", "halt_di"};
+
+// One song: code file TUNE.bin at 0x8000, init 0x8000 (or init), the
+// interrupt routine at 0x8003.
+std::string description(const std::string& name, const std::string& tune, const std::string& stack = "0xF000",
+                        const std::string& init = "0x8000", const std::string& more = "") {
+    return "creator=Tests\nnewsong=1\nsongname=" + name + "\ncodename1=" + tune +
+           ".bin\ncodestartaddr1=0x8000\nstack=" + stack + "\njpaddr=" + init + "\nintaddr=0x8003\n" + more;
+}
+
+// A directory with every test tune assembled and described: NAME.ini for
+// each tune, and wrong_init.ini, the looping tune with init where nothing is.
+class Tunes {
+public:
+    Tunes() {
+        const std::string pasmo = PASMO_PROGRAM;
+        EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
+        const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
+        support::write_file(dir / "tone_player.inc", support::read_file(fixtures + "tone_player.inc"));
+        for (const char* tune : kTunes) {
+            const std::string name = tune;
+            support::write_file(dir / (name + ".asm"), support::read_file(fixtures + name + ".asm"));
+            support::Run run = support::run_program(dir.path(), {pasmo, "--bin", name + ".asm", name + ".bin"});
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            support::write_file(dir / (name + ".ini"), description(name, name, name == "ending" ? "0x8120" : "0xF000"));
+        }
+        support::write_file(dir / "wrong_init.ini", description("wrong_init", "loop", "0xF000", "0x9000"));
+    }
+    support::Run run(const std::vector<std::string>& args) const { return support::run_vortil(dir.path(), args); }
+
+    support::TempDir dir;
+};
+
+const char* const kLoopLine =
+    "loop.ini: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); songlen=0:01.22\n";
+
+TEST(MeasureProgram, EachSongsLoopOrEnd) {
+    Tunes t;
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"loop", kLoopLine},
+        {"ending", "ending.ini: song 0 \"ending\": ends at frame 31 (0:00.62); songlen=0:00.62\n"},
+        {"beeper", "beeper.ini: song 0 \"beeper\": ends at frame 39 (0:00.78); songlen=0:00.78\n"},
+        {"far_call",
+         "far_call.ini: song 0 \"far_call\": loops from frame 426 (0:08.52) every 2 frames (0:00.04); "
+         "songlen=0:08.56\n"},
+        {"halt_di", "halt_di.ini: song 0 \"halt_di\": ends at frame 21 (0:00.42); songlen=0:00.42\n"},
+        {"wrong_init", "wrong_init.ini: song 0 \"wrong_init\": no sound in its first 0:10; no length to suggest\n"},
+    };
+    std::string all;
+    std::vector<std::string> args = {"/measure"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::Run run = t.run({"/measure", c.name});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.line);
+        EXPECT_EQ(run.err, "");
+        all += c.line;
+        args.push_back(c.name);
+    }
+    // All at once, on every core: the same lines in the order of the names.
+    support::Run run = t.run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, all);
+}
+
+TEST(MeasureProgram, AnAyFileAsADescription) {
+    Tunes t;
+    ASSERT_EQ(t.run({"loop"}).status, 0);
+    support::write_file(t.dir / "LOOP.AY", support::read_file(t.dir / "loop.ay"));
+    support::Run run = t.run({"-MEASURE", "LOOP.AY"});  // an AY file by its extension, in any letter case
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(kLoopLine).replace(0, 8, "LOOP.AY"));
+}
+
+TEST(MeasureProgram, Json) {
+    Tunes t;
+    support::Run run = t.run({"/measure", "/json", "loop", "wrong_init"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "{\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
+              "\"loop_frames\":40,\"end_frame\":null,\"suggested_frames\":61,\"frames_run\":1750}]}\n"
+              "{\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
+              "\"loop_start\":null,\"loop_frames\":null,\"end_frame\":null,\"suggested_frames\":null,"
+              "\"frames_run\":500}]}\n");
+}
+
+// The progress line goes to standard error only when it is a terminal
+// (the golden outputs above show none on a pipe); script(1) gives one.
+TEST(MeasureProgram, ProgressOnATerminal) {
+    Tunes t;
+    const std::string command = support::vortil_binary() + " /measure loop ending >/dev/null";
+    support::Run run = support::run_program(t.dir.path(), {"/usr/bin/script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\rvortil: running songs: 2 of 2"), std::string::npos) << run.out;
+}
+
+TEST(MeasureProgram, FilesItCannotReadAndNoName) {
+    Tunes t;
+    support::Run run = t.run({"/measure", "missing.ay", "loop"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, kLoopLine);  // the others are still run
+    EXPECT_EQ(run.err, "vortil: missing.ay: cannot be read: No such file or directory\n");
+    run = t.run({"/measure"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vortil: /measure needs the name of an AY file or a description: vortil /measure NAME...\n");
+}
+
+TEST(CheckProgram, FindingsAndExitStatus) {
+    Tunes t;
+    const struct {
+        const char* name;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"loop", 0, "loop.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
+        {"ending", 1,
+         "ending.ini: song 0 \"ending\": warning: the stack (0x8120) grows down into the bytes of the block at "
+         "0x8000: its first push overwrites them\n"
+         "ending.ini: song 0 \"ending\": warning: writes 0x10 to port 0x7FFD, which no player decodes (first in "
+         "frame 0); players ignore it\n"
+         "ending.ini: 1 songs run for 0:10 each: 0 errors, 2 warnings\n"},
+        {"beeper", 1,
+         "beeper.ini: song 0 \"beeper\": warning: init (0x8000) has not returned after 0:02: players call the "
+         "interrupt routine (0x8003) only once it does\n"
+         "beeper.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
+        {"far_call", 1,
+         "far_call.ini: song 0 \"far_call\": warning: fetches code at 0xC000, which no block loads and the song "
+         "does not write (players give 0x00 there); reached by CALL from 0x8016\n"
+         "far_call.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
+        {"halt_di", 1,
+         "halt_di.ini: song 0 \"halt_di\": warning: halts at 0x801C with interrupts off in frame 21 (0:00.42): "
+         "players stay halted there, and the song stops\n"
+         "halt_di.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
+        {"wrong_init", 2,
+         "wrong_init.ini: song 0 \"wrong_init\": error: init (0x9000) lies where no block loads (players give 0x00 "
+         "there): the player's call of init runs none of the song's code\n"
+         "wrong_init.ini: song 0 \"wrong_init\": warning: init (0x9000) has not returned after 0:02: players call "
+         "the interrupt routine (0x8003) only once it does\n"
+         "wrong_init.ini: song 0 \"wrong_init\": warning: no sound in its first 0:10 (no AY channel with volume and "
+         "tone or noise, no beeper)\n"
+         "wrong_init.ini: 1 songs run for 0:10 each: 1 errors, 2 warnings\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::Run run = t.run({"/check", c.name});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// songlen=auto: the build measures, the listing says so, and two builds
+// give the same bytes.
+TEST(AutoLength, MeasuredDeterministicAndListed) {
+    Tunes t;
+    support::write_file(t.dir / "album.ini",
+                        "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
+                        "alljpaddr=0x8000\nallintaddr=0x8003\nallsonglen=auto\n"
+                        "newsong=1\nsongname=Measured\n"
+                        "newsong=2\nsongname=Given\nsonglen=0:05\n"
+                        "newsong=3\nsongname=Lost\njpaddr=0x9000\n");
+    support::Run first = t.run({"album", "/debug"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string bytes = support::read_file(t.dir / "album.ay");
+    EXPECT_NE(first.out.find("A=000 : SP=61440 : INIT=32768 : INTER=32771 : LO=000 : LEN=00061 : FADE=00000\n"
+                             "MEASURED: loops from frame 21 (0:00.42) every 40 frames (0:00.8)\n"),
+              std::string::npos)
+        << first.out;
+    EXPECT_NE(first.out.find("LEN=00250 : FADE=00000\n000:"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("MEASURED: no sound in its first 0:10\n"), std::string::npos) << first.out;
+    EXPECT_EQ(first.err,
+              "album.ini:13: warning: song 2: songlen=auto: no sound in its first 0:10; the length stays 0, which "
+              "leaves it to players\n");
+    // The data records carry 61, 250 and 0 frames.
+    support::Run again = t.run({"album"});
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(support::read_file(t.dir / "album.ay"), bytes);
+    support::Run measured = t.run({"/measure", "album.ay"});
+    EXPECT_NE(measured.out.find("song 0 \"Measured\": loops from frame 21"), std::string::npos) << measured.out;
+    // Measuring the written file finds what the build wrote.
+    support::write_file(t.dir / "plain.ini",
+                        "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
+                        "alljpaddr=0x8000\nallintaddr=0x8003\nallsonglen=61\n"
+                        "newsong=1\nsongname=Measured\n"
+                        "newsong=2\nsongname=Given\nsonglen=0:05\n"
+                        "newsong=3\nsongname=Lost\njpaddr=0x9000\nsonglen=0\n");
+    ASSERT_EQ(t.run({"plain"}).status, 0);
+    EXPECT_EQ(support::read_file(t.dir / "plain.ay"), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Unpack remarks what running a song without a length found; a song with
+// a length gets no remark, and the description builds the same bytes.
+TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
+    Tunes t;
+    support::write_file(t.dir / "pair.ini",
+                        "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
+                        "alljpaddr=0x8000\nallintaddr=0x8003\n"
+                        "newsong=1\nsongname=Open\n"
+                        "newsong=2\nsongname=Timed\nsonglen=100\n");
+    ASSERT_EQ(t.run({"pair"}).status, 0);
+    const std::string bytes = support::read_file(t.dir / "pair.ay");
+    support::write_file(t.dir / "out.ay", bytes);
+    support::Run run = t.run({"/unpack", "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = support::read_file(t.dir / "out.ini");
+    EXPECT_NE(text.find("newsong=0\nsongname=Open\nareg=0\n; Measured by running it: loops from frame 21 (0:00.42) "
+                        "every 40 frames (0:00.8); songlen=0:01.22 would give that length.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("newsong=1\nsongname=Timed\nareg=0\nsonglen=0:02\n"), std::string::npos) << text;
+    ASSERT_EQ(t.run({"out"}).status, 0);
+    EXPECT_EQ(support::read_file(t.dir / "out.ay"), bytes);
+}
+
+}  // namespace
+
+#include <memory>
+
+#include "build.h"
+
+namespace {
+
+// The AY file assembled in memory, which songs are run on, is the file the
+// writer writes: for the demo, and for songlen=auto once measured.
+TEST(AyImage, IsTheFileTheWriterWrites) {
+    const std::string examples = support::source_dir() + "/examples/";
+    for (const std::string lengths : {"", "allsonglen=auto\n"}) {
+        SCOPED_TRACE(lengths);
+        support::TempDir dir;
+        std::string demo = support::read_file(examples + "demo.ini");
+        if (!lengths.empty())  // every song measured: the demo's own lengths go
+            for (size_t at; (at = demo.find("\nsonglen=")) != std::string::npos;)
+                demo.erase(at + 1, demo.find('\n', at + 1) - at);
+        support::write_file(dir / "GAME1.ini", lengths + demo);
+        for (const char* name : {"player.bin", "tunes.bin"})
+            support::write_file(dir / name, support::read_file(examples + name));
+        support::InDir in(dir.path());
+        vortil::RunSettings settings;
+        settings.the_ini_path = "GAME1.ini";
+        settings.the_ay_path = "GAME1.ay";
+        std::string image;
+        vortil::BuildStages stages;
+        stages.write = false;
+        stages.image = &image;
+        auto model = std::make_unique<vortil::Model>();
+        ASSERT_EQ(vortil::build_ay(*model, settings, vortil::system_io(), stages), vortil::BuildResult::kDone);
+        EXPECT_FALSE(support::exists(dir / "GAME1.ay"));
+        model = std::make_unique<vortil::Model>();
+        ASSERT_EQ(vortil::build_ay(*model, settings), vortil::BuildResult::kDone);
+        EXPECT_EQ(image, support::read_file(dir / "GAME1.ay"));
+        EXPECT_EQ(model->SONG[0].songlen, lengths.empty() ? 120 : 121);  // given, or measured: from frame 1, every 120
+    }
+}
+
+}  // namespace
