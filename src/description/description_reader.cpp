@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "file_replace.h"
+#include "format.h"
 #include "line_syntax.h"
 #include "messages.h"
 
@@ -25,24 +25,6 @@ constexpr size_t kMaxLine = size_t{1} << 20;              // bytes of a line tha
 constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole description
 constexpr int kMaxWarnings = 100;
 constexpr size_t kShownBytes = 60;  // of a key or value quoted in a message
-
-#ifdef __MINGW_PRINTF_FORMAT  // Windows: MinGW's C99 printf, not msvcrt's
-std::string format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
-#else
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-#endif
-
-std::string format(const char* fmt, ...) {
-    va_list args, again;
-    va_start(args, fmt);
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0u, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-    va_end(again);
-    return text;
-}
 
 // A key or value as a message quotes it: lowercased when asked, control and
 // non-ASCII bytes escaped (a binary file must not reach the terminal raw),

@@ -5,9 +5,7 @@
 #ifndef VORTIL_MESSAGES_H
 #define VORTIL_MESSAGES_H
 
-#include <cstdarg>
-#include <cstdio>
-#include <string>
+#include "format.h"
 
 namespace vortil::msg {
 
@@ -133,16 +131,8 @@ constexpr const char* kUnpackNameBreak = "a line break or a 0x1A byte";
 constexpr const char* kUnpackReadBack = "the description written cannot be read back: nothing was unpacked";
 constexpr const char* kUnpackListingLost = "its listing could not be written: nothing was unpacked";
 
-// A message with its values filled in, for the texts above.
-inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-inline std::string format(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    return text;
-}
+// A message with its values filled in, for the texts above (format.h).
+using vortil::format;
 
 }  // namespace vortil::msg
 
