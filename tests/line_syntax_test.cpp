@@ -84,6 +84,43 @@ TEST(LineSyntax, LongLinesSplitWhole) {
     EXPECT_EQ(get_useful_strings(key, value, remark), 0);
 }
 
+// The reader follows a line spread over reads with LineShape, fed in
+// pieces; split_line runs it over the whole line. Wherever the line is cut,
+// the pieces must give what split_line gives, and a line once dead must
+// carry nothing.
+TEST(LineSyntax, ShapeInPiecesAgreesWithSplitLine) {
+    const std::string lines[] = {
+        "", "   ", "\t", ";", "  ; x=1", "=", "==", " = ", "=5", "a=", "a= ", "a=;", "a = ;5",
+        "key=value", " Key \t= \t value \t", "k=a=b", "k=Tune ; old", "k=\"", "k= \"abc",
+        "k=\"\"", "k=\"\" ", "k=\"\"\"", "k=\"\" \" ok", "k=\" \"", "k=\"  x  \" ; r", "k=\"a\"b\"",
+        "a\"b=\"c", "k;x=1", "#k=1", "k=\x1a", "k=\xC4\xD6", "k=\"v\"\"", "k=;\"x\"",
+    };
+    for (const std::string& line : lines) {
+        std::string_view key, value;
+        const LineSplit whole = split_line(line, key, value);
+        for (size_t cut = 0; cut <= line.size(); ++cut) {
+            SCOPED_TRACE("'" + line + "' cut at " + std::to_string(cut));
+            LineShape shape;
+            shape.feed(line.data(), cut);
+            const bool dead = shape.dead();
+            shape.feed(line.data() + cut, line.size() - cut);
+            EXPECT_EQ(shape.split(), whole);
+            EXPECT_EQ(shape.carries(), whole != LineSplit::kNothing);
+            if (dead) {
+                EXPECT_EQ(whole, LineSplit::kNothing);
+            }
+            if (whole == LineSplit::kKeyValue) {
+                EXPECT_EQ(line.substr(shape.key_start(), key.size()), key);
+                EXPECT_EQ(line[shape.equals()], '=');
+            }
+        }
+        // One byte at a time, as the reader may get a line at worst.
+        LineShape bytes;
+        for (char c : line) bytes.feed(&c, 1);
+        EXPECT_EQ(bytes.split(), whole) << "'" << line << "' byte by byte";
+    }
+}
+
 TEST(LineSyntax, NonSpaceOffset) {
     EXPECT_EQ(get_non_space_offset("  a", 0), 2u);
     EXPECT_EQ(get_non_space_offset("a  b", 1), 3u);
