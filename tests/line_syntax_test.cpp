@@ -266,4 +266,60 @@ TEST(LineSyntax, Lengths) {
     }
 }
 
+TEST(LineSyntax, LengthsAreTimesThatReadBackExactly) {
+    for (unsigned frames = 0; frames <= 0xFFFF; ++frames) {
+        uint16_t back = 0;
+        const std::string text = length_as_time(static_cast<uint16_t>(frames));
+        ASSERT_EQ(read_length(text, back), LengthRead::kOk) << text;
+        ASSERT_EQ(back, frames) << text;
+    }
+    EXPECT_EQ(length_as_time(1000), "0:20");
+    EXPECT_EQ(length_as_time(9250), "3:05");
+    EXPECT_EQ(length_as_time(120), "0:02.4");
+    EXPECT_EQ(length_as_time(1), "0:00.02");
+    EXPECT_EQ(length_as_time(65535), "21:50.7");
+}
+
+TEST(LineSyntax, LengthsForPeopleGiveTimeAndFrames) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, "none"},
+        {1, "0:00.02 (1 frame)"},
+        {1000, "0:20.00 (1000 frames)"},
+        {9255, "3:05.10 (9255 frames)"},
+        {65535, "21:50.70 (65535 frames)"},
+    };
+    for (const auto& [frames, text] : cases) EXPECT_EQ(length_with_frames(frames), text) << frames;
+}
+
+// A text as a description can carry it: line breaks become blanks, 0x1A
+// bytes go, and the text is cut to 199 bytes after that.
+TEST(LineSyntax, TextsChangedToWhatADescriptionCarries) {
+    const std::string long_text(250, 'x');
+    const struct {
+        const char* name;
+        std::string raw;
+        std::string text;
+        bool line_breaks, eof_bytes;
+        size_t cut_from;
+    } cases[] = {
+        {"as it is", "Game over ; \"=", "Game over ; \"=", false, false, 0},
+        {"empty", "", "", false, false, 0},
+        {"199 bytes", std::string(199, 'y'), std::string(199, 'y'), false, false, 0},
+        {"200 bytes", std::string(200, 'y'), std::string(199, 'y'), false, false, 200},
+        {"LF, CR LF, CR, LF CR", "a\nb\r\nc\rd\n\re", "a b c d  e", true, false, 0},
+        {"0x1A bytes", "\x1a" "a\x1a\x1a" "b", "ab", false, true, 0},
+        {"all three", "line\r\nbreak\x1a" + long_text, "line break" + long_text.substr(0, 189), true, true, 260},
+        {"cut after the changes", std::string(199, 'z') + "\x1a\x1a", std::string(199, 'z'), false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Carried carried = carryable(c.raw);
+        EXPECT_EQ(carried.text, c.text);
+        EXPECT_EQ(carried.line_breaks, c.line_breaks);
+        EXPECT_EQ(carried.eof_bytes, c.eof_bytes);
+        EXPECT_EQ(carried.cut_from, c.cut_from);
+        EXPECT_EQ(carried.changed(), c.line_breaks || c.eof_bytes || c.cut_from != 0);
+    }
+}
+
 }  // namespace

@@ -49,14 +49,6 @@ struct Unpacked {
     bool loads_changed = false;
 };
 
-// A length in frames as a description writes it: M:SS, M:SS.C or M:SS.CC.
-// A frame is two hundredths, so it always reads back as the same frames.
-std::string length_as_time(uint16_t frames);
-
-// A length for people to read: M:SS.CC and the frames ("0:20.00 (1000
-// frames)"), or "none" for 0, which leaves the length to the player.
-std::string length_with_frames(uint16_t frames);
-
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why);
 

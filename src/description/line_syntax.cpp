@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "line_syntax.h"
 
+#include "format.h"
+#include "model.h"
+
 namespace vortil {
 namespace {
 
@@ -226,6 +229,60 @@ LengthRead read_length(std::string_view text, uint16_t& frames) {
     if (value > kMaxFrames) return LengthRead::kTooLong;
     frames = static_cast<uint16_t>(value);
     return LengthRead::kOk;
+}
+
+std::string length_as_time(uint16_t frames) {
+    const unsigned hundredths = frames * 2u;
+    const unsigned minutes = hundredths / 6000, seconds = hundredths / 100 % 60, rest = hundredths % 100;
+    if (rest == 0) return format("%u:%02u", minutes, seconds);
+    if (rest % 10 == 0) return format("%u:%02u.%u", minutes, seconds, rest / 10);
+    return format("%u:%02u.%02u", minutes, seconds, rest);
+}
+
+std::string length_with_frames(uint16_t frames) {
+    if (frames == 0) return "none";
+    const unsigned hundredths = frames * 2u;
+    return format("%u:%02u.%02u (%u %s)", hundredths / 6000, hundredths / 100 % 60, hundredths % 100,
+                  unsigned{frames}, frames == 1 ? "frame" : "frames");
+}
+
+std::string written_value(std::string_view value) {
+    if (value.empty()) return std::string();
+    // A plain value would lose its leading blanks and be taken for a remark
+    // or a quoted value by its first byte; trailing blanks are kept, but no
+    // one sees them (and editors drop them).
+    const bool quote = is_blank(value.front()) || is_blank(value.back()) || value.front() == kRemark ||
+                       value.front() == kQuote;
+    if (!quote) return std::string(value);
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += kQuote;
+    quoted += value;
+    quoted += kQuote;
+    return quoted;
+}
+
+Carried carryable(std::string_view raw) {
+    constexpr auto kMaxText = static_cast<size_t>(kTextSize - 1);
+    Carried carried;
+    std::string& text = carried.text;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r' || c == '\n') {
+            carried.line_breaks = true;
+            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            text.push_back(' ');
+        } else if (c == '\x1a') {
+            carried.eof_bytes = true;
+        } else {
+            text.push_back(c);
+        }
+    }
+    if (text.size() > kMaxText) {
+        carried.cut_from = text.size();
+        text.resize(kMaxText);
+    }
+    return carried;
 }
 
 }  // namespace vortil

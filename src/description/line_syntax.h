@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Description line syntax: how one line of a description becomes a key and
-// a value (the marks, blanks, quotes and remarks, as one state machine),
-// and how a value's text is read as a number or a length.
+// Description line syntax, both ways. Reading: how one line of a
+// description becomes a key and a value (the marks, blanks, quotes and
+// remarks, as one state machine), and how a value's text is read as a
+// number or a length. Writing: the inverse, for descriptions made by the
+// tool: a value written so that its line reads back as it, a length as a
+// time, and a text changed to what a description can carry at all.
 //
 // Contract: stateless functions over text that the caller owns, and the
 // state machine LineShape, which holds no text. They print nothing and
@@ -240,6 +243,37 @@ enum class LengthRead : uint8_t { kOk, kNotALength, kTooLong };
 // M:SS.C or M:SS.CC (SS 00 to 59), turned into frames as hundredths / 2
 // rounded half up. At most 65535 frames.
 LengthRead read_length(std::string_view text, uint16_t& frames);
+
+// A length in frames as a description writes it: M:SS, M:SS.C or M:SS.CC.
+// A frame is two hundredths, so read_length always gives the same frames.
+std::string length_as_time(uint16_t frames);
+
+// A length for people to read: M:SS.CC and the frames ("0:20.00 (1000
+// frames)"), or "none" for 0, which leaves the length to the player.
+std::string length_with_frames(uint16_t frames);
+
+// ---- Writing ---------------------------------------------------------------
+
+// A value as a line writes it, so that split_line gives it back: quoted
+// where blanks at either end, or a remark mark or a quote at its start,
+// would be lost or misread. The value must be one a description can carry
+// (see carryable) and not empty: a line with nothing after "=" carries
+// nothing.
+std::string written_value(std::string_view value);
+
+// A text as a description can carry it, and what had to change.
+struct Carried {
+    std::string text;
+    bool line_breaks = false;  // each CR, LF or CR LF became one blank
+    bool eof_bytes = false;    // 0x1A bytes, which end a description, were dropped
+    size_t cut_from = 0;       // the length before the text was cut to 199 bytes; 0: not cut
+    bool changed() const { return line_breaks || eof_bytes || cut_from != 0; }
+};
+
+// The text with no line break, no 0x1A byte and at most 199 bytes, the most
+// a description's text or file name holds. raw has no NUL byte (the texts
+// of an AY file end at one).
+Carried carryable(std::string_view raw);
 
 }  // namespace vortil
 
