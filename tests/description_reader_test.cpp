@@ -236,6 +236,8 @@ TEST(DescriptionReader, FaultyDescriptions) {
          "GAME1.ini:2: startsong names song 256, but the last song is 0\n", ""},
         {"startsong 65536", "newsong=1\nstartsong= 65536 \n",
          "GAME1.ini:2: startsong names song 65536, but the last song is 0\n", ""},
+        {"startsong quoted with blanks", "newsong=1\nstartsong=\"\t 9 \t\"\n",
+         "GAME1.ini:2: startsong names song 9, but the last song is 0\n", ""},
         {"startsong #101", "startsong=#101\nnewsong=1\nnewsong=1\n",
          "GAME1.ini:1: startsong names song #101, but the last song is 1\n", ""},
         {"startsong -1", "startsong=-1\nnewsong=1\n",
@@ -441,6 +443,13 @@ TEST(DescriptionReader, Warnings) {
          "GAME1.ini:3: warning: codename2 value \"Q.BIN\\x09\" ends in blanks, which are part of the file name\n"},
         {"startsong reads its number leniently", "newsong=1\nnewsong=1\nstartsong=1x\n",
          "GAME1.ini:3: warning: startsong value 1x reads as 1: the text after the number is ignored\n"},
+        // The number as the warning shows it: without the white space before a
+        // decimal, with the blanks after a prefix.
+        {"the text of the number", "newsong=1\nareg=\" \t\v\f7x\"\nstack=$ 2a zz\nstack=\"  -3x\"\n",
+         "GAME1.ini:2: warning: areg value  \\x09\\x0B\\x0C7x reads as 7: the text after the number is ignored\n"
+         "GAME1.ini:3: warning: stack value $ 2a zz reads as $ 2a: the text after the number is ignored\n"
+         "GAME1.ini:4: warning: stack value   -3x reads as -3: the text after the number is ignored\n"
+         "GAME1.ini:4: warning: stack value   -3x does not fit in 16 bits (0 to 65535); 65533 is kept\n"},
         {"normal use", "; remark\n\n   \t\nnewsong=1\njpaddr=DUMMY\nstartsong=This\nallareg=3\nareg=#ff\n"
                        "stack=0xFFFF\nsongname=Tune ; old\nmisc=\"\"\ncreator Me\n", ""},
     };

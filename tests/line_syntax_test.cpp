@@ -84,6 +84,43 @@ TEST(LineSyntax, LongLinesSplitWhole) {
     EXPECT_EQ(get_useful_strings(key, value, remark), 0);
 }
 
+// The reader follows a line spread over reads with LineShape, fed in
+// pieces; split_line runs it over the whole line. Wherever the line is cut,
+// the pieces must give what split_line gives, and a line once dead must
+// carry nothing.
+TEST(LineSyntax, ShapeInPiecesAgreesWithSplitLine) {
+    const std::string lines[] = {
+        "", "   ", "\t", ";", "  ; x=1", "=", "==", " = ", "=5", "a=", "a= ", "a=;", "a = ;5",
+        "key=value", " Key \t= \t value \t", "k=a=b", "k=Tune ; old", "k=\"", "k= \"abc",
+        "k=\"\"", "k=\"\" ", "k=\"\"\"", "k=\"\" \" ok", "k=\" \"", "k=\"  x  \" ; r", "k=\"a\"b\"",
+        "a\"b=\"c", "k;x=1", "#k=1", "k=\x1a", "k=\xC4\xD6", "k=\"v\"\"", "k=;\"x\"",
+    };
+    for (const std::string& line : lines) {
+        std::string_view key, value;
+        const LineSplit whole = split_line(line, key, value);
+        for (size_t cut = 0; cut <= line.size(); ++cut) {
+            SCOPED_TRACE("'" + line + "' cut at " + std::to_string(cut));
+            LineShape shape;
+            shape.feed(line.data(), cut);
+            const bool dead = shape.dead();
+            shape.feed(line.data() + cut, line.size() - cut);
+            EXPECT_EQ(shape.split(), whole);
+            EXPECT_EQ(shape.carries(), whole != LineSplit::kNothing);
+            if (dead) {
+                EXPECT_EQ(whole, LineSplit::kNothing);
+            }
+            if (whole == LineSplit::kKeyValue) {
+                EXPECT_EQ(line.substr(shape.key_start(), key.size()), key);
+                EXPECT_EQ(line[shape.equals()], '=');
+            }
+        }
+        // One byte at a time, as the reader may get a line at worst.
+        LineShape bytes;
+        for (char c : line) bytes.feed(&c, 1);
+        EXPECT_EQ(bytes.split(), whole) << "'" << line << "' byte by byte";
+    }
+}
+
 TEST(LineSyntax, NonSpaceOffset) {
     EXPECT_EQ(get_non_space_offset("  a", 0), 2u);
     EXPECT_EQ(get_non_space_offset("a  b", 1), 3u);
@@ -226,6 +263,62 @@ TEST(LineSyntax, Lengths) {
         if (c.result == LengthRead::kOk) {
             EXPECT_EQ(frames, c.frames) << "'" << c.text << "'";
         }
+    }
+}
+
+TEST(LineSyntax, LengthsAreTimesThatReadBackExactly) {
+    for (unsigned frames = 0; frames <= 0xFFFF; ++frames) {
+        uint16_t back = 0;
+        const std::string text = length_as_time(static_cast<uint16_t>(frames));
+        ASSERT_EQ(read_length(text, back), LengthRead::kOk) << text;
+        ASSERT_EQ(back, frames) << text;
+    }
+    EXPECT_EQ(length_as_time(1000), "0:20");
+    EXPECT_EQ(length_as_time(9250), "3:05");
+    EXPECT_EQ(length_as_time(120), "0:02.4");
+    EXPECT_EQ(length_as_time(1), "0:00.02");
+    EXPECT_EQ(length_as_time(65535), "21:50.7");
+}
+
+TEST(LineSyntax, LengthsForPeopleGiveTimeAndFrames) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, "none"},
+        {1, "0:00.02 (1 frame)"},
+        {1000, "0:20.00 (1000 frames)"},
+        {9255, "3:05.10 (9255 frames)"},
+        {65535, "21:50.70 (65535 frames)"},
+    };
+    for (const auto& [frames, text] : cases) EXPECT_EQ(length_with_frames(frames), text) << frames;
+}
+
+// A text as a description can carry it: line breaks become blanks, 0x1A
+// bytes go, and the text is cut to 199 bytes after that.
+TEST(LineSyntax, TextsChangedToWhatADescriptionCarries) {
+    const std::string long_text(250, 'x');
+    const struct {
+        const char* name;
+        std::string raw;
+        std::string text;
+        bool line_breaks, eof_bytes;
+        size_t cut_from;
+    } cases[] = {
+        {"as it is", "Game over ; \"=", "Game over ; \"=", false, false, 0},
+        {"empty", "", "", false, false, 0},
+        {"199 bytes", std::string(199, 'y'), std::string(199, 'y'), false, false, 0},
+        {"200 bytes", std::string(200, 'y'), std::string(199, 'y'), false, false, 200},
+        {"LF, CR LF, CR, LF CR", "a\nb\r\nc\rd\n\re", "a b c d  e", true, false, 0},
+        {"0x1A bytes", "\x1a" "a\x1a\x1a" "b", "ab", false, true, 0},
+        {"all three", "line\r\nbreak\x1a" + long_text, "line break" + long_text.substr(0, 189), true, true, 260},
+        {"cut after the changes", std::string(199, 'z') + "\x1a\x1a", std::string(199, 'z'), false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Carried carried = carryable(c.raw);
+        EXPECT_EQ(carried.text, c.text);
+        EXPECT_EQ(carried.line_breaks, c.line_breaks);
+        EXPECT_EQ(carried.eof_bytes, c.eof_bytes);
+        EXPECT_EQ(carried.cut_from, c.cut_from);
+        EXPECT_EQ(carried.changed(), c.line_breaks || c.eof_bytes || c.cut_from != 0);
     }
 }
 

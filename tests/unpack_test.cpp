@@ -12,7 +12,6 @@
 #include "ay_reader.h"
 #include "failing_io.h"
 #include "handmade_ay.h"
-#include "line_syntax.h"
 #include "unpack_fixture.h"
 
 using namespace vortil;
@@ -166,31 +165,6 @@ TEST(Unpack, SecondWorkedExampleReadsAsAPersonWouldWriteIt) {
     EXPECT_EQ(rt.unpacked.files[0].name, "OUT/GAME1-1.bin");
     EXPECT_EQ(rt.unpacked.files[0].bytes, code_files().at("PLAYER.BIN"));
     EXPECT_EQ(rt.unpacked.files[1].bytes, code_files().at("TUNE2.BIN"));
-}
-
-TEST(Unpack, LengthsAreTimesThatReadBackExactly) {
-    for (unsigned frames = 0; frames <= 0xFFFF; ++frames) {
-        uint16_t back = 0;
-        const std::string text = length_as_time(static_cast<uint16_t>(frames));
-        ASSERT_EQ(read_length(text, back), LengthRead::kOk) << text;
-        ASSERT_EQ(back, frames) << text;
-    }
-    EXPECT_EQ(length_as_time(1000), "0:20");
-    EXPECT_EQ(length_as_time(9250), "3:05");
-    EXPECT_EQ(length_as_time(120), "0:02.4");
-    EXPECT_EQ(length_as_time(1), "0:00.02");
-    EXPECT_EQ(length_as_time(65535), "21:50.7");
-}
-
-TEST(Unpack, LengthsForPeopleGiveTimeAndFrames) {
-    const std::pair<uint16_t, const char*> cases[] = {
-        {0, "none"},
-        {1, "0:00.02 (1 frame)"},
-        {1000, "0:20.00 (1000 frames)"},
-        {9255, "3:05.10 (9255 frames)"},
-        {65535, "21:50.70 (65535 frames)"},
-    };
-    for (const auto& [frames, text] : cases) EXPECT_EQ(length_with_frames(frames), text) << frames;
 }
 
 // One song in a file laid out by hand: table at 20, data record at 24,

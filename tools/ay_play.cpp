@@ -21,7 +21,7 @@
 
 #include "ay_reader.h"
 #include "gme_probe.h"
-#include "unpack.h"
+#include "line_syntax.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "line_syntax.h"
 #include "song_length.h"
 #include "terminal.h"
 #include "unpack.h"

@@ -51,14 +51,6 @@ struct Unpacked {
     bool loads_changed = false;
 };
 
-// A length in frames as a description writes it: M:SS, M:SS.C or M:SS.CC.
-// A frame is two hundredths, so it always reads back as the same frames.
-std::string length_as_time(uint16_t frames);
-
-// A length for people to read: M:SS.CC and the frames ("0:20.00 (1000
-// frames)"), or "none" for 0, which leaves the length to the player.
-std::string length_with_frames(uint16_t frames);
-
 struct AyFile;  // ay_reader.h
 
 // What running a song found, as a remark beside a song without a length

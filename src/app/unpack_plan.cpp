@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ay_layout.h"
+#include "line_syntax.h"
 #include "messages.h"
 
 namespace vortil::unpacking {
@@ -14,33 +15,17 @@ namespace {
 
 using msg::format;
 
-// A text as a description can carry it: no line break, no 0x1A byte, at
-// most 199 bytes; one warning says what changed.
+// A text as a description can carry it (line_syntax.h), with one warning
+// that says what changed.
 std::string carryable(const std::string& raw, const std::string& what, std::vector<std::string>& warnings) {
-    std::string text;
-    bool breaks = false, eof_bytes = false;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '\r' || c == '\n') {
-            breaks = true;
-            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-            text.push_back(' ');
-        } else if (c == '\x1a') {
-            eof_bytes = true;
-        } else {
-            text.push_back(c);
-        }
-    }
+    const Carried carried = vortil::carryable(raw);
     std::string changes;
     auto add = [&changes](const std::string& change) { changes += (changes.empty() ? "" : "; ") + change; };
-    if (breaks) add(msg::kUnpackLineBreaks);
-    if (eof_bytes) add(msg::kUnpackEofBytes);
-    if (text.size() > static_cast<size_t>(kMaxText)) {
-        add(format(msg::kUnpackTextCut, static_cast<int>(text.size())));
-        text.resize(static_cast<size_t>(kMaxText));
-    }
+    if (carried.line_breaks) add(msg::kUnpackLineBreaks);
+    if (carried.eof_bytes) add(msg::kUnpackEofBytes);
+    if (carried.cut_from != 0) add(format(msg::kUnpackTextCut, static_cast<int>(carried.cut_from)));
     if (!changes.empty()) warnings.push_back(format(msg::kUnpackTextChanged, what.c_str(), changes.c_str()));
-    return text;
+    return carried.text;
 }
 
 // Merged, sorted extents.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "description_writer.h"
+#include "format.h"
 #include "line_syntax.h"
 #include "messages.h"
 #include "unpack_plan.h"
@@ -10,37 +12,16 @@
 namespace vortil {
 namespace {
 
-using msg::format;
 using namespace unpacking;
 
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // ---- the description's text ---------------------------------------------
-
-// A value as a line carries it: quoted where blanks at either end, or a
-// ";" or a quote at its start, would be lost or misread.
-std::string value_of(const std::string& text) {
-    if (text.empty()) return text;
-    const bool quote = is_blank(text.front()) || is_blank(text.back()) || text.front() == ';' ||
-                       text.front() == '"';
-    return quote ? "\"" + text + "\"" : text;
-}
-
-std::string hex(uint16_t value) { return format("0x%04X", static_cast<unsigned>(value)); }
-std::string decimal(unsigned value) { return format("%u", value); }
 
 class Text {
 public:
     Text(const Plan& plan, const std::vector<std::string>& names) : plan_(plan), names_(names) {}
 
-    void remark(const std::string& text) { out_ += "; " + text + "\n"; }
-    void blank() { out_ += "\n"; }
-    void line(const std::string& key, const std::string& value) {
-        if (!value.empty()) out_ += key + "=" + value + "\n";
-    }
     void block(const char* prefix, int slot, const std::string& value) {
-        line(prefix + std::to_string(slot + 1), value);
+        out_.line(prefix + std::to_string(slot + 1), value);
     }
 
     // Registers every code file copied before file and not yet named, so
@@ -50,37 +31,37 @@ public:
     void register_up_to(int file, int spare_slot) {
         if (file == kNoRegion || file < registered_) return;
         if (file > registered_)
-            remark("Named here only so that the code files keep their order in the AY file.");
-        for (; registered_ < file; ++registered_) block("codename", spare_slot, value_of(names_[static_cast<size_t>(registered_)]));
+            out_.remark("Named here only so that the code files keep their order in the AY file.");
+        for (; registered_ < file; ++registered_) block("codename", spare_slot, names_[static_cast<size_t>(registered_)]);
         registered_ = file + 1;
     }
 
     void slot_lines(const char* name_key, const char* addr_key, const Slot& slot) {
-        if (slot.file != kNoRegion) block(name_key, slot.slot, value_of(names_[static_cast<size_t>(slot.file)]));
-        block(addr_key, slot.slot, hex(slot.address));
+        if (slot.file != kNoRegion) block(name_key, slot.slot, names_[static_cast<size_t>(slot.file)]);
+        block(addr_key, slot.slot, hex_word(slot.address));
     }
 
     void header(const std::string& ay_name, const std::string& base) {
-        remark("Unpacked by vortil from " + ay_name + "; \"vortil " + base + "\" builds it again.");
-        line("creator", value_of(plan_.author));
-        line("misc", value_of(plan_.misc));
-        if (plan_.version != 0) line("fileversion", decimal(plan_.version));
-        if (plan_.player_version != 0) line("playerversion", decimal(plan_.player_version));
+        out_.remark("Unpacked by vortil from " + ay_name + "; \"vortil " + base + "\" builds it again.");
+        out_.line("creator", plan_.author);
+        out_.line("misc", plan_.misc);
+        if (plan_.version != 0) out_.line("fileversion", decimal(plan_.version));
+        if (plan_.player_version != 0) out_.line("playerversion", decimal(plan_.player_version));
     }
 
     void defaults() {
         const Shared& s = plan_.shared;
         const SongPlan& first = plan_.songs[0];
         if (!(s.hi || s.lo || s.sp || s.init || s.inter || s.songlen || s.fadelen || !s.blocks.empty())) return;
-        blank();
-        remark("What every song shares.");
-        if (s.hi) line("allareg", decimal(first.hi));
-        if (s.lo) line("allloreg", decimal(first.lo));
-        if (s.sp) line("allstack", hex(first.sp));
-        if (s.init) line("alljpaddr", hex(first.init));
-        if (s.inter) line("allintaddr", hex(first.inter));
-        if (s.songlen) line("allsonglen", length_as_time(first.songlen));
-        if (s.fadelen) line("allfadelen", length_as_time(first.fadelen));
+        out_.blank();
+        out_.remark("What every song shares.");
+        if (s.hi) out_.line("allareg", decimal(first.hi));
+        if (s.lo) out_.line("allloreg", decimal(first.lo));
+        if (s.sp) out_.line("allstack", hex_word(first.sp));
+        if (s.init) out_.line("alljpaddr", hex_word(first.init));
+        if (s.inter) out_.line("allintaddr", hex_word(first.inter));
+        if (s.songlen) out_.line("allsonglen", length_as_time(first.songlen));
+        if (s.fadelen) out_.line("allfadelen", length_as_time(first.fadelen));
         for (const Slot& slot : s.blocks) slot_lines("allcodename", "allcodestartaddr", slot);
         registered_ = s.files;
     }
@@ -88,17 +69,17 @@ public:
     void song(size_t number, const std::string& measured = "") {
         const SongPlan& song = plan_.songs[number];
         const Shared& s = plan_.shared;
-        blank();
-        line("newsong", decimal(static_cast<unsigned>(number)));
-        line("songname", value_of(song.name));
-        if (!s.hi) line("areg", decimal(song.hi));
-        if (!s.lo && song.lo != 0) line("loreg", decimal(song.lo));
-        if (!s.sp) line("stack", hex(song.sp));
-        if (!s.init) line("jpaddr", hex(song.init));
-        if (!s.inter) line("intaddr", hex(song.inter));
-        if (!s.songlen && song.songlen != 0) line("songlen", length_as_time(song.songlen));
-        if (!s.fadelen && song.fadelen != 0) line("fadelen", length_as_time(song.fadelen));
-        if (song.songlen == 0 && !measured.empty()) remark(measured);
+        out_.blank();
+        out_.line("newsong", decimal(static_cast<unsigned>(number)));
+        out_.line("songname", song.name);
+        if (!s.hi) out_.line("areg", decimal(song.hi));
+        if (!s.lo && song.lo != 0) out_.line("loreg", decimal(song.lo));
+        if (!s.sp) out_.line("stack", hex_word(song.sp));
+        if (!s.init) out_.line("jpaddr", hex_word(song.init));
+        if (!s.inter) out_.line("intaddr", hex_word(song.inter));
+        if (!s.songlen && song.songlen != 0) out_.line("songlen", length_as_time(song.songlen));
+        if (!s.fadelen && song.fadelen != 0) out_.line("fadelen", length_as_time(song.fadelen));
+        if (song.songlen == 0 && !measured.empty()) out_.remark(measured);
 
         const int list_end = static_cast<int>(song.loaded.size());
         for (const Slot& slot : song.loaded) {
@@ -110,57 +91,43 @@ public:
         }
         const bool parked_at_4 = !song.parked.empty() && song.parked[0].slot == kClassicSlots - 1;
         if (song.gap_word && !parked_at_4) {
-            remark(format("Block 4 is not loaded (the list ends at block %d): it only keeps the zero "
-                          "word the AY file has after this song's list.", list_end + 1));
-            block("codestartaddr", kClassicSlots - 1, hex(kUnloadedAddress));
+            out_.remark(format("Block 4 is not loaded (the list ends at block %d): it only keeps the zero "
+                               "word the AY file has after this song's list.", list_end + 1));
+            block("codestartaddr", kClassicSlots - 1, hex_word(kUnloadedAddress));
         }
         for (const Slot& slot : song.parked) {
             register_up_to(slot.file, list_end);
-            remark(format("Block %d is not loaded (the list ends at block %d): it keeps bytes of the "
-                          "AY file that no block loads.", slot.slot + 1, list_end + 1));
+            out_.remark(format("Block %d is not loaded (the list ends at block %d): it keeps bytes of the "
+                               "AY file that no block loads.", slot.slot + 1, list_end + 1));
             slot_lines("codename", "codestartaddr", slot);
         }
     }
 
     void footer() {
         if (plan_.first_song == 0) return;
-        blank();
-        line("startsong", decimal(static_cast<unsigned>(plan_.first_song)));
+        out_.blank();
+        out_.line("startsong", decimal(static_cast<unsigned>(plan_.first_song)));
     }
 
-    const std::string& text() const { return out_; }
+    const std::string& text() const { return out_.text(); }
 
 private:
     const Plan& plan_;
     const std::vector<std::string>& names_;
-    std::string out_;
+    DescriptionWriter out_;
     int registered_ = 0;  // files 0 to registered_ - 1 are in the registry
 };
 
 // Why base cannot name code files in a description, or "".
 std::string bad_base(const std::string& base, size_t files) {
-    if (base.find_first_of(std::string("\r\n\x1a", 3)) != std::string::npos) return msg::kUnpackNameBreak;
+    const Carried carried = carryable(base);
+    if (carried.line_breaks || carried.eof_bytes) return msg::kUnpackNameBreak;
     const std::string longest = base + "-" + std::to_string(files) + ".bin";
     if (longest.size() > static_cast<size_t>(kMaxText)) return msg::kUnpackNameTooLong;
     return "";
 }
 
 }  // namespace
-
-std::string length_as_time(uint16_t frames) {
-    const unsigned hundredths = frames * 2u;
-    const unsigned minutes = hundredths / 6000, seconds = hundredths / 100 % 60, rest = hundredths % 100;
-    if (rest == 0) return format("%u:%02u", minutes, seconds);
-    if (rest % 10 == 0) return format("%u:%02u.%u", minutes, seconds, rest / 10);
-    return format("%u:%02u.%02u", minutes, seconds, rest);
-}
-
-std::string length_with_frames(uint16_t frames) {
-    if (frames == 0) return "none";
-    const unsigned hundredths = frames * 2u;
-    return format("%u:%02u.%02u (%u %s)", hundredths / 6000, hundredths / 100 % 60, hundredths % 100,
-                  unsigned{frames}, frames == 1 ? "frame" : "frames");
-}
 
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why, SongRemark measure) {

@@ -3,15 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "file_io.h"
+#include "format.h"
+#include "line_source.h"
 #include "line_syntax.h"
 #include "messages.h"
 
@@ -21,28 +20,8 @@ namespace {
 constexpr uint16_t kNoSong = 0xFFFF;      // current_song before the first newsong
 constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
 constexpr uint16_t kDummyAddress = 0x1B;
-constexpr size_t kMaxLine = size_t{1} << 20;              // bytes of a line that carries a key
-constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole description
 constexpr int kMaxWarnings = 100;
 constexpr size_t kShownBytes = 60;  // of a key or value quoted in a message
-
-#ifdef __MINGW_PRINTF_FORMAT  // Windows: MinGW's C99 printf, not msvcrt's
-std::string format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
-#else
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-#endif
-
-std::string format(const char* fmt, ...) {
-    va_list args, again;
-    va_start(args, fmt);
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0u, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-    va_end(again);
-    return text;
-}
 
 // A key or value as a message quotes it: lowercased when asked, control and
 // non-ASCII bytes escaped (a binary file must not reach the terminal raw),
@@ -69,7 +48,6 @@ std::string shown(std::string_view text, bool lower = false) {
 
 std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : shown(key, true); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Prints warnings as they are found, one line each on standard error; after
@@ -91,292 +69,6 @@ public:
 private:
     const std::string& path_;
     int count_ = 0;
-};
-
-enum class SourceFault : uint8_t { kNone, kUtf16, kUtf32, kLongLine, kLongDescription };
-
-// Follows the bytes of a line far enough to tell whether the line syntax
-// can find a key and a value in it, without holding the line.
-class LineShape {
-public:
-    void feed(const char* p, size_t n) {
-        const char* const end = p + n;
-        while (p < end) {
-            switch (state_) {
-            case State::kLead:
-            case State::kAfterEquals:
-                while (p < end && is_blank(*p)) ++p;
-                if (p == end) return;
-                if (*p == ';') {
-                    state_ = state_ == State::kLead ? State::kRemark : State::kNoValue;
-                } else if (state_ == State::kLead) {
-                    state_ = State::kKey;  // the key's first byte may be the "="
-                } else if (*p == '"') {
-                    state_ = State::kQuoted;
-                    ++p;
-                } else {
-                    state_ = State::kPlain;
-                }
-                break;
-            case State::kKey:
-                p = after(p, end, '=');
-                if (p != nullptr) state_ = State::kAfterEquals;
-                break;
-            case State::kQuoted: {
-                const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
-                if (quote == nullptr) {
-                    since_quote_ += static_cast<size_t>(end - p);
-                    return;
-                }
-                // A closing quote stands at least two places after the opening one.
-                since_quote_ += static_cast<size_t>(quote - p) + 1;
-                state_ = since_quote_ >= 2 ? State::kClosed : State::kEmptyQuotes;
-                p = quote + 1;
-                break;
-            }
-            case State::kEmptyQuotes:
-                p = after(p, end, '"');
-                if (p != nullptr) state_ = State::kClosed;
-                break;
-            default:
-                return;  // settled, whatever follows
-            }
-            if (p == nullptr) return;
-        }
-    }
-
-    // Nothing that follows can give the line a key and a value.
-    bool dead() const { return state_ == State::kRemark || state_ == State::kNoValue; }
-
-    // At the line's end: the line syntax finds a key and a value, or a
-    // value whose quote is never closed.
-    bool carries() const {
-        return state_ == State::kPlain || state_ == State::kClosed || state_ == State::kQuoted;
-    }
-
-private:
-    enum class State : uint8_t {
-        kLead, kKey, kAfterEquals, kQuoted, kEmptyQuotes, kClosed, kPlain, kRemark, kNoValue
-    };
-
-    // Past the first c in [p, end), or nullptr when there is none.
-    static const char* after(const char* p, const char* end, char c) {
-        const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
-        return found == nullptr ? nullptr : static_cast<const char*>(found) + 1;
-    }
-
-    State state_ = State::kLead;
-    size_t since_quote_ = 0;  // bytes after the opening quote, up to the last one seen
-};
-
-// Reads a description line by line through one fixed buffer. LF, CR LF and
-// a CR alone each end a line; a UTF-8 byte order mark at the start is
-// skipped. A line that lies in the buffer is handed out where it lies;
-// a line spread over reads is gathered into a line buffer of kMaxLine
-// bytes, unless it cannot carry a key (a remark, blanks, no "="), which is
-// passed over without being held, however long. Memory stays bounded for
-// any input: a longer line with a key, a description over kMaxDescription
-// bytes and a UTF-16 or UTF-32 one stop the reading with a fault.
-class LineSource {
-public:
-    explicit LineSource(std::FILE* file) : file_(file) {}
-
-    // The next line that may carry a key and a value, without its line end;
-    // valid until the next call. False at the end of the description, or
-    // when fault() or error() says why the reading stopped.
-    bool next(std::string_view& text) {
-        for (;;) {
-            if (!begin_line()) {
-                if (fault_ != SourceFault::kNone) ++line_no_;  // the line that could not be read
-                return false;
-            }
-            ++line_no_;
-            switch (read_line(text)) {
-            case Outcome::kLine: return true;
-            case Outcome::kSkip: continue;
-            case Outcome::kStop: return false;
-            }
-        }
-    }
-
-    unsigned long line_no() const { return line_no_; }  // of the last line begun
-    SourceFault fault() const { return fault_; }
-    int error() const { return error_; }  // errno of a failed read, else 0
-
-private:
-    enum class Outcome : uint8_t { kLine, kSkip, kStop };
-
-    // Whether another line begins; finishes a CR LF that a read split.
-    bool begin_line() {
-        if (pos_ == end_ && !refill()) return false;
-        if (skip_lf_) {
-            skip_lf_ = false;
-            if (buffer_[pos_] == '\n' && ++pos_ == end_ && !refill()) return false;
-        }
-        return true;
-    }
-
-    Outcome read_line(std::string_view& text) {
-        // A remark that lies in the buffer is passed over: nothing in it is
-        // read, so a NUL in it does not matter and is not looked for.
-        size_t first = pos_;
-        while (first < end_ && (buffer_[first] == ' ' || buffer_[first] == '\t')) ++first;
-        if (first < end_ && buffer_[first] == ';') {
-            const size_t stop = special_from(first, false);
-            if (stop < end_) {
-                pos_ = stop;
-                end_line();
-                return Outcome::kSkip;
-            }
-        }
-        const size_t stop = special_from(pos_, true);
-        if (stop < end_ && buffer_[stop] != '\0') {
-            text = std::string_view(buffer_ + pos_, stop - pos_);
-            pos_ = stop;
-            end_line();
-            return Outcome::kLine;
-        }
-        return read_spread_line(text);
-    }
-
-    // A line that runs past the buffer or holds a NUL.
-    Outcome read_spread_line(std::string_view& text) {
-        LineShape shape;
-        size_t bytes = 0;  // of the line's text, held or not
-        bool cut = false;  // a NUL has ended the text
-        for (;;) {
-            const size_t stop = special_from(pos_, true);
-            if (!cut) {
-                const size_t n = stop - pos_;
-                shape.feed(buffer_ + pos_, n);
-                if (!shape.dead() && bytes + n <= kMaxLine) {
-                    if (!line_) line_.reset(new (std::nothrow) char[kMaxLine]);
-                    if (!line_) {
-                        error_ = ENOMEM;  // the run's memory is limited: a fault, not a crash
-                        return Outcome::kStop;
-                    }
-                    std::memcpy(line_.get() + bytes, buffer_ + pos_, n);
-                }
-                bytes += n;
-            }
-            pos_ = stop;
-            if (pos_ == end_) {
-                if (refill()) continue;
-                break;  // the description ends, and so does its last line
-            }
-            if (buffer_[pos_] == '\0') {
-                ++pos_;
-                cut = true;
-                continue;
-            }
-            end_line();
-            break;
-        }
-        if (fault_ != SourceFault::kNone) return Outcome::kStop;
-        if (!shape.carries()) return Outcome::kSkip;
-        if (bytes > kMaxLine) {
-            fault_ = SourceFault::kLongLine;
-            return Outcome::kStop;
-        }
-        text = std::string_view(line_.get(), bytes);
-        return Outcome::kLine;
-    }
-
-    // Consumes the byte at pos_ that ends a line.
-    void end_line() {
-        const char c = buffer_[pos_++];
-        if (c == '\x1a') {
-            ended_ = true;
-            pos_ = end_;
-        } else if (c == '\r') {
-            if (pos_ == end_)
-                skip_lf_ = true;
-            else if (buffer_[pos_] == '\n')
-                ++pos_;
-        }
-    }
-
-    // The position of the next byte at or after pos that ends a line (LF,
-    // CR) or the description (0x1A), or with_nul a NUL that ends the line's
-    // text; end_ when there is none in the buffer. The line ends are looked
-    // for with memchr and their next places remembered, so the buffer is
-    // scanned about once for each; a NUL only matters before the line's
-    // end, so it is looked for there only, and never in a remark.
-    size_t special_from(size_t pos, bool with_nul) {
-        size_t stop = end_;
-        for (size_t k = 0; k < sizeof kStopBytes; ++k) {
-            if (next_stop_[k] == kUnknown || next_stop_[k] < pos) {
-                const void* hit = std::memchr(buffer_ + pos, kStopBytes[k], end_ - pos);
-                next_stop_[k] =
-                    hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer_) : end_;
-            }
-            stop = std::min(stop, next_stop_[k]);
-        }
-        if (with_nul) {
-            const void* nul = std::memchr(buffer_ + pos, '\0', stop - pos);
-            if (nul != nullptr) stop = static_cast<size_t>(static_cast<const char*>(nul) - buffer_);
-        }
-        return stop;
-    }
-
-    bool refill() {
-        if (ended_) return false;
-        pos_ = 0;
-        for (size_t& next : next_stop_) next = kUnknown;
-        end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-        if (end_ == 0) {
-            if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
-            ended_ = true;
-            return false;
-        }
-        total_ += end_;
-        if (total_ > kMaxDescription) return stop(SourceFault::kLongDescription);
-        if (first_) {
-            first_ = false;
-            return check_encoding();
-        }
-        return true;
-    }
-
-    // The first read: a byte order mark tells the encoding.
-    bool check_encoding() {
-        auto starts = [this](const char* mark, size_t n) {
-            return end_ >= n && std::memcmp(buffer_, mark, n) == 0;
-        };
-        if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return stop(SourceFault::kUtf32);
-        if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return stop(SourceFault::kUtf16);
-        if (starts("\xEF\xBB\xBF", 3)) {
-            pos_ = 3;
-            if (pos_ == end_) return refill();
-        }
-        return true;
-    }
-
-    bool stop(SourceFault fault) {
-        fault_ = fault;
-        ended_ = true;
-        pos_ = end_ = 0;
-        return false;
-    }
-
-    // The bytes that end a line: LF and CR, and 0x1A, the end of the
-    // description. (A NUL ends only the text of its line.)
-    static constexpr char kStopBytes[] = {'\n', '\r', '\x1a'};
-    static constexpr size_t kUnknown = static_cast<size_t>(-1);
-
-    std::FILE* file_;
-    char buffer_[1 << 16];
-    size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown};
-    size_t pos_ = 0;
-    size_t end_ = 0;
-    uint64_t total_ = 0;
-    unsigned long line_no_ = 0;
-    bool first_ = true;
-    bool ended_ = false;
-    bool skip_lf_ = false;
-    SourceFault fault_ = SourceFault::kNone;
-    int error_ = 0;
-    std::unique_ptr<char[]> line_;  // a spread line, made on first need
 };
 
 struct Reader {
@@ -432,10 +124,7 @@ NumberText checked_number(Reader& r, const Entry& e, uint32_t limit) {
         r.warn(format(msg::kWarnNotANumber, key.c_str(), value.c_str()));
     } else {
         if (n.trailing) {
-            std::string_view digits = e.value.substr(0, n.end);
-            while (!digits.empty() && (is_blank(digits.front()) || digits.front() == '\v' ||
-                                       digits.front() == '\f'))
-                digits.remove_prefix(1);
+            const std::string_view digits = e.value.substr(n.start, n.end - n.start);
             r.warn(format(msg::kWarnTrailing, key.c_str(), value.c_str(), shown(digits).c_str()));
         }
         if (limit != kAnySize && (n.negative || n.magnitude > limit)) {
@@ -494,10 +183,7 @@ void set_startsong(Reader& r, const Entry& e) {
         const NumberText n = checked_number(r, e, kAnySize);
         song = n.value;
         r.startsong_number = n.negative ? 0xFFFFFFFFu : n.magnitude;
-        std::string_view text = e.value;
-        while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-        while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-        r.startsong_text = shown(text);
+        r.startsong_text = shown(trim_blanks(e.value));
     }
     r.model.AYhead.first_song = static_cast<uint8_t>(song & 0xFFu);
 }

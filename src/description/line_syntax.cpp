@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "line_syntax.h"
 
+#include "format.h"
+#include "model.h"
+
 namespace vortil {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is_stop(char c) { return c == '\0' || c == '\r' || c == '\n' || c == ';'; }
 
 // The white space that the C library's number conversions skip.
 bool is_c_space(char c) {
@@ -24,36 +23,52 @@ char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 }  // namespace
 
+std::string_view trim_blanks(std::string_view text) {
+    size_t start = 0, end = text.size();
+    while (start < end && is_blank(text[start])) ++start;
+    while (end > start && is_blank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
 size_t get_non_space_offset(std::string_view source_str, size_t start_index) {
-    size_t i = start_index;
-    while (is_blank(at(source_str, i))) ++i;
-    return is_stop(at(source_str, i)) ? kNothing : i;
+    if (start_index >= source_str.size()) return kNothing;
+    const char* const end = source_str.data() + source_str.size();
+    const char* const p = skip_blanks(source_str.data() + start_index, end);
+    return p == end || is_stop(*p) ? kNothing : static_cast<size_t>(p - source_str.data());
+}
+
+LineSplit LineShape::split() const {
+    switch (state_) {
+    case State::kPlain:
+    case State::kClosed: return LineSplit::kKeyValue;
+    case State::kQuoted: return LineSplit::kUnclosedQuote;
+    default: return LineSplit::kNothing;
+    }
 }
 
 LineSplit split_line(std::string_view line, std::string_view& key, std::string_view& value) {
-    size_t key_start = get_non_space_offset(line, 0);
-    if (key_start == kNothing) return LineSplit::kNothing;
-    size_t equals = line.find('=', key_start);
-    if (equals == std::string_view::npos) return LineSplit::kNothing;
+    LineShape shape;
+    shape.feed(line.data(), line.size());
+    if (!shape.has_key()) return LineSplit::kNothing;
 
-    size_t key_end = equals;
+    const size_t key_start = shape.key_start();
+    size_t key_end = shape.equals();
     while (key_end > key_start && is_blank(line[key_end - 1])) --key_end;
     key = line.substr(key_start, key_end - key_start);
 
-    size_t value_start = get_non_space_offset(line, equals + 1);
-    if (value_start == kNothing) return LineSplit::kNothing;
-
-    if (line[value_start] == '"') {
-        size_t closing = line.rfind('"');
-        if (closing == value_start) return LineSplit::kUnclosedQuote;
-        if (closing < value_start + 2) return LineSplit::kNothing;  // ""
+    const LineSplit split = shape.split();
+    if (split != LineSplit::kKeyValue) return split;
+    const size_t value_start = shape.value_start();
+    if (shape.quoted()) {
+        // The last quote on the line closes the value; a remark may follow.
+        const size_t closing = line.rfind(kQuote);
         value = line.substr(value_start + 1, closing - value_start - 1);
-        return LineSplit::kKeyValue;
+        return split;
     }
     size_t value_end = line.size();
     if (line[value_end - 1] == '\n') --value_end;
     value = line.substr(value_start, value_end - value_start);
-    return LineSplit::kKeyValue;
+    return split;
 }
 
 uint8_t get_useful_strings(std::string& dest_str_1, std::string& dest_str_2,
@@ -94,6 +109,7 @@ NumberText read_number_text(std::string_view text, bool fold) {
     // 16 bits of their 32-bit wrap-around are those of the number itself.
     if (base == 10 || i < text.size()) {
         while (is_c_space(at(text, i))) ++i;
+        if (base == 10) n.start = i;
         bool minus = false;
         if (at(text, i) == '+' || at(text, i) == '-') {
             minus = at(text, i) == '-';
@@ -130,14 +146,6 @@ int16_t atoi_plus(std::string_view string) {
 
 namespace {
 
-// The text between leading and trailing blanks.
-std::string_view trimmed(std::string_view text) {
-    size_t start = 0, end = text.size();
-    while (start < end && is_blank(text[start])) ++start;
-    while (end > start && is_blank(text[end - 1])) --end;
-    return text.substr(start, end - start);
-}
-
 // Reads the digits of text from start to its end in base; false when there
 // are none, when another character comes, or when the number passes limit.
 bool read_digits(std::string_view text, size_t start, unsigned base, uint32_t limit,
@@ -155,7 +163,7 @@ bool read_digits(std::string_view text, size_t start, unsigned base, uint32_t li
 }
 
 bool strict_number(std::string_view text, uint32_t limit, uint32_t& number, bool fold) {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = trim_blanks(text);
     if (at(t, 0) == '#' || at(t, 0) == '$') return read_digits(t, 1, 16, limit, number);
     if (at(t, 0) == '0' && (at(t, 1) == 'x' || (fold && at(t, 1) == 'X')))
         return read_digits(t, 2, 16, limit, number);
@@ -179,7 +187,7 @@ bool read_strict_number(std::string_view text, uint32_t limit, uint32_t& number)
 
 LengthRead read_length(std::string_view text, uint16_t& frames) {
     constexpr uint32_t kMaxFrames = 0xFFFF;
-    const std::string_view t = trimmed(text);
+    const std::string_view t = trim_blanks(text);
     size_t colon = t.find(':');
     if (colon == std::string_view::npos) {
         uint32_t number = 0;
@@ -221,6 +229,60 @@ LengthRead read_length(std::string_view text, uint16_t& frames) {
     if (value > kMaxFrames) return LengthRead::kTooLong;
     frames = static_cast<uint16_t>(value);
     return LengthRead::kOk;
+}
+
+std::string length_as_time(uint16_t frames) {
+    const unsigned hundredths = frames * 2u;
+    const unsigned minutes = hundredths / 6000, seconds = hundredths / 100 % 60, rest = hundredths % 100;
+    if (rest == 0) return format("%u:%02u", minutes, seconds);
+    if (rest % 10 == 0) return format("%u:%02u.%u", minutes, seconds, rest / 10);
+    return format("%u:%02u.%02u", minutes, seconds, rest);
+}
+
+std::string length_with_frames(uint16_t frames) {
+    if (frames == 0) return "none";
+    const unsigned hundredths = frames * 2u;
+    return format("%u:%02u.%02u (%u %s)", hundredths / 6000, hundredths / 100 % 60, hundredths % 100,
+                  unsigned{frames}, frames == 1 ? "frame" : "frames");
+}
+
+std::string written_value(std::string_view value) {
+    if (value.empty()) return std::string();
+    // A plain value would lose its leading blanks and be taken for a remark
+    // or a quoted value by its first byte; trailing blanks are kept, but no
+    // one sees them (and editors drop them).
+    const bool quote = is_blank(value.front()) || is_blank(value.back()) || value.front() == kRemark ||
+                       value.front() == kQuote;
+    if (!quote) return std::string(value);
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += kQuote;
+    quoted += value;
+    quoted += kQuote;
+    return quoted;
+}
+
+Carried carryable(std::string_view raw) {
+    constexpr auto kMaxText = static_cast<size_t>(kTextSize - 1);
+    Carried carried;
+    std::string& text = carried.text;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r' || c == '\n') {
+            carried.line_breaks = true;
+            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            text.push_back(' ');
+        } else if (c == '\x1a') {
+            carried.eof_bytes = true;
+        } else {
+            text.push_back(c);
+        }
+    }
+    if (text.size() > kMaxText) {
+        carried.cut_from = text.size();
+        text.resize(kMaxText);
+    }
+    return carried;
 }
 
 }  // namespace vortil

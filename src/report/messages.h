@@ -5,9 +5,7 @@
 #ifndef VORTIL_MESSAGES_H
 #define VORTIL_MESSAGES_H
 
-#include <cstdarg>
-#include <cstdio>
-#include <string>
+#include "format.h"
 
 namespace vortil::msg {
 
@@ -205,16 +203,8 @@ constexpr const char* kFindInitRunsOwn =
     "init (0x%04X) has not returned after %s: the song runs from init alone, as a tune with its own timing may";
 constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
 
-// A message with its values filled in, for the texts above.
-inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-inline std::string format(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    return text;
-}
+// A message with its values filled in, for the texts above (format.h).
+using vortil::format;
 
 }  // namespace vortil::msg
 

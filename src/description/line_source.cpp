@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "line_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "line_syntax.h"
+
+namespace vortil {
+
+// A line that runs past the buffer or holds a NUL.
+LineSource::Outcome LineSource::read_spread_line(std::string_view& text) {
+    LineShape shape;
+    size_t bytes = 0;  // of the line's text, held or not
+    bool cut = false;  // a NUL has ended the text
+    for (;;) {
+        const size_t stop = special_from(pos_, true);
+        if (!cut) {
+            const size_t n = stop - pos_;
+            shape.feed(buffer_ + pos_, n);
+            if (!shape.dead() && bytes + n <= kMaxLine) {
+                if (!line_) line_.reset(new (std::nothrow) char[kMaxLine]);
+                if (!line_) {
+                    error_ = ENOMEM;  // the run's memory is limited: a fault, not a crash
+                    return Outcome::kStop;
+                }
+                std::memcpy(line_.get() + bytes, buffer_ + pos_, n);
+            }
+            bytes += n;
+        }
+        pos_ = stop;
+        if (pos_ == end_) {
+            if (refill()) continue;
+            break;  // the description ends, and so does its last line
+        }
+        if (buffer_[pos_] == '\0') {
+            ++pos_;
+            cut = true;
+            continue;
+        }
+        end_line();
+        break;
+    }
+    if (fault_ != SourceFault::kNone) return Outcome::kStop;
+    if (!shape.carries()) return Outcome::kSkip;
+    if (bytes > kMaxLine) {
+        fault_ = SourceFault::kLongLine;
+        return Outcome::kStop;
+    }
+    text = std::string_view(line_.get(), bytes);
+    return Outcome::kLine;
+}
+
+bool LineSource::refill() {
+    if (ended_) return false;
+    pos_ = 0;
+    for (size_t& next : next_stop_) next = kUnknown;
+    end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    if (end_ == 0) {
+        if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+        ended_ = true;
+        return false;
+    }
+    total_ += end_;
+    if (total_ > kMaxDescription) return stop(SourceFault::kLongDescription);
+    if (first_) {
+        first_ = false;
+        return check_encoding();
+    }
+    return true;
+}
+
+// The first read: a byte order mark tells the encoding.
+bool LineSource::check_encoding() {
+    auto starts = [this](const char* mark, size_t n) {
+        return end_ >= n && std::memcmp(buffer_, mark, n) == 0;
+    };
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return stop(SourceFault::kUtf32);
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return stop(SourceFault::kUtf16);
+    if (starts("\xEF\xBB\xBF", 3)) {
+        pos_ = 3;
+        if (pos_ == end_) return refill();
+    }
+    return true;
+}
+
+bool LineSource::stop(SourceFault fault) {
+    fault_ = fault;
+    ended_ = true;
+    pos_ = end_ = 0;
+    return false;
+}
+
+}  // namespace vortil

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Line source: the lines of a description, read from an open file through
+// one fixed buffer.
+//
+// Contract: LineSource reads the file it is given (the caller opens and
+// closes it) and hands out its lines one at a time, without their line
+// ends: LF, CR LF and a CR alone each end a line, a 0x1A byte ends the
+// description, a NUL ends the text of its line, and a UTF-8 byte order mark
+// at the start is skipped. A line that the line syntax shows to carry
+// nothing may be passed over unread (a remark, however long), but it is
+// counted in line_no(). Memory stays bounded whatever the input: the 64 KiB
+// buffer, and a line buffer of kMaxLine bytes, made when a line that can
+// carry a key is spread over reads. It prints nothing. The reading stops
+// early with fault() for a line with a key longer than kMaxLine, a
+// description longer than kMaxDescription and a UTF-16 or UTF-32 byte order
+// mark, with error() for a failed read (ENOMEM when the line buffer cannot
+// be had).
+#ifndef VORTIL_LINE_SOURCE_H
+#define VORTIL_LINE_SOURCE_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "line_syntax.h"
+
+namespace vortil {
+
+constexpr size_t kMaxLine = size_t{1} << 20;              // bytes of a line that carries a key
+constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole description
+
+enum class SourceFault : uint8_t { kNone, kUtf16, kUtf32, kLongLine, kLongDescription };
+
+// A line that lies in the buffer is handed out where it lies; a line spread
+// over reads is gathered into the line buffer, unless the line syntax shows
+// early that it cannot carry a key, and then it is passed over unheld.
+class LineSource {
+public:
+    explicit LineSource(std::FILE* file) : file_(file) {}
+
+    // The next line that may carry a key and a value, without its line end;
+    // valid until the next call. False at the end of the description, or
+    // when fault() or error() says why the reading stopped.
+    bool next(std::string_view& text);
+
+    unsigned long line_no() const { return line_no_; }  // of the last line begun
+    SourceFault fault() const { return fault_; }
+    int error() const { return error_; }  // errno of a failed read, else 0
+
+private:
+    enum class Outcome : uint8_t { kLine, kSkip, kStop };
+
+    bool begin_line();
+    Outcome read_line(std::string_view& text);
+    Outcome read_spread_line(std::string_view& text);
+    void end_line();
+    size_t special_from(size_t pos, bool with_nul);
+    bool refill();
+    bool check_encoding();
+    bool stop(SourceFault fault);
+
+    // The bytes that end a line: LF and CR, and 0x1A, the end of the
+    // description. (A NUL ends only the text of its line.)
+    static constexpr char kStopBytes[] = {'\n', '\r', '\x1a'};
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+
+    std::FILE* file_;
+    char buffer_[1 << 16];
+    size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown};
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    uint64_t total_ = 0;
+    unsigned long line_no_ = 0;
+    bool first_ = true;
+    bool ended_ = false;
+    bool skip_lf_ = false;
+    SourceFault fault_ = SourceFault::kNone;
+    int error_ = 0;
+    std::unique_ptr<char[]> line_;  // a spread line, made on first need
+};
+
+// ---- The steps every line takes, inline: they run for each line ----------
+
+inline bool LineSource::next(std::string_view& text) {
+    for (;;) {
+        if (!begin_line()) {
+            if (fault_ != SourceFault::kNone) ++line_no_;  // the line that could not be read
+            return false;
+        }
+        ++line_no_;
+        switch (read_line(text)) {
+        case Outcome::kLine: return true;
+        case Outcome::kSkip: continue;
+        case Outcome::kStop: return false;
+        }
+    }
+}
+
+// Whether another line begins; finishes a CR LF that a read split.
+inline bool LineSource::begin_line() {
+    if (pos_ == end_ && !refill()) return false;
+    if (skip_lf_) {
+        skip_lf_ = false;
+        if (buffer_[pos_] == '\n' && ++pos_ == end_ && !refill()) return false;
+    }
+    return true;
+}
+
+inline LineSource::Outcome LineSource::read_line(std::string_view& text) {
+    // A line whose first byte after its blanks is a stop carries nothing
+    // (a remark, as a rule). When it lies in the buffer it is passed over:
+    // nothing in it is read, so a NUL in it does not matter and is not
+    // looked for.
+    const char* const first = skip_blanks(buffer_ + pos_, buffer_ + end_);
+    if (first < buffer_ + end_ && is_stop(*first)) {
+        const size_t stop = special_from(static_cast<size_t>(first - buffer_), false);
+        if (stop < end_) {
+            pos_ = stop;
+            end_line();
+            return Outcome::kSkip;
+        }
+    }
+    const size_t stop = special_from(pos_, true);
+    if (stop < end_ && buffer_[stop] != '\0') {
+        text = std::string_view(buffer_ + pos_, stop - pos_);
+        pos_ = stop;
+        end_line();
+        return Outcome::kLine;
+    }
+    return read_spread_line(text);
+}
+
+// Consumes the byte at pos_ that ends a line.
+inline void LineSource::end_line() {
+    const char c = buffer_[pos_++];
+    if (c == '\x1a') {
+        ended_ = true;
+        pos_ = end_;
+    } else if (c == '\r') {
+        if (pos_ == end_)
+            skip_lf_ = true;
+        else if (buffer_[pos_] == '\n')
+            ++pos_;
+    }
+}
+
+// The position of the next byte at or after pos that ends a line (LF, CR)
+// or the description (0x1A), or with_nul a NUL that ends the line's text;
+// end_ when there is none in the buffer. The line ends are looked for with
+// memchr and their next places remembered, so the buffer is scanned about
+// once for each; a NUL only matters before the line's end, so it is looked
+// for there only, and never in a remark.
+inline size_t LineSource::special_from(size_t pos, bool with_nul) {
+    size_t stop = end_;
+    for (size_t k = 0; k < sizeof kStopBytes; ++k) {
+        if (next_stop_[k] == kUnknown || next_stop_[k] < pos) {
+            const void* hit = std::memchr(buffer_ + pos, kStopBytes[k], end_ - pos);
+            next_stop_[k] =
+                hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer_) : end_;
+        }
+        stop = std::min(stop, next_stop_[k]);
+    }
+    if (with_nul) {
+        const void* nul = std::memchr(buffer_ + pos, '\0', stop - pos);
+        if (nul != nullptr) stop = static_cast<size_t>(static_cast<const char*>(nul) - buffer_);
+    }
+    return stop;
+}
+
+}  // namespace vortil
+
+#endif
