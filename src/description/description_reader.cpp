@@ -13,6 +13,7 @@
 #include "line_source.h"
 #include "line_syntax.h"
 #include "messages.h"
+#include "warnings.h"
 
 namespace vortil {
 namespace {
@@ -20,56 +21,10 @@ namespace {
 constexpr uint16_t kNoSong = 0xFFFF;      // current_song before the first newsong
 constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
 constexpr uint16_t kDummyAddress = 0x1B;
-constexpr int kMaxWarnings = 100;
-constexpr size_t kShownBytes = 60;  // of a key or value quoted in a message
-
-// A key or value as a message quotes it: lowercased when asked, control and
-// non-ASCII bytes escaped (a binary file must not reach the terminal raw),
-// and cut after kShownBytes bytes.
-std::string shown(std::string_view text, bool lower = false) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i == kShownBytes) {
-            out += "...";
-            break;
-        }
-        const char c = lower ? lower_char(text[i]) : text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : shown(key, true); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Prints warnings as they are found, one line each on standard error; after
-// kMaxWarnings of them one more line says that the rest are not shown, so
-// that a binary file read by mistake cannot flood the terminal.
-class Warnings {
-public:
-    explicit Warnings(const std::string& path) : path_(path) {}
-
-    void at(unsigned long line, const std::string& text) {
-        ++count_;
-        if (count_ <= kMaxWarnings)
-            std::fprintf(stderr, msg::kWarningAt, path_.c_str(), line, text.c_str());
-        else if (count_ == kMaxWarnings + 1)
-            std::fprintf(stderr, msg::kWarningAt, path_.c_str(), line,
-                         format(msg::kWarnTooMany, kMaxWarnings).c_str());
-    }
-
-private:
-    const std::string& path_;
-    int count_ = 0;
-};
 
 struct Reader {
     Reader(Model& m, const std::string& path) : model(m), warnings(path) {}
@@ -77,7 +32,7 @@ struct Reader {
     Model& model;
     Warnings warnings;
     uint16_t current_song = kNoSong;
-    uint8_t leave_quickly = 0;
+    uint8_t faulty = 0;
     unsigned long line_no = 0;
     unsigned long startsong_line = 0;  // 0: no startsong line
     uint32_t startsong_number = 0;     // the song it names
@@ -86,7 +41,7 @@ struct Reader {
     std::string reason;                // why the description is faulty
 
     void fault(const std::string& why) {
-        leave_quickly = 1;
+        faulty = 1;
         reason = why;
     }
     void warn(const std::string& text) { warnings.at(line_no, text); }
@@ -155,7 +110,7 @@ void code_file(Reader& r, const Entry& e, FileNoResult result) {
 
 // A name that ends in blanks names a file that hardly exists.
 void check_code_name(Reader& r, const Entry& e) {
-    if (!r.leave_quickly && is_blank(e.value.back()))
+    if (!r.faulty && is_blank(e.value.back()))
         r.warn(format(msg::kWarnNameBlanks, e.key_shown().c_str(), shown(e.value).c_str()));
 }
 
@@ -429,7 +384,7 @@ void source_faults(Reader& r, const LineSource& source) {
 
 // Faults that only the whole description shows.
 void check_whole(Reader& r) {
-    if (r.leave_quickly) return;
+    if (r.faulty) return;
     if (r.current_song == kNoSong) {
         r.fault(msg::kWhyNoSong);
         return;
@@ -491,7 +446,7 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
     Reader r(model, the_ini_path);
     LineSource source(handle);
     std::string_view text, key, value;
-    while (!r.leave_quickly && source.next(text)) {
+    while (!r.faulty && source.next(text)) {
         r.line_no = source.line_no();
         switch (split_line(text, key, value)) {
             case LineSplit::kKeyValue: apply_line(r, key, value); break;
@@ -501,7 +456,7 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
             case LineSplit::kNothing: break;
         }
     }
-    if (!r.leave_quickly) {
+    if (!r.faulty) {
         r.line_no = source.line_no();
         source_faults(r, source);
     }
@@ -509,10 +464,10 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
 
     check_whole(r);
     finish_blocks(model, r.current_song);
-    if (r.leave_quickly)
+    if (r.faulty)
         std::fprintf(stderr, msg::kFaultAt, the_ini_path.c_str(),
                      r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
-    return r.leave_quickly;
+    return r.faulty;
 }
 
 void warn_about_songs(const Model& model, const std::string& the_ini_path) {
