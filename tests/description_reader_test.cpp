@@ -175,7 +175,9 @@ TEST(DescriptionReader, Keywords) {
          }},
         {"unknown keys and empty values pass", "colour=red\nnewsong=1\nareg=\nareg=  \nareg=9\n",
          [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 9); },
-         "GAME1.ini:1: warning: unknown keyword colour; the line is ignored\n"},
+         "GAME1.ini:1: warning: unknown keyword colour; the line is ignored\n"
+         "GAME1.ini:3: warning: areg has no value; the line is ignored\n"
+         "GAME1.ini:4: warning: areg has no value; the line is ignored\n"},
         {"0x1A ends the description", "newsong=1\nareg=3\n\x1a" "areg=4\n",
          [](const Model& m) { EXPECT_EQ(m.SONG[0].areg, 3); }},
         {"NUL ends its line", "newsong=1\nsongname=ab\0cd\nareg=5\n"s,
@@ -209,6 +211,7 @@ TEST(DescriptionReader, FaultyDescriptions) {
         {"per-song keyword first", "creator=x\nsongname=A\nnewsong=1\n",
          "GAME1.ini:2: songname comes before the first newsong\n", ""},
         {"newsong without value opens nothing", "newsong=\ncodename1=A\n",
+         "GAME1.ini:1: warning: newsong has no value, so no song begins here; the line is ignored\n"
          "GAME1.ini:2: codename1 comes before the first newsong\n", ""},
         {"257th song", songs257, "GAME1.ini:257: more than 256 songs\n", ""},
         {"no newsong", "creator=x\nmisc=y\n", "GAME1.ini:2: the description has no newsong line\n", ""},
@@ -451,7 +454,10 @@ TEST(DescriptionReader, Warnings) {
          "GAME1.ini:4: warning: stack value   -3x reads as -3: the text after the number is ignored\n"
          "GAME1.ini:4: warning: stack value   -3x does not fit in 16 bits (0 to 65535); 65533 is kept\n"},
         {"normal use", "; remark\n\n   \t\nnewsong=1\njpaddr=DUMMY\nstartsong=This\nallareg=3\nareg=#ff\n"
-                       "stack=0xFFFF\nsongname=Tune ; old\nmisc=\"\"\ncreator Me\n", ""},
+                       "stack=0xFFFF\nsongname=Tune ; old\nmisc=\"\"\nMe and my tunes\n", ""},
+        {"a keyword without \"=\"", "newsong=1\ncreator Me\n",
+         "GAME1.ini:2: warning: creator has no \"=\" after it, so the line is ignored (write creator=..., or begin "
+         "a remark with \";\")\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,6 +488,7 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
                 "newsong=1\ncodename2=T\ncodestartaddr2=0x8100\n"         // 11: overlap
                 "newsong=1\ncodestartaddr1=64936\ncodename2=T\ncodestartaddr2=64920\n",  // 14: end to end
                 {{"P", std::string(600, 'p')}, {"T", std::string(16, 't')}});
+    // Songs 3 and 5 load up to 0xFFFF, which the stack's first push (from 0) writes.
     ASSERT_EQ(d.result, 0);
     d.run([&] {
         ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
@@ -493,7 +500,11 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
               "GAME1.ini:4: warning: song 1 loads no block: block 1 has no load address\n"
               "GAME1.ini:6: warning: song 2: block 3 is never loaded, as block 2 before it has no load address\n"
               "GAME1.ini:9: warning: song 3: block 1 (600 bytes at 65280) runs past address 65535; players cut it\n"
-              "GAME1.ini:11: warning: song 4: blocks 1 and 2 overlap in memory\n");
+              "GAME1.ini:9: warning: song 3: the stack (0x0000) grows down into block 1 (at 0xFF00): the player's "
+              "first push overwrites its bytes\n"
+              "GAME1.ini:11: warning: song 4: blocks 1 and 2 overlap in memory\n"
+              "GAME1.ini:14: warning: song 5: the stack (0x0000) grows down into block 1 (at 0xFDA8): the player's "
+              "first push overwrites its bytes\n");
 }
 
 TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
@@ -686,6 +697,195 @@ TEST(DescriptionReader, StrictValuesThatAreFaulty) {
         EXPECT_EQ(d.result, 1);
         EXPECT_EQ(d.printed.err, c.err);
         EXPECT_EQ(d.printed.out, "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The mistakes people make in descriptions, each said at its line.
+TEST(DescriptionReader, MistakesSaidWhereTheyAreMade) {
+    const KeywordCase cases[] = {
+        // A keyword with nothing after "=" changes nothing: said so, and for
+        // newsong what that does to the songs.
+        {"newsong with no value", "newsong=1\nsongname=A\nnewsong=\nsongname=B\nnewsong= ; two\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.AYhead.no_of_songs, 0);
+             EXPECT_STREQ(m.SONG[0].name, "B");
+         },
+         "GAME1.ini:3: warning: newsong has no value, so no song begins here; the line is ignored\n"
+         "GAME1.ini:5: warning: newsong has no value, so no song begins here; the line is ignored\n"},
+        {"any keyword with no value", "allsongname=T\nnewsong=1\nSongName=\t\ncodename3=\nallcodestartaddr12= ;x\n",
+         [](const Model& m) { EXPECT_STREQ(m.SONG[0].name, "T"); },
+         "GAME1.ini:3: warning: songname has no value; the line is ignored\n"
+         "GAME1.ini:4: warning: codename3 has no value; the line is ignored\n"
+         "GAME1.ini:5: warning: allcodestartaddr12 has no value; the line is ignored\n"},
+        {"a key with no value that is no keyword", "newsong=1\nsogname=\ncolour=\n=\n",
+         [](const Model&) {},
+         "GAME1.ini:2: warning: unknown keyword sogname; did you mean songname?\n"
+         "GAME1.ini:3: warning: unknown keyword colour; the line is ignored\n"
+         "GAME1.ini:4: warning: unknown keyword \"\"; the line is ignored\n"},
+        {"empty quotes are an empty value on purpose", "newsong=1\nsongname=\"\"\nmisc= \"\" ; none\n",
+         [](const Model&) {}, ""},
+        // A keyword line without "=", whatever follows the keyword; other
+        // lines without "=" are prose.
+        {"keywords without =",
+         "newsong=1\nnewsong\nsongname Fanfare\n  areg 3\nCodeName2:tune.bin\nnewsong 2\nallstack\t#F000\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.AYhead.no_of_songs, 0);
+             EXPECT_STREQ(m.SONG[0].name, "");
+             EXPECT_EQ(m.top_file, 0);
+         },
+         "GAME1.ini:2: warning: newsong has no \"=\" after it, so the line is ignored (write newsong=..., or begin "
+         "a remark with \";\")\n"
+         "GAME1.ini:3: warning: songname has no \"=\" after it, so the line is ignored (write songname=..., or begin "
+         "a remark with \";\")\n"
+         "GAME1.ini:4: warning: areg has no \"=\" after it, so the line is ignored (write areg=..., or begin a "
+         "remark with \";\")\n"
+         "GAME1.ini:5: warning: codename2 has no \"=\" after it, so the line is ignored (write codename2=..., or "
+         "begin a remark with \";\")\n"
+         "GAME1.ini:6: warning: newsong has no \"=\" after it, so the line is ignored (write newsong=..., or begin "
+         "a remark with \";\")\n"
+         "GAME1.ini:7: warning: allstack has no \"=\" after it, so the line is ignored (write allstack=..., or "
+         "begin a remark with \";\")\n"},
+        {"prose without =", "newsong=1\nSongs by Me\nnewsongs follow\ncodename17 x\nareg-3\n\n# stack\n",
+         [](const Model&) {}, ""},
+        // Words read the same with blanks around them, as numbers do.
+        {"dummy and this with blanks",
+         "alljpaddr=dummy \nnewsong=1\nintaddr=\"\tDummy \"\nnewsong=1\nstartsong=this \t\n",
+         [](const Model& m) {
+             EXPECT_EQ(m.SONG[0].init, 0x1B);
+             EXPECT_EQ(m.SONG[0].inter, 0x1B);
+             EXPECT_EQ(m.SONG[1].init, 0x1B);
+             EXPECT_EQ(m.AYhead.first_song, 1);
+         },
+         ""},
+        {"auto with blanks", "newsong=1\nsonglen=\" auto \"\n",
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].songlen_auto, 1); }, ""},
+        {"a word with more after it is still no word", "newsong=1\njpaddr=dummy x\n",
+         [](const Model& m) { EXPECT_EQ(m.SONG[0].init, 0); },
+         "GAME1.ini:2: warning: jpaddr value dummy x is not a number; it reads as 0\n"},
+    };
+    expect_read_cases(cases);
+}
+
+// The same lines spread over two reads of the description, or cut by a
+// NUL, are said the same.
+TEST(DescriptionReader, MistakesInLinesSplitBetweenReads) {
+    for (const std::string& line : {"newsong="s, "newsong= ;" + std::string(70000, 'r'), "songname Fanfare"s,
+                                   "newsong=\0junk"s}) {
+        for (size_t at : {65530u, 65536u}) {
+            SCOPED_TRACE(line.substr(0, 16) + " at " + std::to_string(at));
+            std::string text = "newsong=1\n;" + std::string(at - 11, 'r') + "\n" + line + "\nareg=3\n";
+            Described d(text);
+            ASSERT_EQ(d.result, 0);
+            const std::string key = line.substr(0, 8);
+            EXPECT_EQ(d.printed.err,
+                      key == "newsong="
+                          ? "GAME1.ini:3: warning: newsong has no value, so no song begins here; the line is ignored\n"
+                          : "GAME1.ini:3: warning: songname has no \"=\" after it, so the line is ignored (write "
+                            "songname=..., or begin a remark with \";\")\n");
+            EXPECT_EQ(d.song(0).areg, 3);
+        }
+    }
+}
+
+// Which songs cannot start as their writer meant: said at the song's
+// newsong line, with the song and the address; an address written as 0
+// is said at its line.
+TEST(DescriptionReader, SongChecksOfAddresses) {
+    const std::string player(0x200, 'p');  // at 0x8000: up to 0x81FF
+    const struct {
+        const char* name;
+        std::string song;  // after newsong=1 (line 6), with the player in block 1
+        std::string err;
+    } cases[] = {
+        {"all in place", "", ""},
+        {"init 0 is block 1; interrupt 0 a routine the song installs", "jpaddr=0\nintaddr=0\n", ""},
+        {"the players' RET below 0x100", "jpaddr=0xFF\nintaddr=dummy\n", ""},
+        {"the last byte of a block", "jpaddr=0x81FF\n", ""},
+        {"init after the block", "jpaddr=0x8200\n",
+         "GAME1.ini:6: warning: song 0: init (0x8200) lies where no block of the song loads: the player's call of "
+         "init runs none of its code\n"},
+        {"init in a block that is not loaded", "codename3=P.BIN\ncodestartaddr3=0x9000\njpaddr=0x9000\n",
+         "GAME1.ini:6: warning: song 0: block 3 is never loaded, as block 2 before it has no load address\n"
+         "GAME1.ini:6: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
+         "init runs none of its code\n"},
+        {"interrupt in the ROM", "intaddr=0x0D6B\n",
+         "GAME1.ini:6: warning: song 0: the interrupt routine (0x0D6B) lies where no block of the song loads: "
+         "unless init puts code there, the player calls none of the song's code each frame\n"},
+        {"interrupt in a second block", "codename2=P.BIN\ncodestartaddr2=0xC000\nintaddr=0xC010\n", ""},
+        // The first push writes the two bytes below the stack pointer.
+        {"stack two bytes past the block", "stack=0x8202\n", ""},
+        {"stack one byte past the block", "stack=0x8201\n",
+         "GAME1.ini:6: warning: song 0: the stack (0x8201) grows down into block 1 (at 0x8000): the player's first "
+         "push overwrites its bytes\n"},
+        {"stack inside it", "stack=0x8100\n",
+         "GAME1.ini:6: warning: song 0: the stack (0x8100) grows down into block 1 (at 0x8000): the player's first "
+         "push overwrites its bytes\n"},
+        {"stack 0 below a block that ends at 0xFFFF", "codename2=P.BIN\ncodestartaddr2=0xFE00\nstack=0\n",
+         "GAME1.ini:6: warning: song 0: the stack (0x0000) grows down into block 2 (at 0xFE00): the player's first "
+         "push overwrites its bytes\n"},
+        // Address 0 means "not loaded", also when written.
+        {"block 1 at address 0", "codestartaddr1=#0000\n",
+         "GAME1.ini:6: warning: song 0 loads no block: block 1 has no load address\n"
+         "GAME1.ini:7: warning: block 1 of song 0 has address 0, written here, and address 0 means \"not "
+         "loaded\"\n"},
+        {"a block behind one at address 0",
+         "codename2=P.BIN\ncodestartaddr2=0\ncodename3=P.BIN\ncodestartaddr3=0x9000\ncodename4=P.BIN\n"
+         "codestartaddr4=0xA000\n",
+         "GAME1.ini:6: warning: song 0: block 3 is never loaded, as block 2 before it has no load address\n"
+         "GAME1.ini:8: warning: block 2 of song 0 has address 0, written here, and address 0 means \"not "
+         "loaded\"\n"
+         "GAME1.ini:6: warning: song 0: block 4 is never loaded, as block 2 before it has no load address\n"},
+        {"the last block dropped by address 0, on purpose", "codename2=P.BIN\ncodestartaddr2=0\n", ""},
+        {"address 0 then an address", "codestartaddr1=0\ncodestartaddr1=0x8000\n", ""},
+        {"a capital 0X is said at its line only", "codestartaddr1=0X8000\n",
+         "GAME1.ini:7: warning: codestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal prefix "
+         "(write 0x)\n"
+         "GAME1.ini:6: warning: song 0 loads no block: block 1 has no load address\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d("allcodename1=P.BIN\nallcodestartaddr1=0x8000\nallstack=0xF000\nalljpaddr=0x8000\n"
+                    "allintaddr=0x8100\nnewsong=1\n" + c.song,
+                    {{"P.BIN", player}});
+        ASSERT_EQ(d.result, 0) << d.printed.err;
+        d.run([&] {
+            ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
+            warn_about_songs(*d.model, d.ini_path);
+        });
+        close_code_files(d.held);
+        EXPECT_EQ(d.printed.err, c.err);
+    }
+    // A default address written as 0 is said at the default's line, for
+    // each song that keeps it.
+    Described d("allcodestartaddr1=0\nnewsong=1\nnewsong=1\ncodestartaddr1=0x8000\ncodename1=P.BIN\n",
+                {{"P.BIN", player}});
+    d.run([&] {
+        ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
+        warn_about_songs(*d.model, d.ini_path);
+    });
+    close_code_files(d.held);
+    EXPECT_EQ(d.printed.err,
+              "GAME1.ini:2: warning: song 0 loads no block: block 1 has no load address\n"
+              "GAME1.ini:1: warning: block 1 of song 0 has address 0, written here, and address 0 means \"not "
+              "loaded\"\n");
+}
+
+// The registry knows the line that first named each code file: a
+// codename line, or the line of the default a newsong registered.
+TEST(DescriptionReader, LinesThatNameCodeFiles) {
+    Described d("allcodename2=B\n; remark\nallcodename1=A\nnewsong=1\ncodename1=C\ncodename3=A\nnewsong=1\n"
+                "codename4=D\n");
+    ASSERT_EQ(d.result, 0);
+    ASSERT_EQ(d.model->top_file, 4);
+    const char* names[] = {"A", "B", "C", "D"};
+    const uint32_t lines[] = {3, 1, 5, 8};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(d.model->filename_list[i], names[i]);
+        EXPECT_EQ(d.model->filename_line[i], lines[i]) << names[i];
     }
 }
 

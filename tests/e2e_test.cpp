@@ -197,7 +197,11 @@ const Case kCases[] = {
          "GAME1.ini:8: warning: song 0: block 3 is never loaded, as block 2 before it has no load address\n",
          666),
     read("block past 65535", with_line(4, "allcodestartaddr1=0xFF00"), "",
-         "GAME1.ini:8: warning: song 0: block 1 (600 bytes at 65280) runs past address 65535; players cut it\n",
+         "GAME1.ini:8: warning: song 0: block 1 (600 bytes at 65280) runs past address 65535; players cut it\n"
+         "GAME1.ini:8: warning: song 0: init (0x8000) lies where no block of the song loads: the player's call of "
+         "init runs none of its code\n"
+         "GAME1.ini:8: warning: song 0: the interrupt routine (0x8006) lies where no block of the song loads: "
+         "unless init puts code there, the player calls none of the song's code each frame\n",
          666),
     read("blocks that overlap", kGame1 + "codename2=PLAYER.BIN\ncodestartaddr2=0x8100\n", "",
          "GAME1.ini:8: warning: song 0: blocks 1 and 2 overlap in memory\n", 672),

@@ -47,6 +47,18 @@ public:
 const char* const kLoopLine =
     "loop.ini: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); songlen=0:01.22\n";
 
+// The descriptions' own warnings, as for a build.
+const char* const kEndingStack =
+    "ending.ini:2: warning: song 0: the stack (0x8120) grows down into block 1 (at 0x8000): the player's first push "
+    "overwrites its bytes\n";
+const char* const kWrongInit =
+    "wrong_init.ini:2: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
+    "init runs none of its code\n";
+
+const char* warnings_of(const std::string& tune) {
+    return tune == "ending" ? kEndingStack : tune == "wrong_init" ? kWrongInit : "";
+}
+
 TEST(MeasureProgram, EachSongsLoopOrEnd) {
     Tunes t;
     const struct {
@@ -69,7 +81,7 @@ TEST(MeasureProgram, EachSongsLoopOrEnd) {
         support::Run run = t.run({"/measure", c.name});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, c.line);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, warnings_of(c.name));
         all += c.line;
         args.push_back(c.name);
     }
@@ -161,7 +173,7 @@ TEST(CheckProgram, FindingsAndExitStatus) {
         support::Run run = t.run({"/check", c.name});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, warnings_of(c.name));
     }
 }
 
@@ -185,6 +197,8 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
     EXPECT_NE(first.out.find("LEN=00250 : FADE=00000\n000:"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("MEASURED: no sound in its first 0:10\n"), std::string::npos) << first.out;
     EXPECT_EQ(first.err,
+              "album.ini:13: warning: song 2: init (0x9000) lies where no block of the song loads: the player's call "
+              "of init runs none of its code\n"
               "album.ini:13: warning: song 2: songlen=auto: no sound in its first 0:10; the length stays 0, which "
               "leaves it to players\n");
     // The data records carry 61, 250 and 0 frames.

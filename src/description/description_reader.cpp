@@ -13,6 +13,7 @@
 #include "line_source.h"
 #include "line_syntax.h"
 #include "messages.h"
+#include "nearest.h"
 #include "warnings.h"
 
 namespace vortil {
@@ -21,6 +22,10 @@ namespace {
 constexpr uint16_t kNoSong = 0xFFFF;      // current_song before the first newsong
 constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
 constexpr uint16_t kDummyAddress = 0x1B;
+// Players fill 0x0000-0x00FF with RET before they load a song (their driver
+// sits at 0x0000, its interrupt entry at 0x0038): init or an interrupt
+// routine there returns at once, as dummy (0x1B) is meant to.
+constexpr uint32_t kPlayersReturnBelow = 0x100;
 
 std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : shown(key, true); }
 
@@ -39,6 +44,12 @@ struct Reader {
     bool startsong_early = false;      // "this" before the first newsong
     std::string startsong_text;        // its value, for the message
     std::string reason;                // why the description is faulty
+    // Lines that messages after the reading point at, by block slot: where
+    // each default code file was named, and where a default address or an
+    // address of the open song was written as 0 (0: not written as 0).
+    uint32_t default_name_line[kSlots] = {};
+    uint32_t default_zero_line[kSlots] = {};
+    uint32_t zero_line[kSlots] = {};
 
     void fault(const std::string& why) {
         faulty = 1;
@@ -95,8 +106,21 @@ NumberText checked_number(Reader& r, const Entry& e, uint32_t limit) {
 uint16_t byte_number(Reader& r, const Entry& e) { return checked_number(r, e, 0xFF).value; }
 uint16_t word_number(Reader& r, const Entry& e) { return checked_number(r, e, 0xFFFF).value; }
 
+// A value that is a word ("dummy", "this", "auto"): blanks around it do not
+// count, as they do not around a number.
+bool is_word(std::string_view value, std::string_view word) { return equals_lowered(trim_blanks(value), word); }
+
 uint16_t address_or_dummy(Reader& r, const Entry& e) {
-    return equals_lowered(e.value, "dummy") ? kDummyAddress : word_number(r, e);
+    return is_word(e.value, "dummy") ? kDummyAddress : word_number(r, e);
+}
+
+// A load address; the line is remembered when it writes 0, which means
+// "not loaded".
+uint16_t load_address(Reader& r, const Entry& e, uint32_t& zero_line) {
+    const NumberText n = checked_number(r, e, 0xFFFF);
+    const bool wrote_zero = n.found && n.magnitude == 0 && !n.capital_x;
+    zero_line = wrote_zero ? static_cast<uint32_t>(r.line_no) : 0;
+    return n.value;
 }
 
 void code_file(Reader& r, const Entry& e, FileNoResult result) {
@@ -114,14 +138,35 @@ void check_code_name(Reader& r, const Entry& e) {
         r.warn(format(msg::kWarnNameBlanks, e.key_shown().c_str(), shown(e.value).c_str()));
 }
 
+// A name registered by the line being read remembers the line.
+void note_new_file(Reader& r, uint16_t files_before) {
+    if (r.model.top_file > files_before)
+        r.model.filename_line[files_before] = static_cast<uint32_t>(r.line_no);
+}
+
+// The open song's addresses are final once the next song opens: when its
+// block list ends at an address written as 0, the song checks point there.
+void close_song(Reader& r) {
+    if (r.current_song >= kMaxSongs) return;
+    const int loaded = loaded_blocks(r.song());
+    r.model.zero_address_line[r.current_song] = loaded < kSlots ? r.zero_line[loaded] : 0;
+}
+
 void open_song(Reader& r, const Entry& e) {
+    close_song(r);
     r.current_song = static_cast<uint16_t>(r.current_song + 1);
     if (r.current_song == kRefusedSong) {
         r.fault(msg::kWhyTooManySongs);
         return;
     }
     r.model.song_line[r.current_song] = static_cast<uint32_t>(r.line_no);
+    const uint16_t files_before = r.model.top_file;
     code_file(r, e, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
+    // Default names are registered here, but were named on their own lines.
+    for (uint16_t file = files_before; file < r.model.top_file; ++file)
+        for (int y = 0; y < kSlots; ++y)
+            if (r.song().code_name_poi[y] == file) r.model.filename_line[file] = r.default_name_line[y];
+    std::memcpy(r.zero_line, r.default_zero_line, sizeof r.zero_line);
 }
 
 void set_creator(Reader& r, const Entry& e) { store(r, r.model.AYhead.creator, e); }
@@ -130,7 +175,7 @@ void set_startsong(Reader& r, const Entry& e) {
     r.startsong_line = r.line_no;
     r.startsong_early = false;
     uint16_t song = r.current_song;
-    if (equals_lowered(e.value, "this")) {
+    if (is_word(e.value, "this")) {
         r.startsong_early = r.current_song == kNoSong;
         r.startsong_number = song & 0xFFu;
     } else {
@@ -147,14 +192,18 @@ void set_areg(Reader& r, const Entry& e) { r.song().areg = byte_number(r, e); }
 void set_stack(Reader& r, const Entry& e) { r.song().sp = word_number(r, e); }
 void set_jpaddr(Reader& r, const Entry& e) { r.song().init = address_or_dummy(r, e); }
 void set_intaddr(Reader& r, const Entry& e) { r.song().inter = address_or_dummy(r, e); }
-void set_codestartaddr(Reader& r, const Entry& e) { r.song().addr[e.slot] = word_number(r, e); }
+void set_codestartaddr(Reader& r, const Entry& e) {
+    r.song().addr[e.slot] = load_address(r, e, r.zero_line[e.slot]);
+}
 void set_codename(Reader& r, const Entry& e) {
     if (e.value.size() >= static_cast<size_t>(kTextSize)) {
         code_file(r, e, FileNoResult::kTooLong);
         return;
     }
+    const uint16_t files_before = r.model.top_file;
     code_file(r, e, calc_file_no(r.model, static_cast<uint8_t>(r.current_song), e.slot,
                                  std::string(e.value)));
+    note_new_file(r, files_before);
     check_code_name(r, e);
 }
 void set_allsongname(Reader& r, const Entry& e) { store(r, r.model.ALL_SONG.name, e); }
@@ -163,10 +212,11 @@ void set_allstack(Reader& r, const Entry& e) { r.model.ALL_SONG.sp = word_number
 void set_alljpaddr(Reader& r, const Entry& e) { r.model.ALL_SONG.init = address_or_dummy(r, e); }
 void set_allintaddr(Reader& r, const Entry& e) { r.model.ALL_SONG.inter = address_or_dummy(r, e); }
 void set_allcodestartaddr(Reader& r, const Entry& e) {
-    r.model.ALL_SONG.addr[e.slot] = word_number(r, e);
+    r.model.ALL_SONG.addr[e.slot] = load_address(r, e, r.default_zero_line[e.slot]);
 }
 void set_allcodename(Reader& r, const Entry& e) {
     store(r, r.model.ALL_SONG.code_name[e.slot], e);
+    r.default_name_line[e.slot] = static_cast<uint32_t>(r.line_no);
     check_code_name(r, e);
 }
 
@@ -193,9 +243,7 @@ void byte_value(Reader& r, const Entry& e, Field& field) {
 }
 // "auto" leaves the length to the build, which measures it.
 void auto_or_length(Reader& r, const Entry& e, uint16_t& field, uint8_t& measure) {
-    std::string_view text = e.value;
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    measure = equals_lowered(text, "auto") ? 1 : 0;
+    measure = is_word(e.value, "auto") ? 1 : 0;
     if (measure) field = 0;
     else length_value(r, e, field);
 }
@@ -266,38 +314,14 @@ bool matches(const Keyword& keyword, std::string_view key, uint8_t& slot) {
     return slot != kNoBlock;
 }
 
-// Edit distance (insertions, deletions, substitutions and swaps of two
-// neighbours) between two texts of at most kLongest bytes.
-constexpr size_t kLongest = 32;
-size_t edit_distance(std::string_view a, std::string_view b) {
-    size_t rows[3][kLongest + 1];  // the rows for i - 2, i - 1 and i
-    for (size_t j = 0; j <= b.size(); ++j) rows[1][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t* before = rows[0];
-        size_t* last = rows[1];
-        size_t* row = rows[2];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t best = std::min(last[j] + 1, row[j - 1] + 1);
-            best = std::min(best, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1));
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                best = std::min(best, before[j - 2] + 1);
-            row[j] = best;
-        }
-        std::memcpy(rows[0], rows[1], sizeof rows[0]);
-        std::memcpy(rows[1], rows[2], sizeof rows[1]);
-    }
-    return rows[1][b.size()];
-}
-
 // The keyword closest to a key that names none, when one is close enough
 // to be the key's typo; else "". For an indexed keyword the key's block
 // number is kept.
 std::string nearest_keyword(std::string_view key) {
-    if (key.empty() || key.size() > kLongest) return {};
+    if (key.empty() || key.size() > kNearLongest) return {};
     std::string lowered(key);
     lower_it(lowered);
-    size_t best = kLongest;
+    size_t best = kFar;
     std::string nearest;
     for (const Keyword& keyword : kKeywords) {
         std::string_view stem = lowered, number;
@@ -308,9 +332,8 @@ std::string nearest_keyword(std::string_view key) {
             stem = stem.substr(0, end);
         }
         const std::string_view name = keyword.name;
-        const size_t allowed = name.size() >= 6 ? 2 : 1;
         const size_t distance = edit_distance(stem, name);
-        if (distance <= allowed && distance < best) {
+        if (near_enough(distance, name) && distance < best) {
             best = distance;
             nearest = std::string(name) + std::string(number);
         }
@@ -338,18 +361,63 @@ void warn_unknown(Reader& r, std::string_view key) {
         r.warn(format(msg::kWarnUnknownKeyNear, shown_key(key).c_str(), nearest.c_str()));
 }
 
+// The keyword that key names, with its block slot; nullptr for none. No
+// key can match two keywords.
+const Keyword* find_keyword(std::string_view key, uint8_t& slot) {
+    for (const Keyword& keyword : kKeywords)
+        if (matches(keyword, key, slot)) return &keyword;
+    return nullptr;
+}
+
 void apply_line(Reader& r, std::string_view key, std::string_view value) {
-    for (const Keyword& keyword : kKeywords) {
-        uint8_t slot = 0;
-        if (!matches(keyword, key, slot)) continue;
-        if (keyword.needs_song && r.current_song >= kRefusedSong) {
-            r.fault(shown(key, true) + msg::kWhyBeforeNewsong);
-            return;
-        }
-        keyword.apply(r, Entry{key, value, slot, keyword.lower});
-        return;  // no key can match two keywords
+    uint8_t slot = 0;
+    const Keyword* keyword = find_keyword(key, slot);
+    if (keyword == nullptr) {
+        warn_unknown(r, key);
+        return;
     }
-    warn_unknown(r, key);
+    if (keyword->needs_song && r.current_song >= kRefusedSong) {
+        r.fault(shown(key, true) + msg::kWhyBeforeNewsong);
+        return;
+    }
+    keyword->apply(r, Entry{key, value, slot, keyword->lower});
+}
+
+// The first word of a line: up to a blank or a colon.
+std::string_view first_word(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && is_blank(text[start])) ++start;
+    size_t end = start;
+    while (end < text.size() && !is_blank(text[end]) && text[end] != ':') ++end;
+    return text.substr(start, end - start);
+}
+
+// A line that carries nothing, which is meant as a remark, or is a
+// keyword line gone wrong: a keyword with nothing after its "=" (the line
+// changes nothing, so songs on either side of an empty newsong merge), or
+// a keyword without "=". Lines that do not begin with a keyword stay
+// quiet, and so does "", an empty value written on purpose. has_equals
+// tells whether key was found.
+void check_empty_line(Reader& r, std::string_view text, std::string_view key, bool has_equals) {
+    uint8_t slot = 0;
+    if (!has_equals) {
+        const std::string_view word = first_word(text);
+        if (find_keyword(word, slot) != nullptr) {
+            const std::string name = shown(word, true);
+            r.warn(format(msg::kWarnNoEquals, name.c_str(), name.c_str()));
+        }
+        return;
+    }
+    const size_t equals = text.find(kEquals, static_cast<size_t>(key.data() - text.data()) + key.size());
+    const size_t value = get_non_space_offset(text, equals + 1);
+    if (value != kNothing && text[value] == kQuote) return;
+    const Keyword* keyword = find_keyword(key, slot);
+    if (keyword == nullptr)
+        warn_unknown(r, key);
+    else if (keyword->apply == open_song)
+        r.warn(msg::kWarnNewsongNoValue);
+    else
+        r.warn(format(msg::kWarnNoValue, shown(key, true).c_str()));
 }
 
 // Sets the number of songs and marks the used code files; a block without
@@ -448,18 +516,20 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
     std::string_view text, key, value;
     while (!r.faulty && source.next(text)) {
         r.line_no = source.line_no();
+        key = std::string_view();  // split_line sets it when the line has an "="
         switch (split_line(text, key, value)) {
             case LineSplit::kKeyValue: apply_line(r, key, value); break;
             case LineSplit::kUnclosedQuote:
                 r.warn(format(msg::kWarnUnclosedQuote, shown_key(key).c_str()));
                 break;
-            case LineSplit::kNothing: break;
+            case LineSplit::kNothing: check_empty_line(r, text, key, key.data() != nullptr); break;
         }
     }
     if (!r.faulty) {
         r.line_no = source.line_no();
         source_faults(r, source);
     }
+    close_song(r);
     std::fclose(handle);
 
     check_whole(r);
@@ -470,15 +540,50 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
     return r.faulty;
 }
 
+namespace {
+
+// The loaded block (slot) whose bytes take in address, or -1: a block loads
+// from its address up to its length, cut at 0xFFFF as players cut it.
+int block_at(const SONG_struct& song, int loaded, uint32_t address) {
+    for (int y = 0; y < loaded; ++y) {
+        const uint32_t start = song.addr[y], end = std::min(start + song.len[y], 0x10000u);
+        if (address >= start && address < end) return y;
+    }
+    return -1;
+}
+
+// Whether players, calling an entry point of the song (init or the
+// interrupt routine), find none of its code there: the entry lies in no
+// loaded block, and above the players' RET. 0 is no address: init 0 means
+// block 1, interrupt 0 a routine that the song installs itself.
+bool entry_misses_the_song(const SONG_struct& song, int loaded, uint16_t entry) {
+    return entry >= kPlayersReturnBelow && block_at(song, loaded, entry) < 0;
+}
+
+}  // namespace
+
 void warn_about_songs(const Model& model, const std::string& the_ini_path) {
     Warnings warnings(the_ini_path);
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
         const unsigned long line = model.song_line[x];
         const int loaded = loaded_blocks(song);
-        if (loaded == 0) warnings.at(line, format(msg::kWarnNoBlock, x));
-        for (int y = loaded + 1; y < kSlots; ++y)
-            if (song.addr[y] != 0) warnings.at(line, format(msg::kWarnGap, x, y + 1, loaded + 1));
+        // The list ends at an address that a line wrote as 0: say so there.
+        bool zero_shown = model.zero_address_line[x] == 0;
+        auto show_zero = [&] {
+            if (!zero_shown)
+                warnings.at(model.zero_address_line[x], format(msg::kWarnZeroAddress, loaded + 1, x));
+            zero_shown = true;
+        };
+        if (loaded == 0) {
+            warnings.at(line, format(msg::kWarnNoBlock, x));
+            show_zero();
+        }
+        for (int y = loaded + 1; y < kSlots; ++y) {
+            if (song.addr[y] == 0) continue;
+            warnings.at(line, format(msg::kWarnGap, x, y + 1, loaded + 1));
+            show_zero();
+        }
         for (int y = 0; y < loaded; ++y)
             if (uint32_t{song.addr[y]} + song.len[y] > 0x10000u)
                 warnings.at(line, format(msg::kWarnPastEnd, x, y + 1, unsigned{song.len[y]},
@@ -490,6 +595,20 @@ void warn_about_songs(const Model& model, const std::string& the_ini_path) {
                 if (a < a_end && b < b_end && a < b_end && b < a_end)
                     warnings.at(line, format(msg::kWarnOverlap, x, y + 1, z + 1));
             }
+        }
+        if (loaded == 0) continue;  // players refuse the song: nothing of it runs
+        if (entry_misses_the_song(song, loaded, song.init))
+            warnings.at(line, format(msg::kWarnInitNowhere, x, unsigned{song.init}));
+        if (entry_misses_the_song(song, loaded, song.inter))
+            warnings.at(line, format(msg::kWarnInterruptNowhere, x, unsigned{song.inter}));
+        // The first push (the player's call of init) writes the two bytes
+        // below the stack pointer.
+        for (const uint32_t below : {1u, 2u}) {
+            const int y = block_at(song, loaded, (song.sp + 0x10000u - below) & 0xFFFFu);
+            if (y < 0) continue;
+            warnings.at(line, format(msg::kWarnStackInBlock, x, unsigned{song.sp}, y + 1,
+                                     unsigned{song.addr[y]}));
+            break;
         }
     }
 }

@@ -14,11 +14,19 @@
 // (one line on standard error: path, line number, reason; a 129th code file
 // also prints the registry's message on standard output). Lines that read
 // as their writer hardly meant give warnings on standard error as they are
-// met ("path:line: warning: ..."), which change nothing else.
+// met ("path:line: warning: ..."), which change nothing else; among them a
+// keyword with nothing after its "=" and a line that begins with a keyword
+// but has no "=" (other lines without "=" are remarks). The model keeps
+// the line that first named each code file and, per song, the line that
+// wrote the address 0 its block list ends at, for the messages after.
 //
 // warn_about_songs, once the code files are sized, warns about songs that
-// players will mishandle (no block, a block behind a gap, past address
-// 65535, or overlapping another), each at the line of the song's newsong.
+// players will mishandle, each at the line of the song's newsong: no
+// block, a block behind a gap (and at the line that wrote it, an address
+// 0, which means "not loaded"), past address 65535, overlapping another,
+// init or the interrupt routine where no block loads (0, and addresses
+// below 0x100, where players keep a RET, excepted), or a stack whose first
+// push writes into a block.
 #ifndef VORTIL_DESCRIPTION_READER_H
 #define VORTIL_DESCRIPTION_READER_H
 

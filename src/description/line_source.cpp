@@ -10,23 +10,32 @@
 
 namespace vortil {
 
-// A line that runs past the buffer or holds a NUL.
+// A line that runs past the buffer or holds a NUL. It is held while it can
+// carry a key; a line with a key and nothing after its "=" is held as far
+// as the piece that shows it, and one without "=" whole (up to kMaxLine),
+// so that the reader can say which keyword such a line misses.
 LineSource::Outcome LineSource::read_spread_line(std::string_view& text) {
     LineShape shape;
-    size_t bytes = 0;  // of the line's text, held or not
-    bool cut = false;  // a NUL has ended the text
+    size_t bytes = 0;    // of the line's text, held or not
+    size_t held = 0;     // of them, in line_
+    bool whole = true;   // every piece that tells what the line carries is held
+    bool cut = false;    // a NUL has ended the text
     for (;;) {
         const size_t stop = special_from(pos_, true);
         if (!cut) {
             const size_t n = stop - pos_;
+            const bool was_dead = shape.dead();
             shape.feed(buffer_ + pos_, n);
-            if (!shape.dead() && bytes + n <= kMaxLine) {
+            const bool wanted = !was_dead && (!shape.dead() || shape.has_key());
+            whole = whole && (!wanted || bytes + n <= kMaxLine);
+            if (wanted && whole) {
                 if (!line_) line_.reset(new (std::nothrow) char[kMaxLine]);
                 if (!line_) {
                     error_ = ENOMEM;  // the run's memory is limited: a fault, not a crash
                     return Outcome::kStop;
                 }
                 std::memcpy(line_.get() + bytes, buffer_ + pos_, n);
+                held += n;
             }
             bytes += n;
         }
@@ -44,7 +53,11 @@ LineSource::Outcome LineSource::read_spread_line(std::string_view& text) {
         break;
     }
     if (fault_ != SourceFault::kNone) return Outcome::kStop;
-    if (!shape.carries()) return Outcome::kSkip;
+    if (!shape.carries()) {
+        if (!shape.begun() || !whole) return Outcome::kSkip;
+        text = std::string_view(line_.get(), held);
+        return Outcome::kLine;
+    }
     if (bytes > kMaxLine) {
         fault_ = SourceFault::kLongLine;
         return Outcome::kStop;

@@ -8,7 +8,8 @@
 // description, a NUL ends the text of its line, and a UTF-8 byte order mark
 // at the start is skipped. A line that the line syntax shows to carry
 // nothing may be passed over unread (a remark, however long), but it is
-// counted in line_no(). Memory stays bounded whatever the input: the 64 KiB
+// counted in line_no(); one that begins with a key is handed out when it is
+// held as far as it tells that (a key without "=" or value, for a warning). Memory stays bounded whatever the input: the 64 KiB
 // buffer, and a line buffer of kMaxLine bytes, made when a line that can
 // carry a key is spread over reads. It prints nothing. The reading stops
 // early with fault() for a line with a key longer than kMaxLine, a

@@ -85,6 +85,8 @@ public:
     // closed (which is worth a warning).
     bool carries() const { return split() != LineSplit::kNothing; }
 
+    // A key has begun: the line is neither blank nor a remark.
+    bool begun() const { return state_ >= State::kKey; }
     // The line's "=" was seen: the key runs from key_start() to equals().
     bool has_key() const { return state_ > State::kKey; }
     size_t key_start() const { return key_start_; }

@@ -76,9 +76,14 @@ struct Model {
     // The description line of each song's newsong, for messages about the
     // song as a whole.
     uint32_t song_line[kMaxSongs];
+    // The line that gave the block ending a song's block list the address 0
+    // (a codestartaddr line, or the default's line), for the message that
+    // says what address 0 means; 0 when no line wrote that 0.
+    uint32_t zero_address_line[kMaxSongs];
 
     // Code file registry.
     char filename_list[kMaxFiles][kTextSize];
+    uint32_t filename_line[kMaxFiles];  // the description line that first named each
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
     uint16_t top_file;

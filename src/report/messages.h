@@ -203,6 +203,72 @@ constexpr const char* kFindInitRunsOwn =
     "init (0x%04X) has not returned after %s: the song runs from init alone, as a tune with its own timing may";
 constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
 
+// ---- Mistakes said where they are made ------------------------------------
+// Description lines that carry nothing although they begin with a keyword
+// (warnings, after "path:line: warning: ").
+constexpr const char* kWarnNoValue = "%s has no value; the line is ignored";
+constexpr const char* kWarnNewsongNoValue = "newsong has no value, so no song begins here; the line is ignored";
+constexpr const char* kWarnNoEquals =
+    "%s has no \"=\" after it, so the line is ignored (write %s=..., or begin a remark with \";\")";
+// Song checks once the code files are sized (at the song's newsong line;
+// the address 0 at the line that wrote it).
+constexpr const char* kWarnZeroAddress = "block %d of song %d has address 0, written here, and address 0 means \"not loaded\"";
+constexpr const char* kWarnInitNowhere =
+    "song %d: init (0x%04X) lies where no block of the song loads: the player's call of init runs none of its code";
+constexpr const char* kWarnInterruptNowhere =
+    "song %d: the interrupt routine (0x%04X) lies where no block of the song loads: unless init puts code there, "
+    "the player calls none of the song's code each frame";
+constexpr const char* kWarnStackInBlock =
+    "song %d: the stack (0x%04X) grows down into block %d (at 0x%04X): the player's first push overwrites its bytes";
+// A code file that cannot be opened: notes after "File %s not present"
+// (standard error, after "path:line: note: ").
+constexpr const char* kNoteAt = "%s:%lu: note: %s\n";  // description, line, note
+constexpr const char* kNoteLookedForRelative =
+    "%s, named here, was looked for as %s: code file names are relative to the working directory (%s)%s";
+constexpr const char* kNoteNotDescriptionFolder = ", not to the description's folder";
+constexpr const char* kNoteLookedFor = "%s, named here, was looked for at that path";
+constexpr const char* kNoteOtherCase = "did you mean %s? That file is there (letter case counts)";
+constexpr const char* kNoteNearName = "did you mean %s? That file is there";
+constexpr const char* kNoteBesideDescription =
+    "did you mean %s? That file is there, beside the description";
+// The command line (standard error).
+constexpr const char* kUnknownOption = "vortil: warning: unknown option %s; it is ignored\n";
+constexpr const char* kUnknownOptionNear = "vortil: warning: unknown option %s; did you mean %s?\n";
+constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
+// -h and --help (standard output), after the title line.
+constexpr const char* kHelpLines[] = {
+    "Usage:\n",
+    "  vortil NAME [/debug]             build NAME.ay from the description NAME.ini\n",
+    "  vortil /unpack NAME [/debug]     turn NAME.ay into NAME.ini and code files\n",
+    "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
+    "  vortil /check NAME...            run the songs: what players cannot follow\n",
+    "  vortil /info NAME...             tell what each AY file holds\n",
+    "\n",
+    "The two modes:\n",
+    "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
+    "  (GAME1, GAME1.INI and GAME1.txt all mean GAME1.ini). Code file names in\n",
+    "  the description are relative to the working directory.\n",
+    "  Unpack: NAME.ay is read and NAME.ini, NAME-1.bin, NAME-2.bin, ... are\n",
+    "  written, so that \"vortil NAME\" builds it again; nothing is overwritten.\n",
+    "/measure and /check take AY files (NAME.ay) and descriptions (other NAMEs).\n",
+    "\n",
+    "Options (\"/\" or \"-\" and a name in any letter case, anywhere on the line):\n",
+    "  /debug      print what was read: each song's blocks, registers, code files\n",
+    "  /unpack     unpack NAME.ay instead of building\n",
+    "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
+    "  /json       with /measure: one JSON document per file\n",
+    "  /check      run each song for 10 seconds: what players cannot follow\n",
+    "  /info       tell what each AY file holds\n",
+    "  -h, --help  this help (exit status 0)\n",
+    "  /?          the short usage text (exit status 1)\n",
+    "  --version   the title line\n",
+    "\n",
+    "Exit status: 0 done; 1 the usage text, or /check found warnings; 2 failed.\n",
+    "Warnings and notes go to standard error, with the description's line.\n",
+    "The manual: man vortil; the whole language and its common mistakes in\n",
+    "README.md of the source tree.\n",
+};
+
 // A message with its values filled in, for the texts above (format.h).
 using vortil::format;
 
