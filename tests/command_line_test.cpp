@@ -51,7 +51,7 @@ TEST(CommandLine, PathsFromTheFileArgument) {
 }
 
 TEST(CommandLine, ArgumentLists) {
-    const auto run = ParseResult::kRun, usage = ParseResult::kShowUsage,
+    const auto run = ParseResult::kRun, usage = ParseResult::kShowUsage, help = ParseResult::kShowHelp,
                version = ParseResult::kShowVersion;
     const struct {
         std::vector<std::string> args;
@@ -76,14 +76,16 @@ TEST(CommandLine, ArgumentLists) {
         {{"GAME1", "/"}, run, "GAME1.ini", 0},
         {{"GAME1", "-"}, run, "GAME1.ini", 0},
         {{"/debug"}, run, "", 1},                  // options only: paths stay empty
-        {{"/tmp/GAME1"}, run, "", 0},              // a leading "/" always makes an option
+        {{"/tmp/GAME1"}, run, "", 0},              // a leading "/" that names no file makes an option
         {{std::string(5000, 'x') + ".ini"}, run, std::string(5000, 'x') + ".ini", 0},
         {{"/" + std::string(5000, 'd')}, run, "", 0},
-        {{"-h"}, usage, "", 0},
-        {{"--help", "GAME1"}, usage, "", 0},
-        {{"GAME1", "/h"}, usage, "", 0},
-        {{"GAME1", "/HELP"}, usage, "", 0},
-        {{"-help"}, usage, "", 0},
+        {{"-h"}, help, "", 0},
+        {{"--help", "GAME1"}, help, "", 0},
+        {{"GAME1", "/h"}, help, "", 0},
+        {{"GAME1", "/HELP"}, help, "", 0},
+        {{"-help"}, help, "", 0},
+        {{"--help", "/?"}, help, "", 0},
+        {{"/?", "--help"}, usage, "", 0},
         {{"--version", "/?"}, version, "", 0},
         {{"GAME1", "/version"}, version, "", 0},
         {{"-Version"}, version, "", 0},
@@ -92,7 +94,8 @@ TEST(CommandLine, ArgumentLists) {
         {{"GAME1", "---version"}, run, "GAME1.ini", 0},
     };
     for (const auto& c : cases) {
-        Parsed p = parse(c.args);
+        Parsed p;
+        support::printed_by([&] { p = parse(c.args); });  // unknown options warn: their own test
         std::string name = c.args.empty() ? "(none)" : c.args[0].substr(0, 20);
         EXPECT_EQ(p.result, c.result) << name;
         if (c.result == run) {
@@ -113,6 +116,145 @@ TEST(CommandLine, UsageTextByteForByte) {
               "Options:\n"
               "/?     - This help.\n"
               "/debug - Debug Output to stdout.\n");
+}
+
+// Unknown options are still ignored, each with a warning on standard
+// error; the option it is near, with the argument's own first character.
+TEST(CommandLine, UnknownOptionsWarn) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"/unpak", "GAME1"}, "vortil: warning: unknown option /unpak; did you mean /unpack?\n"},
+        {{"GAME1", "--debug"}, "vortil: warning: unknown option --debug; did you mean -debug?\n"},
+        {{"GAME1", "--hlep"}, "vortil: warning: unknown option --hlep; did you mean --help?\n"},
+        {{"GAME1", "-MESURE"}, "vortil: warning: unknown option -MESURE; did you mean -measure?\n"},
+        {{"GAME1", "/x", "-", "/"},
+         "vortil: warning: unknown option /x; it is ignored\n"
+         "vortil: warning: unknown option -; it is ignored\n"
+         "vortil: warning: unknown option /; it is ignored\n"},
+        {{"GAME1", "/\x01\xE9"}, "vortil: warning: unknown option /\\x01\\xE9; it is ignored\n"},
+        // Read left to right: an option after the usage is not read.
+        {{"/dbug", "/?", "/zzz"}, "vortil: warning: unknown option /dbug; did you mean /debug?\n"},
+        {{"GAME1", "/debug", "-Unpack", "--version"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Parsed p;
+        support::Printed printed = support::printed_by([&] { p = parse(c.args); });
+        EXPECT_EQ(printed.err, c.err);
+        EXPECT_EQ(printed.out, "");
+        if (p.result == ParseResult::kRun) {
+            EXPECT_EQ(p.ini, "GAME1.ini");
+        }
+    }
+#ifndef _WIN32
+    // A path from the root that names no file: what was looked for.
+    Parsed p;
+    support::Printed printed = support::printed_by([&] { p = parse({"/no/such/dir/GAME1.v2"}); });
+    EXPECT_EQ(printed.err,
+              "vortil: warning: /no/such/dir/GAME1.v2 is no option, and there is no description "
+              "/no/such/dir/GAME1.ini; it is ignored\n");
+    EXPECT_EQ(p.ini, "");
+#endif
+}
+
+#ifndef _WIN32
+// On POSIX hosts a path from the root is the file argument when it names a
+// file: the description or AY file it means, or itself.
+TEST(CommandLine, PathsFromTheRoot) {
+    support::TempDir dir;
+    std::filesystem::create_directory(dir / "tunes.v2");
+    support::write_file(dir / "tunes.v2/GAME1.ini", "");
+    support::write_file(dir / "tunes.v2/GAME2.ay", "");
+    support::write_file(dir / "tunes.v2/GAME3.txt", "");
+    const std::string d = dir / "tunes.v2/";
+    const struct {
+        std::vector<std::string> args;
+        std::string ini;  // "" : no file argument
+        int debug;
+    } cases[] = {
+        {{d + "GAME1"}, d + "GAME1.ini", 0},
+        {{d + "GAME1.INI", "/debug"}, d + "GAME1.ini", 1},
+        {{"/unpack", d + "GAME2"}, d + "GAME2.ini", 0},
+        {{d + "GAME3.txt"}, d + "GAME3.ini", 0},   // the file as given
+        {{d + "GAME4"}, "", 0},                      // nothing there: an option
+        {{dir / "tunes.v2"}, "", 0},                 // a directory is no file
+        {{d + "GAME1", d + "GAME2.ay"}, d + "GAME2.ini", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Parsed p;
+        support::Printed printed = support::printed_by([&] { p = parse(c.args); });
+        EXPECT_EQ(p.result, ParseResult::kRun);
+        EXPECT_EQ(p.ini, c.ini);
+        EXPECT_EQ(p.debug, c.debug);
+        EXPECT_EQ(printed.err.empty(), !c.ini.empty()) << printed.err;
+    }
+}
+#endif
+
+// -h and --help print every option, the two modes and where the manual is,
+// and end with status 0; /? keeps the usage text and status 1.
+TEST(CommandLine, HelpAndUsage) {
+    const std::string help = support::stdout_of(show_full_help);
+    EXPECT_EQ(help.rfind("VORTIL V0.0 By Tarrowby\n\nUsage:\n", 0), 0u) << help;
+    for (const char* part : {"vortil NAME [/debug]", "vortil /unpack NAME", "vortil /measure [/json] NAME...",
+                             "vortil /check NAME...", "vortil /info NAME...", "Build:", "Unpack:", "  /debug ",
+                             "  /unpack ", "  /measure ", "  /json ", "  /check ", "  /info ", "  -h, --help ",
+                             "  /? ", "  --version ", "man vortil", "README.md"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+
+    const struct {
+        std::vector<const char*> args;
+        int status;
+        std::string out;
+    } runs[] = {
+        {{"vortil", "-h"}, kExitOk, help},
+        {{"vortil", "GAME1", "--HELP"}, kExitOk, help},
+        {{"vortil", "/help", "/?"}, kExitOk, help},
+        {{"vortil", "-?"}, kExitUsage, support::stdout_of(show_help)},
+        {{"vortil"}, kExitUsage, support::stdout_of(show_help)},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.args.back());
+        int status = -1;
+        EXPECT_EQ(support::stdout_of([&] { status = run(static_cast<int>(r.args.size()), r.args.data()); }), r.out);
+        EXPECT_EQ(status, r.status);
+    }
+}
+
+// The command unpack's remark gives builds exactly the file unpacked: the
+// name strip_extension leaves is the base, and the shell reads the word
+// back as it was.
+TEST(CommandLine, RebuildCommand) {
+    const struct {
+        std::string base, command;
+    } cases[] = {
+        {"GAME1", "vortil GAME1"},
+        {"OUT/GAME1", "vortil OUT/GAME1"},
+        {"music.v2/GAME1", "vortil music.v2/GAME1"},
+        {"my.song", "vortil my.song.ini"},
+        {"x.", "vortil x..ini"},
+        {"", "vortil .ini"},
+        {"-GAME1", "vortil ./-GAME1"},
+#ifdef _WIN32
+        {"my song", "vortil \"my song.ini\""},
+        {"sub\\my.song", "vortil sub\\my.song.ini"},
+#else
+        {"/home/me/GAME1", "vortil /home/me/GAME1.ini"},
+        {"my song.v2", "vortil 'my song.v2.ini'"},
+        {"it's", "vortil 'it'\\''s'"},
+        {"sub\\GAME1", "vortil 'sub\\GAME1'"},
+        {"$HOME;rm", "vortil '$HOME;rm'"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        EXPECT_EQ(rebuild_command(c.base), c.command);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <map>
 #include <utility>
 
+#include "command_line.h"
 #include "player_view.h"
 #include "test_support.h"
 
@@ -78,6 +79,7 @@ std::string utf16le(const std::string& text) {
 }
 
 const std::string kVersion = "VORTIL V0.0 By Tarrowby\n";
+const std::string kHelp = support::stdout_of(vortil::show_full_help);
 
 enum class Ay { kAbsent, kUnchanged, kWritten };
 
@@ -131,8 +133,11 @@ const Case kCases[] = {
      {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}}, "", "", 0, Ay::kWritten, 666},
     {"with the listing", {"/DEBUG", "GAME1"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, kGame1Listing,
      "", 0, Ay::kWritten, 666},
-    {"unknown options ignored", {"GAME1", "--debug", "/x", "-"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}},
-     "", "", 0, Ay::kWritten, 666},
+    {"unknown options ignored, with a warning", {"GAME1", "--debug", "/x", "-"},
+     {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, "",
+     "vortil: warning: unknown option --debug; did you mean -debug?\n"
+     "vortil: warning: unknown option /x; it is ignored\n"
+     "vortil: warning: unknown option -; it is ignored\n", 0, Ay::kWritten, 666, "GAME1.ay", true},
     {"last file argument decides", {"NONE", "GAME1"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, "", "", 0,
      Ay::kWritten, 666},
     {"faulty description", {"GAME1"}, {{"GAME1.ini", "songname=x\n"}, {"GAME1.ay", kOld}}, "INI file error.\n",
@@ -223,10 +228,10 @@ const Case kCases[] = {
            "GAME1.ini:9: songname value is longer than 199 bytes\n"),
 
     // Options.
-    option("-h", {"-h"}, kUsage, 1),
-    option("--help", {"GAME1", "--help"}, kUsage, 1),
-    option("/h", {"/h", "GAME1"}, kUsage, 1),
-    option("/help", {"/HELP"}, kUsage, 1),
+    option("-h", {"-h"}, kHelp, 0),
+    option("--help", {"GAME1", "--help"}, kHelp, 0),
+    option("/h", {"/h", "GAME1"}, kHelp, 0),
+    option("/help", {"/HELP"}, kHelp, 0),
     option("--version", {"--version", "GAME1"}, kVersion, 0),
     option("/version", {"GAME1", "/version", "/?"}, kVersion, 0),
 };

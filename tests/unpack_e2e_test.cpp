@@ -229,4 +229,33 @@ TEST(UnpackProgram, NoAyFileToRead) {
 #endif
 }
 
+#ifndef _WIN32
+// The description's first remark gives the command that builds exactly the
+// file unpacked, whatever its name: run by the shell, it builds the same
+// bytes.
+TEST(UnpackProgram, TheRemarkedCommandBuildsItAgain) {
+    const std::string ay = examples()[2].ay;
+    const std::string bin = fs::path(support::vortil_binary()).parent_path().u8string();
+    for (const std::string name : {"GAME1", "my.song", "my song.v2", "it's $HOME"}) {
+        SCOPED_TRACE(name);
+        support::TempDir dir;
+        support::write_file(dir / (name + ".ay"), ay);
+        ASSERT_EQ(support::run_vortil(dir.path(), {"/unpack", name + ".ay"}).status, 0);
+        const std::string ini = support::read_file(dir / (name + ".ini"));
+        const std::string tail = "\" builds it again.\n";
+        const size_t start = ini.find("; \"vortil "), end = ini.find(tail);
+        ASSERT_EQ(ini.find("; Unpacked by vortil from " + name + ".ay; \"vortil "), 0u) << ini;
+        ASSERT_NE(end, std::string::npos) << ini;
+        const std::string command = ini.substr(start + 3, end - start - 3);
+        if (name == "GAME1") {
+            EXPECT_EQ(command, "vortil GAME1");  // as ever
+        }
+        fs::rename(dir / (name + ".ay"), dir / "original.ay");
+        support::Run run = support::run_program(dir.path(), {"/bin/sh", "-c", "PATH=\"$0:$PATH\" " + command, bin});
+        EXPECT_EQ(run.status, 0) << command << run.out << run.err;
+        EXPECT_EQ(support::read_file(dir / (name + ".ay")), ay) << command;
+    }
+}
+#endif
+
 }  // namespace

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,20 +14,23 @@
 #include "line_syntax.h"
 #include "listening.h"
 #include "messages.h"
+#include "nearest.h"
 #include "unpack.h"
+#include "warnings.h"
 
 namespace vortil {
 
 namespace {
 
 // Options: "-" or "/" and a name, in any letter case. A new option is a row
-// here and a small function; a name no row has is ignored.
+// here and a small function; a name no row has is ignored, with a warning.
 struct Option {
     const char* name;
     ParseResult (*apply)(RunSettings& settings);
 };
 
 ParseResult usage(RunSettings&) { return ParseResult::kShowUsage; }
+ParseResult help(RunSettings&) { return ParseResult::kShowHelp; }
 ParseResult version(RunSettings&) { return ParseResult::kShowVersion; }
 ParseResult debug(RunSettings& settings) {
     settings.show_debug = 1;
@@ -49,9 +56,9 @@ ParseResult json(RunSettings& settings) {
 // clang-format off
 constexpr Option kOptions[] = {
     {"?",        usage},
-    {"h",        usage},
-    {"help",     usage},
-    {"-help",    usage},
+    {"h",        help},
+    {"help",     help},
+    {"-help",    help},
     {"version",  version},
     {"-version", version},
     {"debug",    debug},
@@ -62,6 +69,91 @@ constexpr Option kOptions[] = {
 };
 // clang-format on
 
+const Option* find_option(const std::string& name) {
+    for (const Option& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+// The option an unknown one is a typo of, with the argument's own first
+// character; "" when none is near. Names of one character ("?", "h") are
+// near too much to be offered.
+std::string nearest_option(const char* argument, const std::string& name) {
+    size_t best = kFar;
+    std::string nearest;
+    for (const Option& option : kOptions) {
+        if (std::strlen(option.name) < 2) continue;
+        const size_t distance = edit_distance(name, option.name);
+        if (near_enough(distance, option.name) && distance < best) {
+            best = distance;
+            nearest = argument[0] + std::string(option.name);
+        }
+    }
+    return nearest;
+}
+
+#ifdef _WIN32
+bool names_a_file(const std::string&) { return false; }  // "/" begins no path here
+#else
+// Whether something other than a directory is at path.
+bool file_at(const std::string& path) {
+    struct stat st;
+    return ::stat(native_path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// On POSIX hosts a path from the root begins with "/" as options do: an
+// argument that is no option and names a file there (as the description
+// or the AY file it means, or as given) is the file argument.
+bool names_a_file(const std::string& argument) {
+    std::string base = argument;
+    strip_extension(base);
+    return file_at(base + ".ini") || file_at(base + ".ay") || file_at(argument);
+}
+#endif
+
+void warn_unknown_option(const char* argument, const std::string& name) {
+    const std::string text = shown(argument);
+#ifndef _WIN32
+    // A path from the root that names nothing: say where it looked.
+    if (argument[0] == '/' && name.find('/') != std::string::npos) {
+        std::string base = argument;
+        strip_extension(base);
+        std::fprintf(stderr, msg::kNoSuchPath, text.c_str(), shown(base + ".ini").c_str());
+        return;
+    }
+#endif
+    const std::string nearest = nearest_option(argument, name);
+    if (nearest.empty())
+        std::fprintf(stderr, msg::kUnknownOption, text.c_str());
+    else
+        std::fprintf(stderr, msg::kUnknownOptionNear, text.c_str(), shown(nearest).c_str());
+}
+
+// An argument as a command line of this host's shell takes it: quoted
+// where a character would be read otherwise (POSIX: in single quotes, a
+// quote as '\''; Windows: in double quotes, which file names never hold).
+std::string shell_word(const std::string& word) {
+#ifdef _WIN32
+    const char* const marks = "_-./\\:+@";  // "\\" separates directories
+#else
+    const char* const marks = "_-./:+@";
+#endif
+    auto plain = [marks](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::strchr(marks, c) != nullptr;
+    };
+    bool quote = word.empty();
+    for (char c : word) quote = quote || c == '\0' || !plain(c);
+    if (!quote) return word;
+#ifdef _WIN32
+    return '"' + word + '"';
+#else
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
 }  // namespace
 
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param) {
@@ -71,14 +163,16 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         if (argument[0] == '-' || argument[0] == '/') {
             std::string temp_str = argument + 1;
             lower_it(temp_str);
-            for (const Option& option : kOptions) {
-                if (temp_str != option.name) continue;
-                // Usage and version end the reading: nothing after them is read.
-                const ParseResult result = option.apply(settings);
+            if (const Option* option = find_option(temp_str)) {
+                // Help, usage and version end the reading: nothing after them is read.
+                const ParseResult result = option->apply(settings);
                 if (result != ParseResult::kRun) return result;
-                break;
+                continue;
             }
-            continue;
+            if (argument[0] != '/' || !names_a_file(argument)) {
+                warn_unknown_option(argument, temp_str);
+                continue;
+            }
         }
         settings.names.push_back(argument);
         std::string temp_str = argument;
@@ -92,6 +186,22 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
 void show_help() {
     std::printf(msg::kUsageTitle, version_no);
     for (const char* line : msg::kUsageLines) std::printf("%s", line);
+}
+
+void show_full_help() {
+    std::printf(msg::kUsageTitle, version_no);
+    for (const char* line : msg::kHelpLines) std::printf("%s", line);
+}
+
+std::string rebuild_command(const std::string& base) {
+    // strip_extension must give base back: a base whose last part has a
+    // "." (or is empty) is given with ".ini", which it cuts. So is a path
+    // from the root, so that it cannot be an option.
+    const size_t name = base.find_last_of("/\\") + 1;  // 0 when there is no directory
+    std::string argument = base;
+    if (base.find('.', name) != std::string::npos || name == base.size() || base[0] == '/') argument += ".ini";
+    if (argument[0] == '-') argument = "./" + argument;
+    return "vortil " + shell_word(argument);
 }
 
 void strip_extension(std::string& this_path) {
@@ -129,6 +239,10 @@ int run(int argc, const char* const* argv) {
     int status = kExitUsage;
     switch (parse_params(settings, argc, argv)) {
         case ParseResult::kShowUsage: show_help(); break;
+        case ParseResult::kShowHelp:
+            show_full_help();
+            status = kExitOk;
+            break;
         case ParseResult::kShowVersion:
             std::printf(msg::kVersionLine, version_no);
             status = kExitOk;

@@ -6,8 +6,10 @@
 // then reads the description, sizes the code files, prints the listing when
 // asked, and writes the AY file, each stage once. Exit status: 0 only when
 // a complete AY file was written, or after the title line that a version
-// option asks for; 1 after the usage text; 2 for every other ending (each
-// stage has printed its own message, run() the closing one).
+// option or the help that a help option asks for; 1 after the usage text;
+// 2 for every other ending (each stage has printed its own message, run()
+// the closing one). Unknown options are ignored with a warning on standard
+// error.
 #ifndef VORTIL_COMMAND_LINE_H
 #define VORTIL_COMMAND_LINE_H
 
@@ -18,15 +20,24 @@
 
 namespace vortil {
 
-enum class ParseResult { kRun, kShowUsage, kShowVersion };
+enum class ParseResult { kRun, kShowUsage, kShowHelp, kShowVersion };
 
 // Sets the_ini_path, the_ay_path, show_debug and unpack from the arguments. Returns
-// kShowUsage for no arguments or a help option (?, h, help, -help),
-// kShowVersion for a version option (version, -version); nothing after
-// either is read.
+// kShowUsage for no arguments or the option ?, kShowHelp for a help option
+// (h, help, -help), kShowVersion for a version option (version, -version);
+// nothing after them is read. An argument that begins with "-" or "/" is an
+// option, but on POSIX hosts one that begins with "/", is no option and
+// names a file (NAME.ini or NAME.ay with its extension cut, or as given) is
+// the file argument. Each unknown option gets a warning on standard error,
+// with the option it is near when there is one.
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param);
 
-void show_help();
+void show_help();       // the usage text
+void show_full_help();  // every option, the modes, where the manual is
+
+// The command line that builds the description base.ini into base.ay
+// again, quoted as this host's shell needs: strip_extension gives base back.
+std::string rebuild_command(const std::string& base);
 
 // Removes the last extension: the last "." after the last "\" or "/".
 void strip_extension(std::string& this_path);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "command_line.h"
 #include "description_writer.h"
 #include "format.h"
 #include "line_syntax.h"
@@ -42,7 +43,7 @@ public:
     }
 
     void header(const std::string& ay_name, const std::string& base) {
-        out_.remark("Unpacked by vortil from " + ay_name + "; \"vortil " + base + "\" builds it again.");
+        out_.remark("Unpacked by vortil from " + ay_name + "; \"" + rebuild_command(base) + "\" builds it again.");
         out_.line("creator", plan_.author);
         out_.line("misc", plan_.misc);
         if (plan_.version != 0) out_.line("fileversion", decimal(plan_.version));
