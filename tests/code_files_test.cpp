@@ -223,4 +223,100 @@ TEST(Registry, NoUsedFileOpensNothing) {
     EXPECT_EQ(d.model->SONG[1].len[2], 0);
 }
 
+// A code file that cannot be opened: after its message, notes on standard
+// error name the line that named it, where it was looked for, and the file
+// likely meant.
+TEST(Registry, NotesOnACodeFileThatCannotBeOpened) {
+    const std::string one_block = "newsong=1\ncodestartaddr1=0x8000\ncodename1=";
+    const struct {
+        const char* name;
+        std::string description;
+        std::map<std::string, std::string> files;
+        std::string name_used;  // as the description names it
+        std::string notes;      // after "GAME1.ini:LINE: note: NAME, named here, was looked for as ..."
+        int line = 3;
+    } cases[] = {
+#ifndef _WIN32  // letter case does not count there: the file is found
+        {"another letter case", one_block + "PLAYER.BIN\n", {{"player.bin", "p"}}, "PLAYER.BIN",
+         "GAME1.ini:3: note: did you mean player.bin? That file is there (letter case counts)\n"},
+#endif
+        {"a typo", one_block + "playr.bin\n", {{"player.bin", "p"}, {"tunes.bin", "t"}}, "playr.bin",
+         "GAME1.ini:3: note: did you mean player.bin? That file is there\n"},
+        {"of two as near, the first in byte order", one_block + "tune.bin\n", {{"tunes.bin", "t"}, {"tuna.bin", "t"}},
+         "tune.bin", "GAME1.ini:3: note: did you mean tuna.bin? That file is there\n"},
+        {"in a folder, as written", one_block + "lib\\PLAYR.BIN\n", {{"lib/player.bin", "p"}}, "lib\\PLAYR.BIN",
+         "GAME1.ini:3: note: did you mean lib\\player.bin? That file is there\n"},
+        {"nothing near", one_block + "music.bin\n", {{"player.bin", "p"}}, "music.bin", ""},
+        {"a folder of that name is no file meant", one_block + "playr.bin\n", {{"player/x", "p"}}, "playr.bin", ""},
+        {"named by a default", "allcodename1=playr.bin\nallcodestartaddr1=0x8000\nnewsong=1\n",
+         {{"player.bin", "p"}}, "playr.bin", "GAME1.ini:1: note: did you mean player.bin? That file is there\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(c.description, c.files);
+        ASSERT_EQ(d.result, 0);
+        const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
+        int sized = -1;
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, system_io(), d.ini_path); });
+        EXPECT_EQ(sized, kSizingMissing);
+        EXPECT_EQ(d.printed.out, "File " + c.name_used + " not present\n");
+        std::string path = c.name_used;
+        for (char& ch : path)
+            if (ch == '\\') ch = '/';
+        EXPECT_EQ(d.printed.err, "vortil: " + c.name_used + ": No such file or directory\n"
+                                 "GAME1.ini:" + std::to_string(c.line) + ": note: " + c.name_used +
+                                 ", named here, was looked for as " + cwd + "/" + path +
+                                 ": code file names are relative to the working directory (" + cwd + ")\n" +
+                                 c.notes);
+    }
+}
+
+// The description in a folder, the code file beside it: the name the
+// description must give, from the working directory.
+TEST(Registry, NotesOnACodeFileBesideTheDescription) {
+    support::TempDir dir;
+    std::filesystem::create_directory(std::filesystem::u8path(dir / "w1"));
+    support::write_file(dir / "w1/GAME1.ini", "newsong=1\ncodename1=tunes.bin\ncodestartaddr1=0x8000\n");
+    support::write_file(dir / "w1/tunes.bin", "t");
+    support::write_file(dir / "tune.bin", "t");  // near, but the file beside the description comes first
+    const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(dir.path())).u8string();
+    auto model = std::make_unique<Model>();
+    HeldFiles held;
+    support::InDir in(dir.path());
+    support::Printed p = support::printed_by([&] {
+        ASSERT_EQ(read_ini_file(*model, "w1/GAME1.ini"), 0);
+        EXPECT_EQ(find_all_lengths(*model, held, system_io(), "w1/GAME1.ini"), kSizingMissing);
+    });
+    EXPECT_EQ(p.out, "File tunes.bin not present\n");
+    EXPECT_EQ(p.err, "vortil: tunes.bin: No such file or directory\n"
+                     "w1/GAME1.ini:2: note: tunes.bin, named here, was looked for as " + cwd +
+                     "/tunes.bin: code file names are relative to the working directory (" + cwd +
+                     "), not to the description's folder\n"
+                     "w1/GAME1.ini:2: note: did you mean w1/tunes.bin? That file is there, beside the description\n");
+}
+
+// A file that is there but cannot be used (a directory) needs no other
+// name; a name from the root is looked for at that path.
+TEST(Registry, NotesOnOtherCodeFiles) {
+    Described d("newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
+    std::filesystem::create_directory(std::filesystem::u8path(d.dir / "DIR"));
+    support::write_file(d.dir / "DIR2", "d");  // near, but DIR is there
+    int sized = -1;
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, system_io(), d.ini_path); });
+    EXPECT_EQ(sized, kSizingMissing);
+    const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
+    EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n"
+                             "GAME1.ini:2: note: DIR, named here, was looked for as " + cwd +
+                             "/DIR: code file names are relative to the working directory (" + cwd + ")\n");
+
+    const std::string absolute = d.dir / "GONE.BIN";  // from another working directory
+    support::write_file(d.dir / "GONE.BIN2", "g");
+    Described e("newsong=1\ncodename1=" + absolute + "\ncodestartaddr1=1\n");
+    e.run([&] { sized = find_all_lengths(*e.model, e.held, system_io(), e.ini_path); });
+    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(e.printed.err, "vortil: " + absolute + ": No such file or directory\n"
+                             "GAME1.ini:2: note: " + absolute + ", named here, was looked for at that path\n"
+                             "GAME1.ini:2: note: did you mean " + absolute + "2? That file is there\n");
+}
+
 }  // namespace

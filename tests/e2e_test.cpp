@@ -398,6 +398,48 @@ TEST(EndToEnd, BoundedMemory) {
 
 #endif
 
+// A user who runs vortil on a description in another folder: standard
+// output as ever, and on standard error where the code file was looked for
+// and the name that finds it.
+TEST(EndToEnd, DescriptionInAnotherFolder) {
+    support::TempDir dir;
+    std::filesystem::create_directory(std::filesystem::u8path(dir / "w1"));
+    support::write_file(dir / "w1/mygame.ini", kGame1);
+    support::write_file(dir / "w1/PLAYER.BIN", kPlayer);
+    support::Run run = support::run_vortil(dir.path(), {"w1/mygame"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "File PLAYER.BIN not present\nCould not find one of the code files.\n");
+    const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(dir.path())).u8string();
+    EXPECT_EQ(run.err, "vortil: PLAYER.BIN: No such file or directory\n"
+                       "w1/mygame.ini:3: note: PLAYER.BIN, named here, was looked for as " + cwd +
+                           "/PLAYER.BIN: code file names are relative to the working directory (" + cwd +
+                           "), not to the description's folder\n"
+                           "w1/mygame.ini:3: note: did you mean w1/PLAYER.BIN? That file is there, beside the "
+                           "description\n");
+    EXPECT_FALSE(support::exists(dir / "w1/mygame.ay"));
+}
+
+#ifndef _WIN32
+// A path from the root of the file system is the file argument when it
+// names one; else it is an unknown option, as before, now with a warning.
+TEST(EndToEnd, PathFromTheRoot) {
+    support::TempDir dir, elsewhere;
+    support::write_file(dir / "GAME1.ini", kGame1);
+    support::write_file(elsewhere.path() + "/PLAYER.BIN", kPlayer);
+    support::Run run = support::run_vortil(elsewhere.path(), {dir / "GAME1", "/debug"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kGame1Listing);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(support::read_file(dir / "GAME1.ay").size(), 666u);
+
+    run = support::run_vortil(elsewhere.path(), {dir / "GAME2"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "\nFile  not present\nINI file error.\n");
+    EXPECT_EQ(run.err, "vortil: warning: " + (dir / "GAME2") + " is no option, and there is no description " +
+                           (dir / "GAME2.ini") + "; it is ignored\nError:: No such file or directory\n");
+}
+#endif
+
 TEST(EndToEnd, CrLfAndLfGiveTheSameFile) {
     support::TempDir lf, crlf;
     std::string text = kGame1;

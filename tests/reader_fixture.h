@@ -4,6 +4,7 @@
 #ifndef VORTIL_TESTS_READER_FIXTURE_H
 #define VORTIL_TESTS_READER_FIXTURE_H
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,10 @@ struct Described {
     explicit Described(const std::string& text,
                        const std::map<std::string, std::string>& files = {}) {
         support::write_file(dir / "GAME1.ini", text);
-        for (const auto& [name, bytes] : files) support::write_file(dir / name, bytes);
+        for (const auto& [name, bytes] : files) {
+            std::filesystem::create_directories(std::filesystem::u8path(dir / name).parent_path());
+            support::write_file(dir / name, bytes);
+        }
         run([&] { result = vortil::read_ini_file(*model, ini_path); });
     }
 

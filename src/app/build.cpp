@@ -34,7 +34,7 @@ bool any_auto_length(const Model& model) {
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
     if (read_ini_file(model, settings.the_ini_path) != 0) return BuildResult::kFaulty;
     HeldFiles held;
-    const Sizing sizing = find_all_lengths(model, held, io);
+    const Sizing sizing = find_all_lengths(model, held, io, settings.the_ini_path);
     if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, settings.the_ini_path);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with

@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "code_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ay_format.h"
 #include "messages.h"
+#include "nearest.h"
 
 namespace vortil {
 
@@ -16,6 +26,109 @@ void report_missing_code_file(const char* name, int error) {
 }
 
 namespace {
+
+// The notes about a missing file look around it with the C library's
+// calls, which both hosts have (names in UTF-8: on Windows the manifest's
+// code page): they only ever add words to a failure.
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool stat_is(const std::string& path, bool directory) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+std::string working_directory() {
+    std::string dir(256, '\0');
+#ifdef _WIN32
+    while (::_getcwd(&dir[0], static_cast<int>(dir.size())) == nullptr) {
+#else
+    while (::getcwd(&dir[0], dir.size()) == nullptr) {
+#endif
+        if (errno != ERANGE || dir.size() > (1u << 20)) return std::string();
+        dir.resize(dir.size() * 2);
+    }
+    dir.resize(std::strlen(dir.c_str()));
+    return dir;
+}
+
+bool is_absolute(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':') return true;  // a drive
+#endif
+    return !path.empty() && (path[0] == '/' || path[0] == '\\');
+}
+
+// Where the last component of a path begins ("/" or "\\" before it).
+size_t last_component(const std::string& path) { return path.find_last_of("/\\") + 1; }
+
+// A file in dir ("" for the working directory) named as name in another
+// letter case, or else the one nearest to it (in any case) that a typo
+// could explain; "" for none. Of several as near, the first in byte order,
+// so the note is the same on every run.
+std::string near_file(const std::string& dir, const std::string& name, bool& other_case) {
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (listing == nullptr) return std::string();
+    const std::string wanted = lowered(name);
+    std::string best;
+    size_t best_distance = kFar;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const std::string found = entry->d_name;
+        if (found == name || found == "." || found == "..") continue;  // name: a link to nothing
+        const std::string key = lowered(found);
+        const size_t distance = key == wanted ? 0 : edit_distance(key, wanted);
+        if (distance != 0 && !near_enough(distance, wanted)) continue;
+        if (distance > best_distance || (distance == best_distance && found >= best)) continue;
+        if (stat_is(dir.empty() ? found : dir + "/" + found, true)) continue;
+        best = found;
+        best_distance = distance;
+    }
+    ::closedir(listing);
+    other_case = best_distance == 0;
+    return best;
+}
+
+// Where the description's line named a code file that cannot be opened,
+// where it was looked for, and the file that was likely meant: one beside
+// the description (code file names are relative to the working directory,
+// not to it), or one in the folder looked in whose name differs in letter
+// case or by a typo.
+void note_missing_code_file(const Model& model, uint16_t i, const std::string& description, int error) {
+    const unsigned long line = model.filename_line[i];
+    if (description.empty() || line == 0) return;
+    auto note = [&](const std::string& text) {
+        std::fprintf(stderr, msg::kNoteAt, description.c_str(), line, text.c_str());
+    };
+    const std::string name = model.filename_list[i];
+    const std::string path = native_path(name);
+    const std::string cwd = is_absolute(path) ? std::string() : working_directory();
+    const size_t description_dir = last_component(description);  // 0 without a folder
+    if (cwd.empty()) {
+        note(format(msg::kNoteLookedFor, name.c_str()));
+    } else {
+        const bool separated = cwd.back() == '/' || cwd.back() == '\\';
+        note(format(msg::kNoteLookedForRelative, name.c_str(), (cwd + (separated ? "" : "/") + path).c_str(),
+                    cwd.c_str(), description_dir > 0 ? msg::kNoteNotDescriptionFolder : ""));
+    }
+    if (error != ENOENT) return;  // it is there, but cannot be used
+
+    const std::string beside = description.substr(0, description_dir) + name;
+    if (description_dir > 0 && !is_absolute(path) && stat_is(native_path(beside), false)) {
+        note(format(msg::kNoteBesideDescription, beside.c_str()));
+        return;
+    }
+    const size_t name_start = last_component(path);
+    bool other_case = false;
+    const std::string found = near_file(path.substr(0, name_start), path.substr(name_start), other_case);
+    if (found.empty()) return;
+    const std::string meant = name.substr(0, last_component(name)) + found;
+    note(format(other_case ? msg::kNoteOtherCase : msg::kNoteNearName, meant.c_str()));
+}
 
 // Opens a used code file and holds it in the model; its size, or -1 with
 // errno set when it cannot be used (the file is then closed).
@@ -35,13 +148,16 @@ int64_t hold_code_file(const Model& model, HeldFiles& held, uint16_t i, FileIo& 
 
 }  // namespace
 
-Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io) {
+Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io, const std::string& description) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
         int64_t size = hold_code_file(model, held, i, io);
         if (size < 0) {
-            report_missing_code_file(name, errno);
+            const int error = errno;
+            report_missing_code_file(name, error);
+            std::fflush(stdout);  // the notes come after the message they explain
+            note_missing_code_file(model, i, description, error);
             close_code_files(held, io);
             return kSizingMissing;
         }

@@ -10,7 +10,12 @@
 //   On the first file it cannot use it prints the file's message on
 //   standard output and the system's reason on standard error, closes what
 //   it opened and returns a nonzero status without touching any block.
-//   At most 128 files are held open at once.
+//   Given the description's path, it notes for a file that cannot be
+//   opened, on standard error after that message, the description line
+//   that named it, the path it was looked for at and the working directory,
+//   and a file that was likely meant: the same name beside the description,
+//   or in the folder looked in a name that differs in letter case or by a
+//   typo. At most 128 files are held open at once.
 // - close_code_files closes every file still held (the writer's last step;
 //   also for a run that stops before writing).
 #ifndef VORTIL_CODE_FILES_H
@@ -39,7 +44,8 @@ enum Sizing : uint8_t {
     kSizingTooLong,  // a used file has 65536 bytes or more
 };
 
-Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io = system_io());
+Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io = system_io(),
+                        const std::string& description = std::string());
 
 void close_code_files(HeldFiles& held, FileIo& io = system_io());
 
