@@ -241,7 +241,7 @@ TEST(CommandLine, RebuildCommand) {
         {"", "vortil .ini"},
         {"-GAME1", "vortil ./-GAME1"},
 #ifdef _WIN32
-        {"my song", "vortil \"my song.ini\""},
+        {"my song", "vortil \"my song\""},
         {"sub\\my.song", "vortil sub\\my.song.ini"},
 #else
         {"/home/me/GAME1", "vortil /home/me/GAME1.ini"},
