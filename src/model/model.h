@@ -81,6 +81,9 @@ struct Model {
     char filename_list[kMaxFiles][kTextSize];
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
+    // Copied into the AY file whether or not a block loads it (keepfile):
+    // such a file is used from the line that names it on.
+    uint8_t filename_kept[kMaxFiles];
     uint16_t top_file;
 };
 
