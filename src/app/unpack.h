@@ -45,6 +45,7 @@ struct Unpacked {
     std::string description;
     std::vector<UnpackedFile> files;    // in the order the description first names them
     std::vector<std::string> warnings;  // one line each, without the file name
+    std::vector<int> songs;             // the AY file's number of each song of the description
     // A song lacks one of its records, or bytes that a player loads (or a
     // block that loads them) were dropped: players may start a song of the
     // rebuilt file differently. Texts and unloaded bytes do not count.
