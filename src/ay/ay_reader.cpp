@@ -175,8 +175,8 @@ std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     const std::string name_why = r.take_why();
     if (!read_song_records(r, ay, song, number, entry)) {
         const std::string why = r.take_why();
-        // What was read of it goes: players load none of it.
-        ay.records.resize(records);
+        // What was read of it goes but its name: players load none of it.
+        ay.records.resize(records + (song.name.at < 0 ? 0 : 1));
         ay.warnings.resize(warnings);
         AySong dropped;
         dropped.name = song.name;
