@@ -205,13 +205,15 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
         "leads outside the file";
     // What only the dropped song held is reached by no pointer of a song
     // players load: its data record (from its first byte that is not
-    // zero), points record and block list, and its second block's bytes.
+    // zero), its points record and block list as far as they were read,
+    // the list's end, and its second block's bytes.
     EXPECT_EQ(run.out,
               "outside.ay\n" + second_head("1720") + kSecondSong0 +
                   "  song 1: \"Game over\"\n"
                   "    dropped: players cannot load it (see the warnings)\n"
                   "  unreached: 13 bytes at byte 73\n"
-                  "  unreached: 20 bytes at byte 100\n"
+                  "  unreached: 18 bytes at byte 100\n"
+                  "  unreached: 2 bytes at byte 118\n"
                   "  unreached: 1000 bytes at byte 720\n"
                   "  warning: " + dropped + "\n" +
                   demo_listing("credits.ay", "373") + "  unreached: 15 bytes at byte 358: \"Ripped by me\\x0D\\x0A\"\n");
@@ -224,7 +226,8 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
     std::string quoted_dropped = dropped;
     for (size_t at = 0; (at = quoted_dropped.find('"', at)) != std::string::npos; at += 2) quoted_dropped.insert(at, "\\");
     EXPECT_NE(json.out.find(",{\"song\":1,\"name\":\"Game over\",\"dropped\":true}],\"unreached\":[{\"at\":73,"
-                            "\"length\":13,\"text\":null},{\"at\":100,\"length\":20,\"text\":null},{\"at\":720,"
+                            "\"length\":13,\"text\":null},{\"at\":100,\"length\":18,\"text\":null},{\"at\":118,"
+                            "\"length\":2,\"text\":null},{\"at\":720,"
                             "\"length\":1000,\"text\":null}],\"warnings\":[\"" +
                             quoted_dropped + "\"]}\n"),
               std::string::npos)

@@ -19,12 +19,9 @@ namespace {
 
 constexpr size_t kShownText = 160;  // of a run of text in the listing
 
-// The text of a run of bytes that no song loads, without the zero bytes
-// that end it.
+// Where the text of a run of bytes that no song loads would be.
 std::string_view run_text(const std::string& bytes, const unpacking::Region& run) {
-    std::string_view text(bytes.data() + run.start, static_cast<size_t>(run.size));
-    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-    return text;
+    return unpacking::text_of(std::string_view(bytes.data() + run.start, static_cast<size_t>(run.size)));
 }
 
 // A JSON string; bytes from 0x80 up are taken as Latin-1, so that any text

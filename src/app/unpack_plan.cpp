@@ -128,6 +128,23 @@ Parts parts_of(const std::string& bytes, const AyFile& ay) {
         at = std::max(at, r.start + r.size);
     }
     if (at < size) add_runs(parts.unreached, at, size);
+
+    // What a dropped song held stays apart from its neighbours: its bytes
+    // do not hide the text beside them.
+    std::vector<int32_t> cuts;
+    for (const AyExtent& e : merged(ay.dropped_extents)) cuts.insert(cuts.end(), {e.start, e.end});
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<Region> runs;
+    for (const Region& r : parts.unreached) {
+        int32_t from = r.start;
+        for (const int32_t cut : cuts) {
+            if (cut <= from || cut >= r.start + r.size) continue;
+            runs.push_back({from, cut - from, true});
+            from = cut;
+        }
+        runs.push_back({from, r.start + r.size - from, true});
+    }
+    parts.unreached = runs;
     return parts;
 }
 
@@ -221,13 +238,22 @@ std::vector<Region> unreached_runs(const std::string& bytes, const AyFile& ay) {
     return parts_of(bytes, ay).unreached;
 }
 
-bool looks_like_text(std::string_view bytes) {
+std::string_view text_of(std::string_view bytes) {
+    while (!bytes.empty() && bytes.front() == '\0') bytes.remove_prefix(1);
     while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    return bytes;
+}
+
+bool looks_like_text(std::string_view bytes) {
+    auto plain = [](char c) { return (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n'; };
     int letters = 0;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\0') return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+        if (plain(c) || static_cast<unsigned char>(c) >= 0x80) continue;
+        // A zero byte only ends one text where the next begins.
+        if (c == '\0' && i > 0 && plain(bytes[i - 1]) && plain(bytes[i + 1])) continue;
+        return false;
     }
     return letters >= 2;
 }

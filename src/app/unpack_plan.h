@@ -55,8 +55,11 @@ inline bool same(const Region& a, const Region& b) { return a.start == b.start &
 // copy of no bytes stands and at kMaxCodeFile bytes.
 std::vector<Region> unreached_runs(const std::string& bytes, const AyFile& ay);
 
-// Whether bytes read as text: no control byte but tab, line ends and zero
-// bytes, and some letters.
+// The bytes without the zero bytes at either end, where a text in a run of
+// bytes would be.
+std::string_view text_of(std::string_view bytes);
+// Whether bytes (text_of a run) read as text: letters, no control byte but
+// tabs and line ends, a zero byte only between two texts.
 bool looks_like_text(std::string_view bytes);
 
 struct Slot {

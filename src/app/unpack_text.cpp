@@ -51,8 +51,7 @@ public:
     // The keepfile line of a kept file, with a remark that says what it is.
     void keep(int file) {
         const Region& r = plan_.files[static_cast<size_t>(file)];
-        std::string_view run(bytes_.data() + r.start, static_cast<size_t>(r.size));
-        while (!run.empty() && run.back() == '\0') run.remove_suffix(1);  // the text's end
+        const std::string_view run = text_of(std::string_view(bytes_.data() + r.start, static_cast<size_t>(r.size)));
         if (looks_like_text(run))
             out_.remark(format(msg::kRemarkKeptText, static_cast<long>(r.size), static_cast<long>(r.start),
                                quoted(run, kRemarkTextBytes).c_str()));

@@ -176,7 +176,12 @@ std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     if (!read_song_records(r, ay, song, number, entry)) {
         const std::string why = r.take_why();
         // What was read of it goes but its name: players load none of it.
-        ay.records.resize(records + (song.name.at < 0 ? 0 : 1));
+        const size_t kept = records + (song.name.at < 0 ? 0 : 1);
+        ay.dropped_extents.insert(ay.dropped_extents.end(), ay.records.begin() + static_cast<std::ptrdiff_t>(kept),
+                                  ay.records.end());
+        for (const AyBlock& block : song.blocks)
+            if (block.data_at >= 0) ay.dropped_extents.push_back({block.data_at, block.data_at + block.in_file});
+        ay.records.resize(kept);
         ay.warnings.resize(warnings);
         AySong dropped;
         dropped.name = song.name;

@@ -86,6 +86,9 @@ struct AyFile {
     uint8_t first_song = 0;
     std::vector<AySong> songs;           // the header's last song index + 1 of them, dropped ones too
     std::vector<AyExtent> records;       // header, texts, song table, records, block lists (of songs kept)
+    // What the dropped songs held as far as it was read: their records and
+    // the bytes their blocks point at.
+    std::vector<AyExtent> dropped_extents;
     std::vector<std::string> warnings;   // one line each, without the file name
 };
 

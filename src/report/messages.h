@@ -226,7 +226,7 @@ constexpr const char* kUnpackFirstSongDropped =
 constexpr const char* kRemarkKept = "%ld bytes at byte %ld of the AY file that no song loads, kept as they are.";
 constexpr const char* kRemarkKeptText = "%ld bytes at byte %ld of the AY file that no song loads, kept as they are: the text %s";
 constexpr const char* kRemarkKeptSection = "Bytes of the AY file that no song loads, kept as they are.";
-constexpr const char* kRemarkSongMoved = "Song %d of the AY file (songs before it were dropped).";
+constexpr const char* kRemarkSongMoved = "Song %d of the AY file (the songs players cannot load were dropped).";
 // Several files in one run (/unpack, /info): the summary on standard error.
 constexpr const char* kBatchSummary = "%zu files: %zu %s, %zu failed\n";  // files, done, what was done, failed
 constexpr const char* kBatchUnpacked = "unpacked";
