@@ -135,7 +135,6 @@ constexpr const char* kUnpackChannels = "song %d has the channel bytes %u, %u, %
 constexpr const char* kUnpackSpecialPlayer = "the special player pointer (%u) was dropped: a description cannot give one, and players ignore it";
 constexpr const char* kUnpackMoreBlocks = "song %d has more than 16 blocks: blocks 17 and later were dropped";
 constexpr const char* kUnpackTooManyFiles = "more than 128 different code blocks: the bytes of %d blocks past the 128th were dropped (those blocks now load nothing)";
-constexpr const char* kUnpackUnloadedDropped = "%ld bytes at byte %ld that no block loads were dropped: no song has a free block to keep them";
 constexpr const char* kUnpackFirstSong = "the first song is %d, but the last song is %d: the description starts with song 0";
 // Why unpack writes nothing.
 constexpr const char* kUnpackCantRead = "cannot be read: %s";
