@@ -252,7 +252,7 @@ bool looks_like_text(std::string_view bytes) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
         if (plain(c) || static_cast<unsigned char>(c) >= 0x80) continue;
         // A zero byte only ends one text where the next begins.
-        if (c == '\0' && i > 0 && plain(bytes[i - 1]) && plain(bytes[i + 1])) continue;
+        if (c == '\0' && i > 0 && i + 1 < bytes.size() && plain(bytes[i - 1]) && plain(bytes[i + 1])) continue;
         return false;
     }
     return letters >= 2;
