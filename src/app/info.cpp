@@ -94,24 +94,25 @@ std::string info_listing(const std::string& label, const std::string& bytes, con
         for (size_t k = 0; k < song.blocks.size(); ++k) {
             const AyBlock& b = song.blocks[k];
             const int number = static_cast<int>(k) + 1;
+            const std::string length = unpacking::byte_count(b.length);
             if (b.data_at < 0)
-                out += format(msg::kInfoBlockNoBytes, number, unsigned{b.address}, unsigned{b.length});
+                out += format(msg::kInfoBlockNoBytes, number, unsigned{b.address}, length.c_str());
             else if (b.loaded != b.length)
-                out += format(msg::kInfoBlockCut, number, unsigned{b.address}, unsigned{b.length},
+                out += format(msg::kInfoBlockCut, number, unsigned{b.address}, length.c_str(),
                               static_cast<long>(b.data_at), unsigned{b.loaded});
             else
-                out += format(msg::kInfoBlock, number, unsigned{b.address}, unsigned{b.length},
-                              static_cast<long>(b.data_at));
+                out += format(msg::kInfoBlock, number, unsigned{b.address}, length.c_str(), static_cast<long>(b.data_at));
         }
         if (song.more_blocks) out += msg::kInfoMoreBlocks;
     }
     for (const unpacking::Region& run : unpacking::unreached_runs(bytes, ay)) {
         const std::string_view text = run_text(bytes, run);
+        const std::string size = unpacking::byte_count(run.size);
         if (unpacking::looks_like_text(text))
-            out += format(msg::kInfoUnreachedText, static_cast<long>(run.size), static_cast<long>(run.start),
+            out += format(msg::kInfoUnreachedText, size.c_str(), static_cast<long>(run.start),
                           quoted(text, kShownText).c_str());
         else
-            out += format(msg::kInfoUnreached, static_cast<long>(run.size), static_cast<long>(run.start));
+            out += format(msg::kInfoUnreached, size.c_str(), static_cast<long>(run.start));
     }
     for (const std::string& warning : ay.warnings) out += format(msg::kInfoWarning, warning.c_str());
     return out;

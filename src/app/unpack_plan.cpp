@@ -238,6 +238,8 @@ std::vector<Region> unreached_runs(const std::string& bytes, const AyFile& ay) {
     return parts_of(bytes, ay).unreached;
 }
 
+std::string byte_count(long bytes) { return bytes == 1 ? msg::kOneByte : format(msg::kBytes, bytes); }
+
 std::string_view text_of(std::string_view bytes) {
     while (!bytes.empty() && bytes.front() == '\0') bytes.remove_prefix(1);
     while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
@@ -312,7 +314,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         const size_t lost = runs.size() - room;
         long lost_bytes = 0;
         for (size_t i = room; i < runs.size(); ++i) lost_bytes += runs[i].size;
-        const std::string count = lost_bytes == 1 ? msg::kOneByte : format(msg::kBytes, lost_bytes);
+        const std::string count = byte_count(lost_bytes);
         if (lost == 1)
             warnings.push_back(format(msg::kUnpackRunDropped, count.c_str(), static_cast<long>(runs[room].start)));
         else

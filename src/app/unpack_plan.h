@@ -62,6 +62,9 @@ std::string_view text_of(std::string_view bytes);
 // tabs and line ends, a zero byte only between two texts.
 bool looks_like_text(std::string_view bytes);
 
+// "1 byte" or "N bytes", as the messages count bytes.
+std::string byte_count(long bytes);
+
 struct Slot {
     int slot = 0;  // 0 to 15: block slot + 1 in the description
     uint16_t address = 0;

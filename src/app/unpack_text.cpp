@@ -52,11 +52,12 @@ public:
     void keep(int file) {
         const Region& r = plan_.files[static_cast<size_t>(file)];
         const std::string_view run = text_of(std::string_view(bytes_.data() + r.start, static_cast<size_t>(r.size)));
+        const std::string size = byte_count(r.size);
         if (looks_like_text(run))
-            out_.remark(format(msg::kRemarkKeptText, static_cast<long>(r.size), static_cast<long>(r.start),
+            out_.remark(format(msg::kRemarkKeptText, size.c_str(), static_cast<long>(r.start),
                                quoted(run, kRemarkTextBytes).c_str()));
         else
-            out_.remark(format(msg::kRemarkKept, static_cast<long>(r.size), static_cast<long>(r.start)));
+            out_.remark(format(msg::kRemarkKept, size.c_str(), static_cast<long>(r.start)));
         out_.line("keepfile", names_[static_cast<size_t>(file)]);
     }
 

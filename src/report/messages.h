@@ -222,8 +222,8 @@ constexpr const char* kOneByte = "1 byte";
 constexpr const char* kUnpackFirstSongDropped =
     "the first song is %d, which was dropped: the description starts with song 0";
 // Remarks in the description unpack writes.
-constexpr const char* kRemarkKept = "%ld bytes at byte %ld of the AY file that no song loads, kept as they are.";
-constexpr const char* kRemarkKeptText = "%ld bytes at byte %ld of the AY file that no song loads, kept as they are: the text %s";
+constexpr const char* kRemarkKept = "%s at byte %ld of the AY file that no song loads, kept as they are.";  // "N bytes"
+constexpr const char* kRemarkKeptText = "%s at byte %ld of the AY file that no song loads, kept as they are: the text %s";
 constexpr const char* kRemarkKeptSection = "Bytes of the AY file that no song loads, kept as they are.";
 constexpr const char* kRemarkSongMoved = "Song %d of the AY file (the songs players cannot load were dropped).";
 // Several files in one run (/unpack, /info): the summary on standard error.
@@ -246,13 +246,13 @@ constexpr const char* kInfoStack = "    stack: 0x%04X\n";
 constexpr const char* kInfoInit = "    init: 0x%04X\n";
 constexpr const char* kInfoInitFirst = "    init: 0x0000 (players start at the first block, 0x%04X)\n";
 constexpr const char* kInfoInterrupt = "    interrupt: 0x%04X\n";
-constexpr const char* kInfoBlock = "    block %d: address 0x%04X, %u bytes at byte %ld\n";
-constexpr const char* kInfoBlockCut = "    block %d: address 0x%04X, %u bytes at byte %ld, players load %u\n";
-constexpr const char* kInfoBlockNoBytes = "    block %d: address 0x%04X, %u bytes, pointer 0: players load nothing\n";
+constexpr const char* kInfoBlock = "    block %d: address 0x%04X, %s at byte %ld\n";  // "N bytes"
+constexpr const char* kInfoBlockCut = "    block %d: address 0x%04X, %s at byte %ld, players load %u\n";
+constexpr const char* kInfoBlockNoBytes = "    block %d: address 0x%04X, %s, pointer 0: players load nothing\n";
 constexpr const char* kInfoMoreBlocks = "    block 17 and later: not read\n";
 constexpr const char* kInfoNoBlocks = "    blocks: none\n";
-constexpr const char* kInfoUnreached = "  unreached: %ld bytes at byte %ld\n";
-constexpr const char* kInfoUnreachedText = "  unreached: %ld bytes at byte %ld: %s\n";
+constexpr const char* kInfoUnreached = "  unreached: %s at byte %ld\n";  // "N bytes"
+constexpr const char* kInfoUnreachedText = "  unreached: %s at byte %ld: %s\n";
 constexpr const char* kInfoWarning = "  warning: %s\n";
 // /info /json: one document per file, on one line.
 constexpr const char* kInfoJsonFile =
