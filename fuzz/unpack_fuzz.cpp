@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzz target: the input is an AY file. The AY reader and unpack either
+// Fuzz target: the input is an AY file. /info lists whatever the AY reader
+// reads (as text and as JSON on one line). The AY reader and unpack either
 // refuse it with a reason, or make a description that vortil reads without
 // fault and whose code files it finds. When that description builds, Game
-// Music Emu sees as many tracks with the same lengths in both files, and,
-// unless unpack said that something a player loads was dropped, every song
-// starts with the same registers, stack, entry points and memory.
+// Music Emu sees a track for every song unpack kept, with the same length
+// as in the original, and, unless unpack said that something a player
+// loads was dropped, every song kept starts with the same registers,
+// stack, entry points and memory.
 #include <gme/gme.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "../tests/player_view.h"
+#include "info.h"
 #include "unpacked_build.h"
 
 namespace {
@@ -47,6 +50,8 @@ Tracks tracks_of(const std::string& bytes) {
         if (gme_track_info(emu, &info, i) == nullptr) {
             t.lengths.push_back(info->length > 0 ? info->length : 0);  // 0 or -1: none
             gme_free_info(info);
+        } else {
+            t.lengths.push_back(-1);  // no information: the track keeps its place
         }
     }
     gme_delete(emu);
@@ -59,8 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    vortil::Unpacked unpacked;
     std::string why;
+    vortil::AyFile read;
+    if (vortil::read_ay_file(bytes, read, why)) {
+        const std::string listing = vortil::info_listing("A.ay", bytes, read);
+        const std::string json = vortil::info_json("A.ay", bytes, read);
+        expect_property(!listing.empty() && listing.back() == '\n', "a listing that does not end its line");
+        expect_property(json.find('\n') == json.size() - 1, "a JSON document not on one line");
+    }
+    vortil::Unpacked unpacked;
     if (!vortil::unpack_ay_bytes(bytes, "A.ay", "D/U", unpacked, why)) {
         expect_property(!why.empty(), "a refusal without a reason");
         return 0;
@@ -70,13 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Tracks before = tracks_of(bytes), after = tracks_of(rebuilt);
     expect_property(after.loaded, "Game Music Emu refuses the rebuilt file");
-    if (before.loaded) expect_property(before.lengths == after.lengths, "track count or lengths differ");
+    const std::vector<int>& kept = unpacked.songs;
+    expect_property(after.lengths.size() == kept.size(), "a track for every song kept");
+    if (before.loaded)
+        for (size_t s = 0; s < kept.size(); ++s)
+            expect_property(after.lengths[s] == before.lengths.at(static_cast<size_t>(kept[s])), "track lengths differ");
 
     if (unpacked.loads_changed) return 0;
     vortil::AyFile original, again;
     expect_property(vortil::read_ay_file(bytes, original, why), "the reader refuses what unpack read");
     expect_property(view::problems_of(rebuilt, again).empty(), "the rebuilt file is not sound");
-    expect_property(view::song_views(bytes, original) == view::song_views(rebuilt, again),
-                    "a song starts differently in the rebuilt file");
+    const std::vector<view::SongView> views = view::song_views(bytes, original), rebuilt_views = view::song_views(rebuilt, again);
+    for (size_t s = 0; s < kept.size(); ++s)
+        expect_property(rebuilt_views.at(s) == views.at(static_cast<size_t>(kept[s])),
+                        "a song starts differently in the rebuilt file");
     return 0;
 }

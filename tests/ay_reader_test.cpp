@@ -3,6 +3,7 @@
 // blocks cut as players cut them, and damaged bytes refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ay_reader.h"
@@ -152,6 +153,77 @@ TEST(AyReader, DamagedFilesAreRefusedWithTheirReason) {
     }
     EXPECT_EQ(Read(std::string(19, 'Z')).why, "not an AY file: shorter than the 20-byte header");
     EXPECT_EQ(Read(std::string(kAyMaxFileSize + 1, '\0')).why, "not an AY file: longer than 16 MiB");
+}
+
+// Two songs of the second worked example (song entries at 33 and 37, names
+// at 41 and 47, data records at 58 and 72, song 1's block list at 106 with
+// its second block's pointer at 116).
+std::string second_example() {
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ini",
+                        "allcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\nnewsong=1\nsongname=Title\n"
+                        "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\n"
+                        "creator=Me\nmisc=\"Demo disk\"\n");
+    support::write_file(dir / "PLAYER.BIN", support::pattern(600, 1));
+    support::write_file(dir / "TUNE2.BIN", support::pattern(1000, 2));
+    return unpacking::build_in(dir, "GAME1");
+}
+
+TEST(AyReader, DamagedSongsAreDroppedOrCutAndTheWholeOnesKept) {
+    const std::string whole = second_example();
+    ASSERT_EQ(whole.size(), 1720u);
+    const struct {
+        const char* name;
+        std::function<void(Handmade&)> damage;
+        std::vector<bool> dropped;
+        std::vector<std::string> names;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"a data record outside", [](Handmade& h) { h.pointer(35, 2000); }, {true, false}, {"Title", "Game over"},
+         {"song 0 \"Title\" was dropped, as players cannot load it: the pointer at byte 35 to the data record of "
+          "song 0 leads outside the file"}},
+        {"block bytes outside, after a block that is cut", [](Handmade& h) {
+             h.pointer(110, 1700);  // block 1: 600 bytes, 20 of them in the file
+             h.pointer(116, 1721);
+         },
+         {false, true}, {"Title", "Game over"},
+         {"song 1 \"Game over\" was dropped, as players cannot load it: the pointer at byte 116 to song 1, block 2 "
+          "leads outside the file"}},
+        {"a block list past the end", [](Handmade& h) { h.pointer(84, 1716); }, {false, true}, {"Title", "Game over"},
+         {"song 1 \"Game over\" was dropped, as players cannot load it: the block list of song 1 at byte 1716 runs "
+          "past the end of the file"}},
+        {"a name without its end, and no data record", [](Handmade& h) {
+             h.pointer(37, 1719);
+             h.byte(1719, 'x');
+             h.word(39, 0);
+         },
+         {false, false}, {"Title", ""},
+         {"the name of song 1 was dropped, the song is kept: the name of song 1 at byte 1719 has no closing zero byte",
+          "song 1 has no data record (its pointer is 0): it gets zero registers and no blocks"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handmade h(0);
+        h.bytes = whole;
+        c.damage(h);
+        Read r(h.bytes);
+        ASSERT_TRUE(r.ok) << r.why;
+        EXPECT_EQ(r.ay.warnings, c.warnings);
+        ASSERT_EQ(r.ay.songs.size(), 2u);
+        for (size_t s = 0; s < 2; ++s) {
+            const AySong& song = r.ay.songs[s];
+            EXPECT_EQ(song.dropped, c.dropped[s]);
+            EXPECT_EQ(ay_text(h.bytes, song.name), c.names[s]);
+            if (!song.dropped) continue;
+            EXPECT_TRUE(song.blocks.empty());
+            // Of a dropped song only the name is a record: its data record is not.
+            const int32_t data = s == 0 ? 58 : 72;
+            EXPECT_TRUE(std::none_of(r.ay.records.begin(), r.ay.records.end(),
+                                     [data](const AyExtent& e) { return e.start == data; }));
+            EXPECT_TRUE(std::any_of(r.ay.records.begin(), r.ay.records.end(),
+                                    [&song](const AyExtent& e) { return e.start == song.name.at; }));
+        }
+    }
 }
 
 // A file whose records come in an order vortil never writes: texts last,

@@ -36,6 +36,25 @@ TEST(DebugListing, ExampleListing) {
               "001:TUNE1.BIN - USED\n");
 }
 
+TEST(DebugListing, KeptFilesGetALineOfTheirOwn) {
+    Described d("keepfile=CREDITS.TXT\nnewsong=1\ncodename1=PLAYER.BIN\ncodestartaddr1=32768\n",
+                {{"PLAYER.BIN", std::string(512, 'p')}, {"CREDITS.TXT", "Ripped"}});
+    ASSERT_EQ(d.result, 0);
+    d.run([&] { find_all_lengths(*d.model, d.held); });
+    EXPECT_EQ(listing(*d.model),
+              "Song 000:32768,00512 : 00000,00000 : 00000,00000 : 00000,00000\n"
+              "Name    : (STARTSONG)\n"
+              "A=000 : SP=00000 : INIT=00000 : INTER=00000\n"
+              "000: 001 -> PLAYER.BIN\n"
+              "001: NONE\n"
+              "002: NONE\n"
+              "003: NONE\n"
+              "\n"
+              "000:CREDITS.TXT - USED\n"
+              "000:CREDITS.TXT - KEPT\n"
+              "001:PLAYER.BIN - USED\n");
+}
+
 TEST(DebugListing, Edges) {
     auto m = std::make_unique<Model>();
     reset_model(*m);

@@ -196,6 +196,25 @@ TEST(DescriptionReader, Keywords) {
     expect_read_cases(cases);
 }
 
+TEST(DescriptionReader, KeepfileCopiesAFileNoSongLoads) {
+    // Anywhere, before the first song too; a name registered already, by a
+    // block or by keepfile, keeps its place; the file is used from then on.
+    Described d("keepfile=K\nnewsong=1\ncodename1=P\ncodestartaddr1=1\nKeepFile=P\ncodename3=Q\n"
+                "keepfile=Q\nkeepfile=K\nkeepfile=k \n");
+    ASSERT_EQ(d.result, 0) << d.printed.err;
+    EXPECT_EQ(d.printed.err, "GAME1.ini:9: warning: keepfile value \"k \" ends in blanks, which are part of the file name\n");
+    const Model& m = *d.model;
+    ASSERT_EQ(m.top_file, 4);
+    const char* names[] = {"K", "P", "Q", "k "};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_STREQ(m.filename_list[i], names[i]);
+        EXPECT_EQ(m.filename_used[i], 1);
+        EXPECT_EQ(m.filename_kept[i], 1);
+    }
+    expect_slots(d.song(0), {1, 0, 0, 0}, {1, kNoFile, kNoFile, kNoFile});
+}
+
 TEST(DescriptionReader, FaultyDescriptions) {
     const std::string long_text(200, 'x');
     std::string songs257;
@@ -234,6 +253,10 @@ TEST(DescriptionReader, FaultyDescriptions) {
          "GAME1.ini:2: codename2 value is longer than 199 bytes\n", ""},
         {"129 code files", files129, "GAME1.ini:130: more than 128 different code files\n",
          "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n"},
+        {"keepfile too long", "keepfile=" + long_text + "\nnewsong=1\n",
+         "GAME1.ini:1: keepfile value is longer than 199 bytes\n", ""},
+        {"a 129th code file kept", files129.substr(0, files129.rfind("codename1")) + "keepfile=F128\n",
+         "GAME1.ini:130: more than 128 different code files\n", "EXTREMELY SERIOUS ERROR!!!!  Too many filenames!\n"},
         // Song numbers are bytes in the file: 256 must not wrap to song 0.
         {"startsong 256", "newsong=1\nstartsong=256\n",
          "GAME1.ini:2: startsong names song 256, but the last song is 0\n", ""},

@@ -12,6 +12,7 @@ std::vector<std::string> problems_of(const std::string& bytes, vortil::AyFile& a
     for (size_t s = 0; s < ay.songs.size(); ++s) {
         const vortil::AySong& song = ay.songs[s];
         const std::string which = "song " + std::to_string(s);
+        if (song.dropped) problems.push_back(which + ": players cannot load it");
         for (size_t k = 0; k < song.blocks.size(); ++k)
             if (song.blocks[k].in_file != song.blocks[k].length)
                 problems.push_back(which + ", block " + std::to_string(k + 1) + ": its bytes leave the file");

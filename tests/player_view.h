@@ -26,8 +26,9 @@ struct SongView {
 };
 
 // Reads bytes into ay with vortil's reader and says what keeps them from
-// being a whole AY file: the reader's refusal, a block whose bytes run past
-// the end of the file, a block list longer than a description can give.
+// being a whole AY file: the reader's refusal, a song it dropped, a block
+// whose bytes run past the end of the file, a block list longer than a
+// description can give.
 // Empty when there is nothing.
 std::vector<std::string> problems_of(const std::string& bytes, vortil::AyFile& ay);
 

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
 #include "ay_reader.h"
 #include "failing_io.h"
 #include "handmade_ay.h"
+#include "player_view.h"
 #include "unpack_fixture.h"
 
 using namespace vortil;
@@ -91,13 +93,23 @@ TEST(Unpack, EveryFileVortilWritesComesBackByteForByte) {
         {"block 4 behind a gap, with and without a code file",
          "newsong=1\ncodename1=P\ncodestartaddr1=0x8000\ncodestartaddr4=0x9000\n"
          "newsong=2\ncodename1=P\ncodestartaddr1=0x8000\ncodename2=P\ncodename4=Q\ncodestartaddr4=0x9000\n",
-         {"codestartaddr4=0x0001\n", "codename4=OUT/GAME1-2.bin\ncodestartaddr4=0x0001\n"},
+         {"codestartaddr4=0x0001\n", "keepfile=OUT/GAME1-2.bin\n"},
+         {}},
+        {"keepfile before the defaults, among the songs and last",
+         "allcodename1=P\nallcodestartaddr1=0x8000\nkeepfile=Q\nnewsong=1\nkeepfile=N\nnewsong=2\n"
+         "codename2=TUNE2.BIN\ncodestartaddr2=0x9000\nkeepfile=Z\nkeepfile=BIG\nkeepfile=Q\n",
+         {"allcodename1=OUT/GAME1-2.bin\nallcodestartaddr1=0x8000\n; 50 bytes at byte 94 of the AY file that no song "
+          "loads, kept as they are.\nkeepfile=OUT/GAME1-1.bin\n",
+          "keepfile=OUT/GAME1-3.bin\ncodename2=OUT/GAME1-4.bin\n", "keepfile=OUT/GAME1-5.bin\n"},
+         {}},
+        {"a kept file that a block loads too", "newsong=1\nkeepfile=P\ncodename1=P\ncodestartaddr1=0x8000\n",
+         {"codename1=OUT/GAME1-1.bin\ncodestartaddr1=0x8000\n"},
          {}},
         {"files only blocks behind a list's end name",
          "newsong=1\ncodename1=P\ncodestartaddr1=0x8000\ncodename3=Q\ncodestartaddr3=0x9000\n"
          "codename6=Z\ncodestartaddr6=0xA000\ncodename7=Y\ncodestartaddr7=0xA000\n"
          "newsong=2\ncodename1=TUNE2.BIN\ncodestartaddr1=0x4000\ncodename9=P\ncodestartaddr9=1\n",
-         {"codename3=OUT/GAME1-2.bin\ncodestartaddr3=0x0001\n"},
+         {"keepfile=OUT/GAME1-2.bin\ncodename1=OUT/GAME1-3.bin\n"},
          {}},
         {"files of no bytes first, between and last",
          "newsong=1\ncodename1=Z\ncodestartaddr1=1\ncodename2=P\ncodestartaddr2=2\ncodename3=Y\n"
@@ -107,7 +119,7 @@ TEST(Unpack, EveryFileVortilWritesComesBackByteForByte) {
          {}},
         {"a file of no bytes where a list ends, then unloaded bytes that open with a zero word",
          "newsong=1\ncodename1=Z\ncodestartaddr1=0x8000\ncodename3=N\ncodestartaddr3=0x9000\n",
-         {"codename3=OUT/GAME1-2.bin\ncodestartaddr3=0x0001\n"},
+         {"keepfile=OUT/GAME1-2.bin\n"},
          {}},
         {"a block past 65535 keeps all its bytes", "newsong=1\ncodename1=P\ncodestartaddr1=0xFFC0\n", {},
          {"song 0, block 1 (address 65472, 100 bytes) passes address 65535: players load its first 64 bytes"}},
@@ -214,14 +226,6 @@ TEST(Unpack, WhatADescriptionCannotCarryGetsOneWarning) {
          },
          {"song 0 has more than 16 blocks: blocks 17 and later were dropped"},
          "codestartaddr16=0x800F\n"},
-        {"unloaded bytes with no free block to keep them",
-         [] {
-             Handmade h = one_song("u", 15 + 183);
-             for (unsigned k = 0; k < 15; ++k) h.block(44, k, 0x8000 + k, 1, 202 + k);
-             return h;  // the list ends at block 16; bytes 217 to 399 are loaded by nothing
-         },
-         {"183 bytes at byte 217 that no block loads were dropped: no song has a free block to keep them"},
-         "codestartaddr15=0x800E\n"},
         {"more than 128 different code blocks",
          [] {
              // 9 songs of 16 blocks, each block its own byte: 144 code blocks
@@ -249,6 +253,151 @@ TEST(Unpack, WhatADescriptionCannotCarryGetsOneWarning) {
         EXPECT_EQ(rt.unpacked.warnings, c.warnings);
         EXPECT_NE(rt.unpacked.description.find(c.in_description), std::string::npos) << rt.unpacked.description;
         EXPECT_FALSE(rt.rebuilt.empty()) << rt.unpacked.description << rt.printed.out << rt.printed.err;
+    }
+}
+
+// Every song of the rebuilt file starts as the song of the original that
+// unpack says it is: registers, stack, entry points and memory.
+void expect_player_equal(const RoundTrip& rt) {
+    ASSERT_FALSE(rt.rebuilt.empty()) << rt.unpacked.description << rt.printed.out << rt.printed.err;
+    AyFile original, rebuilt;
+    std::string why;
+    ASSERT_TRUE(read_ay_file(rt.original, original, why)) << why;
+    EXPECT_EQ(view::problems_of(rt.rebuilt, rebuilt), std::vector<std::string>{});
+    const std::vector<view::SongView> before = view::song_views(rt.original, original);
+    const std::vector<view::SongView> after = view::song_views(rt.rebuilt, rebuilt);
+    ASSERT_EQ(after.size(), rt.unpacked.songs.size());
+    for (size_t s = 0; s < after.size(); ++s) {
+        SCOPED_TRACE("song " + std::to_string(s));
+        const size_t from = static_cast<size_t>(rt.unpacked.songs[s]);
+        EXPECT_FALSE(original.songs.at(from).dropped);
+        EXPECT_TRUE(before.at(from) == after[s]);
+        EXPECT_EQ(rebuilt.songs[s].song_length, original.songs[from].song_length);
+    }
+}
+
+// songs songs, song s loading the one byte s at 0x8000, each byte's copy
+// followed by a filler byte 0xEE that no block loads (but the last).
+std::string one_byte_songs(unsigned songs) {
+    const size_t table = 20, data = table + 4 * songs, points = data + 14 * songs, lists = points + 6;
+    const size_t code = lists + 8 * songs;
+    Handmade h(code + 2 * songs - 1);
+    h.songs(songs);
+    h.pointer(18, static_cast<long>(table));
+    h.points(points, 0xF000, 0x8000, 0x8000);
+    for (unsigned s = 0; s < songs; ++s) {
+        h.entry(table, s, 0, static_cast<long>(data + 14 * s));
+        h.word(table + 4 * s, 0);  // no name
+        h.data(data + 14 * s, s, 0, static_cast<long>(points), static_cast<long>(lists + 8 * s));
+        h.block(lists + 8 * s, 0, 0x8000, 1, static_cast<long>(code + 2 * s));
+        h.byte(code + 2 * s, s);
+        if (s + 1 < songs) h.byte(code + 2 * s + 1, 0xEE);
+    }
+    return h.bytes;
+}
+
+TEST(Unpack, LoadedBlocksComeFirstInThe128CodeFiles) {
+    const struct {
+        unsigned songs;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {65,
+         {"1 run of bytes that no block loads was dropped (1 byte at byte 1843): the 128 code files a description "
+          "can name go to the blocks players load first"}},
+        {128,
+         {"127 runs of bytes that no block loads were dropped (127 bytes, the first at byte 3355): the 128 code "
+          "files a description can name go to the blocks players load first"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.songs);
+        RoundTrip rt(one_byte_songs(c.songs));
+        ASSERT_EQ(rt.why, "");
+        EXPECT_EQ(rt.unpacked.warnings, c.warnings);
+        EXPECT_FALSE(rt.unpacked.loads_changed);
+        EXPECT_EQ(rt.unpacked.files.size(), 128u);
+        expect_player_equal(rt);
+    }
+}
+
+TEST(Unpack, BytesNoSongLoadsAreKept) {
+    const struct {
+        const char* name;
+        std::function<std::string()> make;
+        std::string in_description;
+        std::string kept;  // the bytes of the code file that keeps them
+    } cases[] = {
+        {"bytes after every block, where no block is free",
+         [] {
+             Handmade h = one_song("u", 15 + 183);
+             for (unsigned k = 0; k < 15; ++k) h.block(44, k, 0x8000 + k, 1, 202 + k);
+             h.put(217, support::pattern(183, 7));
+             return h.bytes;  // the list ends at block 16; bytes 217 to 399 are loaded by nothing
+         },
+         "; 183 bytes at byte 217 of the AY file that no song loads, kept as they are.\n"
+         "keepfile=OUT/GAME1-16.bin\n",
+         support::pattern(183, 7)},
+        {"credits between the records",
+         [] {
+             Handmade h = one_song("c", 3);
+             h.block(44, 0, 0x8000, 3, 202);
+             h.put(100, std::string("Ripped by \"Someone\"\r\n\0", 22));
+             return h.bytes;
+         },
+         "; 22 bytes at byte 100 of the AY file that no song loads, kept as they are: the text \"Ripped by "
+         "\\\"Someone\\\"\\x0D\\x0A\"\nkeepfile=OUT/GAME1-2.bin\n",
+         std::string("Ripped by \"Someone\"\r\n\0", 22)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundTrip rt(c.make());
+        ASSERT_EQ(rt.why, "");
+        EXPECT_EQ(rt.unpacked.warnings, std::vector<std::string>{});
+        EXPECT_NE(rt.unpacked.description.find(c.in_description), std::string::npos) << rt.unpacked.description;
+        const auto kept = std::find_if(rt.unpacked.files.begin(), rt.unpacked.files.end(),
+                                       [&c](const UnpackedFile& f) { return f.bytes == c.kept; });
+        EXPECT_NE(kept, rt.unpacked.files.end());
+        expect_player_equal(rt);
+        EXPECT_NE(rt.rebuilt.find(c.kept), std::string::npos);
+    }
+}
+
+TEST(Unpack, DamagedFilesKeepTheirWholeSongs) {
+    // The second worked example (1720 bytes): song entries at 33 and 37,
+    // song 1's second block (pointer at 116) loads the copy at 720.
+    RoundTrip example(kSecondExample, code_files());
+    ASSERT_EQ(example.original.size(), 1720u);
+    const struct {
+        const char* name;
+        std::function<void(Handmade&)> damage;
+        std::vector<int> songs;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"song 0's data record outside", [](Handmade& h) { h.pointer(35, 1720); }, {1},
+         {"song 0 \"Title\" was dropped, as players cannot load it: the pointer at byte 35 to the data record of "
+          "song 0 leads outside the file"}},
+        {"song 1's block bytes outside", [](Handmade& h) { h.pointer(116, 1721); }, {0},
+         {"song 1 \"Game over\" was dropped, as players cannot load it: the pointer at byte 116 to song 1, block 2 "
+          "leads outside the file",
+          "the first song is 1, which was dropped: the description starts with song 0"}},
+        {"song 1's name outside", [](Handmade& h) { h.pointer(37, -5); }, {0, 1},
+         {"the name of song 1 was dropped, the song is kept: the pointer at byte 37 to the name of song 1 leads "
+          "outside the file"}},
+        {"cut to 700 bytes", [](Handmade& h) { h.bytes.resize(700); }, {0},
+         {"song 0, block 1 (600 bytes at byte 120) runs past the end of the file: cut to 580 bytes",
+          "song 1 \"Game over\" was dropped, as players cannot load it: the pointer at byte 116 to song 1, block 2 "
+          "leads outside the file",
+          "the first song is 1, which was dropped: the description starts with song 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handmade h(0);
+        h.bytes = example.original;
+        c.damage(h);
+        RoundTrip rt(h.bytes);
+        ASSERT_EQ(rt.why, "");
+        EXPECT_EQ(rt.unpacked.songs, c.songs);
+        EXPECT_EQ(rt.unpacked.warnings, c.warnings);
+        expect_player_equal(rt);
     }
 }
 

@@ -81,7 +81,8 @@ bool parse(int argc, char** argv, Args& args) {
 }
 
 // The songs' lengths and fades as the file gives them, read by vortil's own
-// reader (players do not report the fade). Empty when it refuses the file.
+// reader (players do not report the fade), in the form /info shows them.
+// Empty when it refuses the file; a song it dropped has none.
 std::vector<vortil::AySong> songs_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -102,7 +103,7 @@ int list_tracks(const std::string& path) {
     for (size_t t = 0; t < info.tracks.size(); ++t) {
         const probe::TrackText& track = info.tracks[t];
         std::string length = "unknown", fade = "unknown";
-        if (t < songs.size()) {
+        if (t < songs.size() && !songs[t].dropped) {
             length = vortil::length_with_frames(songs[t].song_length);
             fade = vortil::length_with_frames(songs[t].fade_length);
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "batch.h"
 #include "build.h"
 #include "line_syntax.h"
 #include "listening.h"
@@ -52,6 +53,10 @@ ParseResult json(RunSettings& settings) {
     settings.json = 1;
     return ParseResult::kRun;
 }
+ParseResult info(RunSettings& settings) {
+    settings.info = 1;
+    return ParseResult::kRun;
+}
 
 // clang-format off
 constexpr Option kOptions[] = {
@@ -66,6 +71,7 @@ constexpr Option kOptions[] = {
     {"measure",  measure},
     {"check",    check},
     {"json",     json},
+    {"info",     info},
 };
 // clang-format on
 
@@ -250,7 +256,8 @@ int run(int argc, const char* const* argv) {
         case ParseResult::kRun:
             status = settings.measure ? run_measure(settings)
                      : settings.check ? run_check(settings)
-                     : settings.unpack ? run_unpack(settings)
+                     : settings.info ? run_info(settings)
+                     : settings.unpack ? run_unpack_files(settings)
                                        : build(settings);
             break;
     }

@@ -50,9 +50,11 @@ void debug_output(const Model& model, const std::vector<std::string>& measured) 
         }
         std::printf("\n");
     }
-    for (int x = 0; x < model.top_file; ++x)
+    for (int x = 0; x < model.top_file; ++x) {
         std::printf(msg::kListFile, x, model.filename_list[x],
                     model.filename_used[x] ? msg::kListUsed : msg::kListNotUsed);
+        if (model.filename_kept[x]) std::printf(msg::kListKept, x, model.filename_list[x]);
+    }
 }
 
 }  // namespace vortil

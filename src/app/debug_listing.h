@@ -2,7 +2,7 @@
 // Debug listing: prints the model to standard output so that the user can
 // see what was made of a description: every song's blocks, name, start-song
 // mark, register and entry values and code files, then the registry with
-// its used marks.
+// its used marks (and a KEPT line for each file keepfile copies).
 //
 // Contract: reads the model, changes nothing, cannot fail (a failed write
 // to standard output is found by the run driver when it flushes).

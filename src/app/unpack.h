@@ -7,7 +7,10 @@
 //   file, named BASE-1.bin, BASE-2.bin, ... in the order the description
 //   first names them. Building that description, in the working directory
 //   the names are relative to, gives back the same bytes when vortil wrote
-//   the AY file, and a file that players load the same otherwise. Whatever
+//   the AY file, and a file that players load the same otherwise. Every
+//   byte that no song loads is kept by a keepfile line, as long as code
+//   files are left; songs the AY reader dropped are left out (songs tells
+//   which song of the AY file each song of the description is). Whatever
 //   a description cannot carry is changed to its nearest form, with one
 //   warning each (without the file name). With measure, each song without
 //   a length gets measure's remark beside it. It returns false with one reason
@@ -45,9 +48,11 @@ struct Unpacked {
     std::string description;
     std::vector<UnpackedFile> files;    // in the order the description first names them
     std::vector<std::string> warnings;  // one line each, without the file name
+    std::vector<int> songs;             // the AY file's number of each song of the description
     // A song lacks one of its records, or bytes that a player loads (or a
     // block that loads them) were dropped: players may start a song of the
-    // rebuilt file differently. Texts and unloaded bytes do not count.
+    // rebuilt file differently. Texts, unloaded bytes and songs left out
+    // do not count.
     bool loads_changed = false;
 };
 

@@ -71,46 +71,85 @@ bool has_gap_word(const std::string& bytes, const AyFile& ay, const AySong& song
     return !touches(covered, at, end) && !pointed_into(ay, at, end);
 }
 
-// Bytes after every record that no block loads: vortil copies a code file
-// that only blocks behind a list's end name, and nothing points at it. Kept
-// as code files of at most 65535 bytes, split where a loaded file of no
-// bytes sits, so that each keeps its place among the copies.
-std::vector<Region> unloaded_runs(int32_t from, int32_t size, const std::vector<Region>& loaded) {
-    std::vector<Region> runs;
-    auto add = [&runs](int32_t start, int32_t end) {
-        for (int32_t at = start; at < end; at += kMaxCodeFile)
-            runs.push_back({at, std::min(end - at, kMaxCodeFile), true});
-    };
-    std::vector<Region> sorted = loaded;
+// Where a run of unreached bytes is cut: at kMaxCodeFile bytes.
+void add_runs(std::vector<Region>& runs, int32_t start, int32_t end) {
+    for (int32_t at = start; at < end; at += kMaxCodeFile) runs.push_back({at, std::min(end - at, kMaxCodeFile), true});
+}
+
+// What the records and the loaded bytes leave of the file.
+struct Parts {
+    std::vector<bool> gap_word;  // per song of the AY file
+    std::vector<Region> loaded;  // one per block with bytes, in song and block order
+    int32_t records_end = 0;     // where the last record (or gap word) ends
+    std::vector<Region> unreached;
+};
+
+Parts parts_of(const std::string& bytes, const AyFile& ay) {
+    Parts parts;
+    const int32_t size = static_cast<int32_t>(bytes.size());
+    std::vector<AyExtent> records = ay.records, covered = ay.records;
+    for (const AySong& song : ay.songs) {
+        for (const AyBlock& block : song.blocks) {
+            if (block.data_at < 0) continue;
+            parts.loaded.push_back({block.data_at, block.in_file, false});
+            covered.push_back({block.data_at, block.data_at + block.in_file});
+        }
+    }
+    covered = merged(covered);
+    for (const AySong& song : ay.songs) {
+        const bool gap = has_gap_word(bytes, ay, song, covered);
+        parts.gap_word.push_back(gap);
+        if (gap) records.push_back({song.list_end, song.list_end + kWordSize});
+    }
+    for (const AyExtent& e : records) parts.records_end = std::max(parts.records_end, e.end);
+    covered.insert(covered.end(), records.begin(), records.end());
+    covered = merged(covered);
+
+    // Before the last record: gaps that hold more than zeros, from their
+    // first byte that is not zero to their last and the zero that ends a text.
+    int32_t at = 0;
+    for (const AyExtent& e : covered) {
+        if (e.start >= parts.records_end) break;
+        int32_t start = at, end = e.start;
+        while (start < end && bytes[static_cast<size_t>(start)] == 0) ++start;
+        while (end > start && bytes[static_cast<size_t>(end - 1)] == 0) --end;
+        if (start < end && end < e.start) ++end;
+        if (start < end) add_runs(parts.unreached, start, end);
+        at = std::max(at, e.end);
+    }
+    // After it: every byte that no block loads, split where a copy of no
+    // bytes stands, so that each run keeps its place among the copies.
+    std::vector<Region> sorted = parts.loaded;
     std::sort(sorted.begin(), sorted.end(), before);
-    int32_t at = from;
+    at = std::max(at, parts.records_end);
     for (const Region& r : sorted) {
         if (r.start + r.size < at || (r.size > 0 && r.start + r.size == at)) continue;
-        if (r.start > at) add(at, r.start);
+        if (r.start > at) add_runs(parts.unreached, at, r.start);
         at = std::max(at, r.start + r.size);
     }
-    if (at < size) add(at, size);
-    return runs;
+    if (at < size) add_runs(parts.unreached, at, size);
+
+    // What a dropped song held stays apart from its neighbours: its bytes
+    // do not hide the text beside them.
+    std::vector<int32_t> cuts;
+    for (const AyExtent& e : merged(ay.dropped_extents)) cuts.insert(cuts.end(), {e.start, e.end});
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<Region> runs;
+    for (const Region& r : parts.unreached) {
+        int32_t from = r.start;
+        for (const int32_t cut : cuts) {
+            if (cut <= from || cut >= r.start + r.size) continue;
+            runs.push_back({from, cut - from, true});
+            from = cut;
+        }
+        runs.push_back({from, r.start + r.size - from, true});
+    }
+    parts.unreached = runs;
+    return parts;
 }
 
-// Blocks behind the end of each song's list that can keep unloaded bytes:
-// block 4 first where the song has the gap word, then the others (never
-// block 4 elsewhere, which would add that word).
-std::vector<std::pair<int, int>> free_parking(const AyFile& ay, const std::vector<SongPlan>& songs) {
-    std::vector<std::pair<int, int>> free;  // song, slot
-    for (size_t s = 0; s < songs.size(); ++s)
-        if (songs[s].gap_word) free.push_back({static_cast<int>(s), kGapWordSlot});
-    for (size_t s = 0; s < songs.size(); ++s)
-        for (int slot = static_cast<int>(ay.songs[s].blocks.size()) + 1; slot < kSlots; ++slot)
-            if (slot != kGapWordSlot) free.push_back({static_cast<int>(s), slot});
-    return free;
-}
-
-// Which values and blocks every song shares. The defaults register their
-// code files at the first newsong, in block order, before anything else:
-// when the copies must keep their order, blocks go into the defaults only
-// when that is their order.
-Shared shared_by_all(const std::vector<SongPlan>& songs, bool keep_copy_order) {
+// Which values and blocks every song shares.
+Shared shared_by_all(const std::vector<SongPlan>& songs) {
     Shared shared;
     if (songs.size() < 2) return shared;
     auto all = [&songs](auto get) {
@@ -133,16 +172,30 @@ Shared shared_by_all(const std::vector<SongPlan>& songs, bool keep_copy_order) {
         for (const SongPlan& song : songs) everywhere = everywhere && same(song.loaded[k], songs[0].loaded[k]);
         if (everywhere) shared.blocks.push_back(songs[0].loaded[k]);
     }
+    return shared;
+}
+
+// The files the defaults register. They register theirs at the first
+// newsong, in block order, before any song's own line; keepfile lines among
+// the defaults can register kept files before them, but none between them.
+// So the defaults keep their blocks only when the files they name come
+// next in the registry in that order; else every song names its own.
+void files_of_defaults(Shared& shared, const std::vector<Region>& files) {
+    int next = 0;
+    bool any = false;
     for (const Slot& block : shared.blocks) {
-        if (block.file == kNoRegion || block.file < shared.files) continue;
-        if (block.file != shared.files && keep_copy_order) {
+        if (block.file == kNoRegion || block.file < next) continue;
+        bool fits = block.file == next || !any;
+        for (int f = next; fits && f < block.file; ++f) fits = files[static_cast<size_t>(f)].kept;
+        if (!fits) {
             shared.blocks.clear();
             shared.files = 0;
-            break;
+            return;
         }
-        ++shared.files;
+        next = block.file + 1;
+        any = true;
     }
-    return shared;
+    shared.files = next;
 }
 
 // Whether the code could be vortil's copies (CopySequence): every run of
@@ -157,8 +210,9 @@ bool copies_after_records(const std::vector<Region>& files, int32_t records_end)
 }
 
 // Numbers the code files in the order the description first names them:
-// the defaults' blocks, then each song's blocks, loaded and not.
-void number_by_naming(Plan& plan) {
+// the defaults' blocks, then each song's blocks, then the kept runs (by
+// keepfile lines after the songs), in the order of their positions.
+void number_by_naming(Plan& plan, Shared& shared) {
     std::vector<int> renumbered(plan.files.size(), kNoRegion);
     std::vector<Region> files;
     auto name = [&](Slot& slot) {
@@ -170,20 +224,45 @@ void number_by_naming(Plan& plan) {
         }
         slot.file = number;
     };
-    for (Slot& slot : plan.shared.blocks) name(slot);
-    for (SongPlan& song : plan.songs) {
+    for (Slot& slot : shared.blocks) name(slot);
+    for (SongPlan& song : plan.songs)
         for (Slot& slot : song.loaded) name(slot);
-        for (Slot& slot : song.parked) name(slot);
-    }
+    for (const Region& r : plan.files)
+        if (r.kept) files.push_back(r);
     plan.files = files;
 }
 
 }  // namespace
 
+std::vector<Region> unreached_runs(const std::string& bytes, const AyFile& ay) {
+    return parts_of(bytes, ay).unreached;
+}
+
+std::string byte_count(long bytes) { return bytes == 1 ? msg::kOneByte : format(msg::kBytes, bytes); }
+
+std::string_view text_of(std::string_view bytes) {
+    while (!bytes.empty() && bytes.front() == '\0') bytes.remove_prefix(1);
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    return bytes;
+}
+
+bool looks_like_text(std::string_view bytes) {
+    auto plain = [](char c) { return (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n'; };
+    int letters = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+        if (plain(c) || static_cast<unsigned char>(c) >= 0x80) continue;
+        // A zero byte only ends one text where the next begins.
+        if (c == '\0' && i > 0 && i + 1 < bytes.size() && plain(bytes[i - 1]) && plain(bytes[i + 1])) continue;
+        return false;
+    }
+    return letters >= 2;
+}
+
 Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::string>& warnings,
                bool& loads_changed) {
     Plan plan;
-    const int32_t size = static_cast<int32_t>(bytes.size());
     plan.version = ay.version;
     plan.player_version = ay.player_version;
     plan.author = carryable(ay_text(bytes, ay.author), msg::kAyWhatAuthor, warnings);
@@ -192,27 +271,17 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
     const int last = static_cast<int>(ay.songs.size()) - 1;
     if (ay.first_song > last)
         warnings.push_back(format(msg::kUnpackFirstSong, ay.first_song, last));
-    else
-        plan.first_song = ay.first_song;
+    else if (ay.songs[ay.first_song].dropped)
+        warnings.push_back(format(msg::kUnpackFirstSongDropped, ay.first_song));
 
-    // Every distinct run of loaded bytes is one code file.
-    std::vector<Region> regions;
-    std::vector<AyExtent> records = ay.records, loaded;
-    for (const AySong& song : ay.songs) {
-        for (const AyBlock& block : song.blocks) {
-            if (block.data_at < 0) continue;
-            regions.push_back({block.data_at, block.in_file, false});
-            loaded.push_back({block.data_at, block.data_at + block.in_file});
-        }
-    }
-    std::vector<AyExtent> everything = records;
-    everything.insert(everything.end(), loaded.begin(), loaded.end());
-    everything = merged(everything);
-
+    const Parts parts = parts_of(bytes, ay);
     for (size_t s = 0; s < ay.songs.size(); ++s) {
         const AySong& in = ay.songs[s];
+        if (in.dropped) continue;  // the reader said so
         const int number = static_cast<int>(s);
+        if (number == ay.first_song) plan.first_song = static_cast<int>(plan.songs.size());
         SongPlan song;
+        song.number = number;
         song.name = carryable(ay_text(bytes, in.name), format(msg::kAyWhatName, number), warnings);
         song.hi = in.hi_reg;
         song.lo = in.lo_reg;
@@ -227,41 +296,43 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         if (in.more_blocks) warnings.push_back(format(msg::kUnpackMoreBlocks, number));
         loads_changed = loads_changed || in.more_blocks || in.missing_record;
         for (const AyBlock& block : in.blocks) loads_changed = loads_changed || (block.data_at < 0 && block.length > 0);
-        song.gap_word = has_gap_word(bytes, ay, in, everything);
-        if (song.gap_word) records.push_back({in.list_end, in.list_end + kWordSize});
+        song.gap_word = parts.gap_word[s];
         plan.songs.push_back(song);
     }
 
-    // Unloaded bytes after the last record, each run kept in a block behind
-    // a list's end, as long as such blocks are free.
-    int32_t records_end = 0;
-    for (const AyExtent& e : records) records_end = std::max(records_end, e.end);
-    std::vector<Region> runs = unloaded_runs(records_end, size, regions);
-    std::vector<std::pair<int, int>> parking = free_parking(ay, plan.songs);
-    if (runs.size() > parking.size()) {
-        for (size_t i = parking.size(); i < runs.size(); ++i)
-            warnings.push_back(format(msg::kUnpackUnloadedDropped, static_cast<long>(runs[i].size),
-                                      static_cast<long>(runs[i].start)));
-        runs.resize(parking.size());
+    // The code files: every distinct run of loaded bytes first (the first
+    // 128 by position), then the runs no block loads, by position, as long
+    // as code files are left. Their order is then the copies' order.
+    std::vector<Region> files = parts.loaded;
+    std::sort(files.begin(), files.end(), before);
+    files.erase(std::unique(files.begin(), files.end(), [](const Region& a, const Region& b) { return same(a, b); }),
+                files.end());
+    if (files.size() > static_cast<size_t>(kMaxFiles)) files.resize(static_cast<size_t>(kMaxFiles));
+    const size_t room = static_cast<size_t>(kMaxFiles) - files.size();
+    const std::vector<Region>& runs = parts.unreached;
+    if (runs.size() > room) {
+        const size_t lost = runs.size() - room;
+        long lost_bytes = 0;
+        for (size_t i = room; i < runs.size(); ++i) lost_bytes += runs[i].size;
+        const std::string count = byte_count(lost_bytes);
+        if (lost == 1)
+            warnings.push_back(format(msg::kUnpackRunDropped, count.c_str(), static_cast<long>(runs[room].start)));
+        else
+            warnings.push_back(format(msg::kUnpackRunsDropped, static_cast<int>(lost), count.c_str(),
+                                      static_cast<long>(runs[room].start)));
     }
-    regions.insert(regions.end(), runs.begin(), runs.end());
-
-    // The copies' order is the registry's order.
-    std::sort(regions.begin(), regions.end(), before);
-    regions.erase(std::unique(regions.begin(), regions.end(),
-                              [](const Region& a, const Region& b) { return same(a, b); }),
-                  regions.end());
-    int dropped_blocks = 0;
-    if (regions.size() > static_cast<size_t>(kMaxFiles)) regions.resize(static_cast<size_t>(kMaxFiles));
-    plan.files = regions;
+    files.insert(files.end(), runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(std::min(room, runs.size())));
+    std::sort(files.begin(), files.end(), before);
+    plan.files = files;
     auto file_of = [&plan](const Region& r) {
         for (size_t i = 0; i < plan.files.size(); ++i)
-            if (same(plan.files[i], r)) return static_cast<int>(i);
+            if (same(plan.files[i], r) && !plan.files[i].kept) return static_cast<int>(i);
         return kNoRegion;
     };
 
-    for (size_t s = 0; s < ay.songs.size(); ++s) {
-        const AySong& in = ay.songs[s];
+    int dropped_blocks = 0;
+    for (SongPlan& song : plan.songs) {
+        const AySong& in = ay.songs[static_cast<size_t>(song.number)];
         for (size_t k = 0; k < in.blocks.size(); ++k) {
             const AyBlock& block = in.blocks[k];
             Slot slot{static_cast<int>(k), block.address, kNoRegion};
@@ -269,7 +340,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
                 slot.file = file_of({block.data_at, block.in_file, false});
                 if (slot.file == kNoRegion) ++dropped_blocks;
             }
-            plan.songs[s].loaded.push_back(slot);
+            song.loaded.push_back(slot);
         }
     }
     if (dropped_blocks > 0) {
@@ -277,24 +348,14 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         loads_changed = true;
     }
 
-    size_t next_parking = 0;
-    for (const Region& run : runs) {
-        const int file = file_of(run);
-        if (file == kNoRegion) {  // past the 128th file
-            warnings.push_back(format(msg::kUnpackUnloadedDropped, static_cast<long>(run.size),
-                                      static_cast<long>(run.start)));
-            continue;
-        }
-        const auto [song, slot] = parking[next_parking++];
-        plan.songs[static_cast<size_t>(song)].parked.push_back({slot, kUnloadedAddress, file});
-    }
-    for (SongPlan& song : plan.songs)
-        std::sort(song.parked.begin(), song.parked.end(),
-                  [](const Slot& a, const Slot& b) { return a.slot < b.slot; });
-
-    const bool keep_copy_order = copies_after_records(plan.files, records_end);
-    plan.shared = shared_by_all(plan.songs, keep_copy_order);
-    if (!keep_copy_order) number_by_naming(plan);
+    const bool keep_copy_order = copies_after_records(plan.files, parts.records_end);
+    // The zero word after a short list is vortil's own, to keep where its
+    // layout is kept; elsewhere it is a zero word like any other.
+    if (!keep_copy_order)
+        for (SongPlan& song : plan.songs) song.gap_word = false;
+    plan.shared = shared_by_all(plan.songs);
+    if (!keep_copy_order) number_by_naming(plan, plan.shared);
+    files_of_defaults(plan.shared, plan.files);
     return plan;
 }
 

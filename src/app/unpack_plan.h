@@ -4,16 +4,23 @@
 // Contract: make_plan works on the bytes of an AY file and what the AY
 // reader made of them, in memory only. It decides which runs of bytes
 // become code files (in the order of their copies), which block of which
-// song loads each, which values every song shares, and where bytes that no
-// block loads are kept; whatever a description cannot carry is changed to
-// its nearest form with one warning each (without the file name), and
-// loads_changed says when a player may start a song of the rebuilt file
-// differently. It cannot fail.
+// song loads each, which values every song shares, and which runs of bytes
+// that no song loads are kept (keepfile); whatever a description cannot
+// carry is changed to its nearest form with one warning each (without the
+// file name), and loads_changed says when a player may start a song of the
+// rebuilt file differently. Songs the reader dropped are left out, and the
+// songs after them move up. The code files a description can name go to
+// the blocks players load first; runs no song loads get what is left. It
+// cannot fail.
+// unreached_runs gives the runs of bytes that no record holds and no block
+// of a song loads, as unpack keeps them; looks_like_text tells runs that
+// hold text (credits, say) from the others.
 #ifndef VORTIL_UNPACK_PLAN_H
 #define VORTIL_UNPACK_PLAN_H
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ay_format.h"
@@ -35,11 +42,28 @@ constexpr uint16_t kUnloadedAddress = 1;
 struct Region {
     int32_t start = 0;
     int32_t size = 0;
-    bool unloaded = false;  // bytes no block loads (a file named only behind a list's end)
+    bool kept = false;  // bytes no block loads, copied by a keepfile line
 };
 // In the order of their copies (CopySequence::before).
 bool before(const Region& a, const Region& b);
 inline bool same(const Region& a, const Region& b) { return a.start == b.start && a.size == b.size; }
+
+// Runs of bytes that no record holds and no block of a song loads, in the
+// order of their positions: after the last record every such byte (as
+// vortil copies files that no block loads there), before it the runs that
+// are not all zero (zeros between records are padding), each split where a
+// copy of no bytes stands and at kMaxCodeFile bytes.
+std::vector<Region> unreached_runs(const std::string& bytes, const AyFile& ay);
+
+// The bytes without the zero bytes at either end, where a text in a run of
+// bytes would be.
+std::string_view text_of(std::string_view bytes);
+// Whether bytes (text_of a run) read as text: letters, no control byte but
+// tabs and line ends, a zero byte only between two texts.
+bool looks_like_text(std::string_view bytes);
+
+// "1 byte" or "N bytes", as the messages count bytes.
+std::string byte_count(long bytes);
 
 struct Slot {
     int slot = 0;  // 0 to 15: block slot + 1 in the description
@@ -51,12 +75,12 @@ inline bool same(const Slot& a, const Slot& b) {
 }
 
 struct SongPlan {
+    int number = 0;  // in the AY file
     std::string name;
     uint8_t hi = 0, lo = 0;
     uint16_t sp = 0, init = 0, inter = 0, songlen = 0, fadelen = 0;
     std::vector<Slot> loaded;  // the block list, slots 0, 1, ...
     bool gap_word = false;     // block 4 has an address though the list ends before it
-    std::vector<Slot> parked;  // behind the list's end: loaded by no player
 };
 
 // Values every song shares, given once as defaults.
@@ -64,7 +88,10 @@ struct Shared {
     bool hi = false, lo = false, sp = false, init = false, inter = false;
     bool songlen = false, fadelen = false;
     std::vector<Slot> blocks;
-    int files = 0;  // code files the defaults register, files 0 to files - 1
+    // Files 0 to files - 1 are registered before the first song's own
+    // lines: by the defaults' blocks, and kept files before them by
+    // keepfile lines among the defaults.
+    int files = 0;
 };
 
 struct Plan {

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "description_writer.h"
 #include "format.h"
+#include "info.h"
 #include "line_syntax.h"
 #include "messages.h"
 #include "unpack_plan.h"
@@ -15,26 +16,50 @@ namespace {
 
 using namespace unpacking;
 
+constexpr size_t kRemarkTextBytes = 160;  // of a kept text shown in its remark
+
 // ---- the description's text ---------------------------------------------
 
 class Text {
 public:
-    Text(const Plan& plan, const std::vector<std::string>& names) : plan_(plan), names_(names) {}
+    Text(const std::string& bytes, const Plan& plan, const std::vector<std::string>& names)
+        : bytes_(bytes), plan_(plan), names_(names) {}
 
     void block(const char* prefix, int slot, const std::string& value) {
         out_.line(prefix + std::to_string(slot + 1), value);
     }
 
     // Registers every code file copied before file and not yet named, so
-    // that the registry keeps the copies' order: on the block right after
-    // the list's end (no address, so it only registers a name), or, when
-    // the list is full, on the block about to be named.
+    // that the registry keeps the copies' order: a kept file by its
+    // keepfile line; a loaded one on the block right after the list's end
+    // (no address, so it only registers a name), or, when the list is
+    // full, on the block about to be named.
     void register_up_to(int file, int spare_slot) {
         if (file == kNoRegion || file < registered_) return;
-        if (file > registered_)
-            out_.remark("Named here only so that the code files keep their order in the AY file.");
-        for (; registered_ < file; ++registered_) block("codename", spare_slot, names_[static_cast<size_t>(registered_)]);
+        bool remarked = false;
+        for (; registered_ < file; ++registered_) {
+            if (plan_.files[static_cast<size_t>(registered_)].kept) {
+                keep(registered_);
+                continue;
+            }
+            if (!remarked) out_.remark("Named here only so that the code files keep their order in the AY file.");
+            remarked = true;
+            block("codename", spare_slot, names_[static_cast<size_t>(registered_)]);
+        }
         registered_ = file + 1;
+    }
+
+    // The keepfile line of a kept file, with a remark that says what it is.
+    void keep(int file) {
+        const Region& r = plan_.files[static_cast<size_t>(file)];
+        const std::string_view run = text_of(std::string_view(bytes_.data() + r.start, static_cast<size_t>(r.size)));
+        const std::string size = byte_count(r.size);
+        if (looks_like_text(run))
+            out_.remark(format(msg::kRemarkKeptText, size.c_str(), static_cast<long>(r.start),
+                               quoted(run, kRemarkTextBytes).c_str()));
+        else
+            out_.remark(format(msg::kRemarkKept, size.c_str(), static_cast<long>(r.start)));
+        out_.line("keepfile", names_[static_cast<size_t>(file)]);
     }
 
     void slot_lines(const char* name_key, const char* addr_key, const Slot& slot) {
@@ -64,6 +89,9 @@ public:
         if (s.songlen) out_.line("allsonglen", length_as_time(first.songlen));
         if (s.fadelen) out_.line("allfadelen", length_as_time(first.fadelen));
         for (const Slot& slot : s.blocks) slot_lines("allcodename", "allcodestartaddr", slot);
+        // Kept files copied before the defaults' files.
+        for (int file = 0; file < s.files; ++file)
+            if (plan_.files[static_cast<size_t>(file)].kept) keep(file);
         registered_ = s.files;
     }
 
@@ -71,6 +99,7 @@ public:
         const SongPlan& song = plan_.songs[number];
         const Shared& s = plan_.shared;
         out_.blank();
+        if (song.number != static_cast<int>(number)) out_.remark(format(msg::kRemarkSongMoved, song.number));
         out_.line("newsong", decimal(static_cast<unsigned>(number)));
         out_.line("songname", song.name);
         if (!s.hi) out_.line("areg", decimal(song.hi));
@@ -90,18 +119,20 @@ public:
             register_up_to(slot.file, list_end < kSlots ? list_end : slot.slot);
             slot_lines("codename", "codestartaddr", slot);
         }
-        const bool parked_at_4 = !song.parked.empty() && song.parked[0].slot == kClassicSlots - 1;
-        if (song.gap_word && !parked_at_4) {
+        if (song.gap_word) {
             out_.remark(format("Block 4 is not loaded (the list ends at block %d): it only keeps the zero "
                                "word the AY file has after this song's list.", list_end + 1));
             block("codestartaddr", kClassicSlots - 1, hex_word(kUnloadedAddress));
         }
-        for (const Slot& slot : song.parked) {
-            register_up_to(slot.file, list_end);
-            out_.remark(format("Block %d is not loaded (the list ends at block %d): it keeps bytes of the "
-                               "AY file that no block loads.", slot.slot + 1, list_end + 1));
-            slot_lines("codename", "codestartaddr", slot);
-        }
+    }
+
+    // The kept files not registered yet: all copied after the others.
+    void kept_last() {
+        const int files = static_cast<int>(plan_.files.size());
+        if (registered_ >= files) return;
+        out_.blank();
+        out_.remark(msg::kRemarkKeptSection);
+        for (; registered_ < files; ++registered_) keep(registered_);
     }
 
     void footer() {
@@ -113,6 +144,7 @@ public:
     const std::string& text() const { return out_.text(); }
 
 private:
+    const std::string& bytes_;
     const Plan& plan_;
     const std::vector<std::string>& names_;
     DescriptionWriter out_;
@@ -150,11 +182,16 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
         out.files.push_back({names[i], bytes.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.size))});
     }
 
-    Text text(plan, names);
+    for (const SongPlan& song : plan.songs) out.songs.push_back(song.number);
+
+    Text text(bytes, plan, names);
     text.header(ay_name, base);
     text.defaults();
-    for (size_t s = 0; s < plan.songs.size(); ++s)
-        text.song(s, measure && plan.songs[s].songlen == 0 ? measure(bytes, ay, static_cast<int>(s)) : "");
+    for (size_t s = 0; s < plan.songs.size(); ++s) {
+        const SongPlan& song = plan.songs[s];
+        text.song(s, measure && song.songlen == 0 ? measure(bytes, ay, song.number) : "");
+    }
+    text.kept_last();
     text.footer();
     out.description = text.text();
     return true;

@@ -43,7 +43,8 @@ constexpr bool gap_word_after_list(int loaded, bool block4_addressed) {
 // without an address (loaded_blocks).
 bool gap_zero_word(const SONG_struct& song);
 
-// Where the code file copies go: after every record, once per used file,
+// Where the code file copies go: after every record, once per used file
+// (a file that blocks load, or that keepfile keeps though none loads it),
 // in registry order, each where the one before ends. place gives the next
 // copy its position; follows tells whether a copy found at start could be
 // the next one (not inside what the records or the copies before it hold;

@@ -5,6 +5,7 @@
 
 #include "ay_format.h"
 #include "messages.h"
+#include "warnings.h"
 
 namespace vortil {
 namespace {
@@ -22,6 +23,7 @@ public:
     const std::string& why() const { return why_; }
     bool failed() const { return !why_.empty(); }
     int32_t size() const { return size_; }
+    const std::string& bytes() const { return bytes_; }
 
     uint8_t byte(int32_t at) const { return static_cast<uint8_t>(bytes_[static_cast<size_t>(at)]); }
     uint16_t word(int32_t at) const { return get_word(bytes_, static_cast<size_t>(at)); }
@@ -64,6 +66,12 @@ public:
 
     void fail(const std::string& why) {
         if (why_.empty()) why_ = why;
+    }
+    // The reason of the failure so far, and a fresh start for what follows.
+    std::string take_why() {
+        std::string why;
+        why.swap(why_);
+        return why;
     }
 
 private:
@@ -118,18 +126,17 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
     }
 }
 
-void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
-    AySong song;
-    song.name = r.text(entry + ay_song_entry::kName, format(msg::kAyWhatName, number));
+// The song's records, after its name; false with r.why() at the first that
+// is broken.
+bool read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t entry) {
     const int32_t data = r.follow(entry + ay_song_entry::kData, format(msg::kAyWhatData, number));
-    if (r.failed()) return;
+    if (r.failed()) return false;
     if (data < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoData, number));
-        ay.songs.push_back(song);
-        return;
+        return true;
     }
-    if (!r.record(data, ay_data::kSize, format(msg::kAyWhatData, number))) return;
+    if (!r.record(data, ay_data::kSize, format(msg::kAyWhatData, number))) return false;
     for (int c = 0; c < ay_data::kChannelCount; ++c) song.channels[c] = r.byte(data + ay_data::kChannels + c);
     song.song_length = r.word(data + ay_data::kSongLength);
     song.fade_length = r.word(data + ay_data::kFadeLength);
@@ -137,26 +144,60 @@ void read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     song.lo_reg = r.byte(data + ay_data::kLoReg);
 
     const int32_t points = r.follow(data + ay_data::kPoints, format(msg::kAyWhatPoints, number));
-    if (r.failed()) return;
+    if (r.failed()) return false;
     if (points < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoPoints, number));
     } else {
-        if (!r.record(points, ay_points::kSize, format(msg::kAyWhatPoints, number))) return;
+        if (!r.record(points, ay_points::kSize, format(msg::kAyWhatPoints, number))) return false;
         song.sp = r.word(points + ay_points::kStack);
         song.init = r.word(points + ay_points::kInit);
         song.inter = r.word(points + ay_points::kInterrupt);
     }
 
     const int32_t list = r.follow(data + ay_data::kBlocks, format(msg::kAyWhatList, number));
-    if (r.failed()) return;
+    if (r.failed()) return false;
     if (list < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoList, number));
-    } else {
-        read_blocks(r, ay, song, number, list);
+        return true;
     }
+    read_blocks(r, ay, song, number, list);
+    return !r.failed();
+}
+
+// Reads song number; a damaged one is salvaged as the header comment says.
+// Returns why it is not whole, or "".
+std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
+    const size_t records = ay.records.size(), warnings = ay.warnings.size();
+    AySong song;
+    song.name = r.text(entry + ay_song_entry::kName, format(msg::kAyWhatName, number));
+    const std::string name_why = r.take_why();
+    if (!read_song_records(r, ay, song, number, entry)) {
+        const std::string why = r.take_why();
+        // What was read of it goes but its name: players load none of it.
+        const size_t kept = records + (song.name.at < 0 ? 0 : 1);
+        ay.dropped_extents.insert(ay.dropped_extents.end(), ay.records.begin() + static_cast<std::ptrdiff_t>(kept),
+                                  ay.records.end());
+        for (const AyBlock& block : song.blocks)
+            if (block.data_at >= 0) ay.dropped_extents.push_back({block.data_at, block.data_at + block.in_file});
+        ay.records.resize(kept);
+        ay.warnings.resize(warnings);
+        AySong dropped;
+        dropped.name = song.name;
+        dropped.dropped = true;
+        const std::string name = song.name.at < 0 || song.name.size == 0
+                                     ? std::string()
+                                     : " \"" + shown(ay_text(r.bytes(), song.name)) + "\"";
+        ay.warnings.push_back(format(msg::kAySongDropped, number, name.c_str(), why.c_str()));
+        ay.songs.push_back(dropped);
+        return name_why.empty() ? why : name_why;
+    }
+    if (!name_why.empty())
+        ay.warnings.insert(ay.warnings.begin() + static_cast<std::ptrdiff_t>(warnings),
+                           format(msg::kAyNameDropped, number, name_why.c_str()));
     ay.songs.push_back(song);
+    return name_why;
 }
 
 }  // namespace
@@ -189,9 +230,22 @@ bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
     const int32_t table = r.follow(ay_header::kSongTable, msg::kAyWhatTable);
     if (!r.failed() && table < 0) r.fail(msg::kAyNoSongTable);
     if (!r.failed()) r.record(table, ay_song_entry::kSize * songs, msg::kAyWhatTable);
-    for (int s = 0; s < songs && !r.failed(); ++s) read_song(r, ay, s, table + ay_song_entry::kSize * s);
-    if (r.failed()) {
-        why = r.why();
+    if (r.failed()) {  // the header is broken: nothing to salvage
+        why = format(msg::kAyNotAyFile, r.why().c_str());
+        ay = AyFile{};
+        return false;
+    }
+    std::string first_damage;
+    bool any_whole = false;
+    for (int s = 0; s < songs; ++s) {
+        const std::string damage = read_song(r, ay, s, table + ay_song_entry::kSize * s);
+        if (damage.empty())
+            any_whole = true;
+        else if (first_damage.empty())
+            first_damage = damage;
+    }
+    if (!any_whole) {
+        why = format(msg::kAyNotAyFile, first_damage.c_str());
         ay = AyFile{};
         return false;
     }

@@ -10,10 +10,18 @@
 // - A block that runs past the end of the file or past address 65535 is
 //   cut where players cut it, with a warning; a zero pointer where a record
 //   was due gives a warning too (the song then lacks it).
+// - A damaged song is salvaged as players salvage it, with one warning:
+//   when one of its records runs past the end of the file, or a pointer of
+//   its data record, points record, block list or block bytes leads outside
+//   it, players cannot load the song, and it is marked dropped (it keeps
+//   only its name); when only its name is broken, the name is dropped and
+//   the song kept. Either way the song is no longer whole.
 // - Bytes that are no AY file are refused with one reason and no result:
-//   fewer than 20 bytes, no "ZXAYEMUL" magic, a song table pointer of 0, a
-//   pointer that leads outside the file, a record that runs past its end,
-//   a text without its closing zero byte, more than kAyMaxFileSize bytes.
+//   fewer than 20 bytes, no "ZXAYEMUL" magic, more than kAyMaxFileSize
+//   bytes, a broken header (the song table pointer 0 or leading outside
+//   the file, the song table running past its end, the author or misc text
+//   outside it or without its closing zero byte), or no song that is whole
+//   (the reason is then the first song's damage).
 // It never reads outside the bytes, allocates in proportion to the songs
 // (at most kAyMaxBlocks blocks are kept a song), and cannot fail otherwise.
 // With the writer it shares only ay_format.h; the golden bytes of the tests
@@ -66,6 +74,7 @@ struct AySong {
     bool more_blocks = false;     // the list goes on past kAyMaxBlocks blocks
     int32_t list_end = -1;        // position after the list's closing zero word; -1: not read
     bool missing_record = false;  // its data record, points record or block list pointer is 0
+    bool dropped = false;         // players cannot load it: it has only its name, no values, no blocks
 };
 
 struct AyFile {
@@ -75,8 +84,11 @@ struct AyFile {
     AyText author;
     AyText misc;
     uint8_t first_song = 0;
-    std::vector<AySong> songs;           // the header's last song index + 1 of them
-    std::vector<AyExtent> records;       // header, texts, song table, records, block lists
+    std::vector<AySong> songs;           // the header's last song index + 1 of them, dropped ones too
+    std::vector<AyExtent> records;       // header, texts, song table, records, block lists (of songs kept)
+    // What the dropped songs held as far as it was read: their records and
+    // the bytes their blocks point at.
+    std::vector<AyExtent> dropped_extents;
     std::vector<std::string> warnings;   // one line each, without the file name
 };
 

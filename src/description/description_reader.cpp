@@ -206,6 +206,11 @@ void set_codename(Reader& r, const Entry& e) {
     note_new_file(r, files_before);
     check_code_name(r, e);
 }
+// A code file copied into the AY file though no song loads it.
+void set_keepfile(Reader& r, const Entry& e) {
+    code_file(r, e, keep_file(r.model, std::string(e.value)));
+    check_code_name(r, e);
+}
 void set_allsongname(Reader& r, const Entry& e) { store(r, r.model.ALL_SONG.name, e); }
 void set_allareg(Reader& r, const Entry& e) { r.model.ALL_SONG.areg = byte_number(r, e); }
 void set_allstack(Reader& r, const Entry& e) { r.model.ALL_SONG.sp = word_number(r, e); }
@@ -295,6 +300,7 @@ constexpr Keyword kKeywords[] = {
     {"allloreg",           false,  false,     false, set_allloreg},
     {"fileversion",        false,  false,     false, set_fileversion},
     {"playerversion",      false,  false,     false, set_playerversion},
+    {"keepfile",           false,  false,     false, set_keepfile},
 };
 // clang-format on
 

@@ -86,6 +86,9 @@ struct Model {
     uint32_t filename_line[kMaxFiles];  // the description line that first named each
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
+    // Copied into the AY file whether or not a block loads it (keepfile):
+    // such a file is used from the line that names it on.
+    uint8_t filename_kept[kMaxFiles];
     uint16_t top_file;
 };
 

@@ -5,13 +5,10 @@
 
 namespace vortil {
 
-FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
-                          const std::string& file_to_add) {
-    uint16_t& slot = model.SONG[song].code_name_poi[within];
-    if (file_to_add.empty()) {
-        slot = kNoFile;
-        return FileNoResult::kOk;
-    }
+namespace {
+
+// The registry index of a name that is not empty, registered when it is new.
+FileNoResult find_or_add(Model& model, const std::string& file_to_add, uint16_t& index) {
     // Names are compared whole, so a name too long for the registry can
     // never equal a registered one.
     if (file_to_add.size() >= static_cast<size_t>(kTextSize)) return FileNoResult::kTooLong;
@@ -23,15 +20,35 @@ FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
         const char* known = model.filename_list[i];
         if (known[last + 1] == '\0' && known[last] == name[last] &&
             std::memcmp(known, name, last + 2) == 0) {
-            slot = i;
+            index = i;
             return FileNoResult::kOk;
         }
     }
     if (model.top_file == kMaxFiles) return FileNoResult::kRegistryFull;
     store_text(model.filename_list[model.top_file], file_to_add);
-    slot = model.top_file;
+    index = model.top_file;
     ++model.top_file;
     return FileNoResult::kOk;
+}
+
+}  // namespace
+
+FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
+                          const std::string& file_to_add) {
+    uint16_t& slot = model.SONG[song].code_name_poi[within];
+    if (file_to_add.empty()) {
+        slot = kNoFile;
+        return FileNoResult::kOk;
+    }
+    return find_or_add(model, file_to_add, slot);
+}
+
+FileNoResult keep_file(Model& model, const std::string& file_to_keep) {
+    if (file_to_keep.empty()) return FileNoResult::kOk;
+    uint16_t index = kNoFile;
+    const FileNoResult result = find_or_add(model, file_to_keep, index);
+    if (result == FileNoResult::kOk) model.filename_kept[index] = model.filename_used[index] = 1;
+    return result;
 }
 
 }  // namespace vortil

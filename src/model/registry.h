@@ -3,9 +3,10 @@
 // each with a length and a used mark.
 //
 // Contract: calc_file_no registers a name (once, in the order first met)
-// and points a song's block slot at it. It reads nothing from disk and
-// prints nothing. When the name cannot be registered it leaves the slot
-// unchanged and says why in its result.
+// and points a song's block slot at it; keep_file registers a name and
+// marks it kept and used, so that it is copied though no block loads it.
+// They read nothing from disk and print nothing. When the name cannot be
+// registered they change nothing and say why in their result.
 #ifndef VORTIL_REGISTRY_H
 #define VORTIL_REGISTRY_H
 
@@ -24,6 +25,8 @@ enum class FileNoResult : uint8_t {
 
 FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
                           const std::string& file_to_add);
+
+FileNoResult keep_file(Model& model, const std::string& file_to_keep);
 
 }  // namespace vortil
 

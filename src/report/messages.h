@@ -104,10 +104,11 @@ constexpr const char* kUnpackWarning = "vortil: %s: warning: %s\n";  // file, wh
 constexpr const char* kAyTooShort = "not an AY file: shorter than the 20-byte header";
 constexpr const char* kAyNoMagic = "not an AY file: it does not begin with ZXAYEMUL";
 constexpr const char* kAyTooBig = "not an AY file: longer than 16 MiB";
-constexpr const char* kAyNoSongTable = "not an AY file: the song table pointer is 0";
-constexpr const char* kAyOutside = "not an AY file: the pointer at byte %ld to %s leads outside the file";
-constexpr const char* kAyPastEnd = "not an AY file: %s at byte %ld runs past the end of the file";
-constexpr const char* kAyNoTextEnd = "not an AY file: %s at byte %ld has no closing zero byte";
+constexpr const char* kAyNoSongTable = "the song table pointer is 0";  // after kAyNotAyFile
+constexpr const char* kAyNotAyFile = "not an AY file: %s";  // what is broken, as below
+constexpr const char* kAyOutside = "the pointer at byte %ld to %s leads outside the file";
+constexpr const char* kAyPastEnd = "%s at byte %ld runs past the end of the file";
+constexpr const char* kAyNoTextEnd = "%s at byte %ld has no closing zero byte";
 // The parts of an AY file, as the reasons and warnings name them.
 constexpr const char* kAyWhatAuthor = "the author text";
 constexpr const char* kAyWhatMisc = "the misc text";
@@ -134,7 +135,6 @@ constexpr const char* kUnpackChannels = "song %d has the channel bytes %u, %u, %
 constexpr const char* kUnpackSpecialPlayer = "the special player pointer (%u) was dropped: a description cannot give one, and players ignore it";
 constexpr const char* kUnpackMoreBlocks = "song %d has more than 16 blocks: blocks 17 and later were dropped";
 constexpr const char* kUnpackTooManyFiles = "more than 128 different code blocks: the bytes of %d blocks past the 128th were dropped (those blocks now load nothing)";
-constexpr const char* kUnpackUnloadedDropped = "%ld bytes at byte %ld that no block loads were dropped: no song has a free block to keep them";
 constexpr const char* kUnpackFirstSong = "the first song is %d, but the last song is %d: the description starts with song 0";
 // Why unpack writes nothing.
 constexpr const char* kUnpackCantRead = "cannot be read: %s";
@@ -242,7 +242,7 @@ constexpr const char* kHelpLines[] = {
     "  vortil /unpack NAME [/debug]     turn NAME.ay into NAME.ini and code files\n",
     "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
-    "  vortil /info NAME...             tell what each AY file holds\n",
+    "  vortil /info [/json] NAME...     tell what each AY file holds\n",
     "\n",
     "The two modes:\n",
     "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
@@ -256,7 +256,7 @@ constexpr const char* kHelpLines[] = {
     "  /debug      print what was read: each song's blocks, registers, code files\n",
     "  /unpack     unpack NAME.ay instead of building\n",
     "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
-    "  /json       with /measure: one JSON document per file\n",
+    "  /json       with /measure or /info: one JSON document per file\n",
     "  /check      run each song for 10 seconds: what players cannot follow\n",
     "  /info       tell what each AY file holds\n",
     "  -h, --help  this help (exit status 0)\n",
@@ -268,6 +268,73 @@ constexpr const char* kHelpLines[] = {
     "The manual: man vortil; the whole language and its common mistakes in\n",
     "README.md of the source tree.\n",
 };
+
+// ---- Archives: damaged files salvaged, bytes no song loads kept, /info, -----
+// ---- several files in one run --------------------------------------------
+// What the AY reader does with a damaged song (warnings, after the file's name).
+constexpr const char* kAySongDropped = "song %d%s was dropped, as players cannot load it: %s";  // number, " \"name\"", why
+constexpr const char* kAyNameDropped = "the name of song %d was dropped, the song is kept: %s";  // number, why
+// The listing's line for a file that keepfile copies (after its line above).
+constexpr const char* kListKept = "%03d:%s - KEPT\n";
+// What unpack keeps or gives up.
+constexpr const char* kUnpackRunDropped =
+    "1 run of bytes that no block loads was dropped (%s at byte %ld): the 128 code files a description can name go "
+    "to the blocks players load first";  // "N bytes", where
+constexpr const char* kUnpackRunsDropped =
+    "%d runs of bytes that no block loads were dropped (%s, the first at byte %ld): the 128 code files a "
+    "description can name go to the blocks players load first";  // runs, "N bytes", where
+constexpr const char* kBytes = "%ld bytes";
+constexpr const char* kOneByte = "1 byte";
+constexpr const char* kUnpackFirstSongDropped =
+    "the first song is %d, which was dropped: the description starts with song 0";
+// Remarks in the description unpack writes.
+constexpr const char* kRemarkKept = "%s at byte %ld of the AY file that no song loads, kept as they are.";  // "N bytes"
+constexpr const char* kRemarkKeptText = "%s at byte %ld of the AY file that no song loads, kept as they are: the text %s";
+constexpr const char* kRemarkKeptSection = "Bytes of the AY file that no song loads, kept as they are.";
+constexpr const char* kRemarkSongMoved = "Song %d of the AY file (the songs players cannot load were dropped).";
+// Several files in one run (/unpack, /info): the summary on standard error.
+constexpr const char* kBatchSummary = "%zu files: %zu %s, %zu failed\n";  // files, done, what was done, failed
+constexpr const char* kBatchUnpacked = "unpacked";
+constexpr const char* kBatchListed = "listed";
+// /info (standard output): what an AY file holds, without writing anything.
+constexpr const char* kInfoNoName = "vortil: /info needs the name of an AY file: vortil /info FILE.ay...\n";
+constexpr const char* kInfoFile = "%s\n";
+constexpr const char* kInfoSize = "  size: %ld bytes\n";
+constexpr const char* kInfoAuthor = "  author: %s\n";
+constexpr const char* kInfoMisc = "  misc: %s\n";
+constexpr const char* kInfoVersions = "  file version: %u\n  player version: %u\n";
+constexpr const char* kInfoSongs = "  songs: %zu\n  start song: %u\n";
+constexpr const char* kInfoSong = "  song %d: %s\n";
+constexpr const char* kInfoDropped = "    dropped: players cannot load it (see the warnings)\n";
+constexpr const char* kInfoLength = "    length: %s\n    fade: %s\n";
+constexpr const char* kInfoRegisters = "    registers: high 0x%02X, low 0x%02X\n";
+constexpr const char* kInfoStack = "    stack: 0x%04X\n";
+constexpr const char* kInfoInit = "    init: 0x%04X\n";
+constexpr const char* kInfoInitFirst = "    init: 0x0000 (players start at the first block, 0x%04X)\n";
+constexpr const char* kInfoInterrupt = "    interrupt: 0x%04X\n";
+constexpr const char* kInfoBlock = "    block %d: address 0x%04X, %s at byte %ld\n";  // "N bytes"
+constexpr const char* kInfoBlockCut = "    block %d: address 0x%04X, %s at byte %ld, players load %u\n";
+constexpr const char* kInfoBlockNoBytes = "    block %d: address 0x%04X, %s, pointer 0: players load nothing\n";
+constexpr const char* kInfoMoreBlocks = "    block 17 and later: not read\n";
+constexpr const char* kInfoNoBlocks = "    blocks: none\n";
+constexpr const char* kInfoUnreached = "  unreached: %s at byte %ld\n";  // "N bytes"
+constexpr const char* kInfoUnreachedText = "  unreached: %s at byte %ld: %s\n";
+constexpr const char* kInfoWarning = "  warning: %s\n";
+// /info /json: one document per file, on one line.
+constexpr const char* kInfoJsonFile =
+    "{\"file\":%s,\"size\":%ld,\"author\":%s,\"misc\":%s,\"file_version\":%u,\"player_version\":%u,"
+    "\"first_song\":%u,\"songs\":[";
+constexpr const char* kInfoJsonDropped = "%s{\"song\":%d,\"name\":%s,\"dropped\":true}";
+constexpr const char* kInfoJsonSong =
+    "%s{\"song\":%d,\"name\":%s,\"dropped\":false,\"length_frames\":%u,\"fade_frames\":%u,"
+    "\"high_register\":%u,\"low_register\":%u,\"stack\":%u,\"init\":%u,\"interrupt\":%u,"
+    "\"more_blocks\":%s,\"blocks\":[";
+constexpr const char* kInfoJsonBlock = "%s{\"address\":%u,\"length\":%u,\"at\":%s,\"loaded\":%u}";
+constexpr const char* kInfoJsonSongEnd = "]}";
+constexpr const char* kInfoJsonUnreached = "],\"unreached\":[";
+constexpr const char* kInfoJsonRun = "%s{\"at\":%ld,\"length\":%ld,\"text\":%s}";
+constexpr const char* kInfoJsonWarnings = "],\"warnings\":[";
+constexpr const char* kInfoJsonEnd = "]}\n";
 
 // A message with its values filled in, for the texts above (format.h).
 using vortil::format;
