@@ -242,7 +242,7 @@ constexpr const char* kHelpLines[] = {
     "  vortil /unpack NAME [/debug]     turn NAME.ay into NAME.ini and code files\n",
     "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
-    "  vortil /info [/json] NAME...     tell what each AY file holds\n",
+    "  vortil /info NAME...             tell what each AY file holds\n",
     "\n",
     "The two modes:\n",
     "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
