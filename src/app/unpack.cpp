@@ -58,12 +58,13 @@ std::string not_written(int error) {
     return error == EEXIST ? std::string(msg::kUnpackExists) : format(msg::kUnpackCantWrite, std::strerror(error));
 }
 
-// A new file at path with bytes, written safely where nothing exists yet.
-// False with errno set; nothing is left behind then.
-bool create_new(FileIo& io, const std::string& path, const std::string& bytes) {
+// A new file at path with bytes, written safely where nothing exists yet,
+// and the rollback's once in place. False with errno set; nothing is left
+// behind then.
+bool create_new(FileIo& io, const std::string& path, const std::string& bytes, Rollback& made) {
     TempFile temp(io);
     return temp.create(path, Commit::kNoReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
-           temp.finish() && temp.commit();
+           temp.finish() && temp.commit(&made);
 }
 
 void report(const char* format_text, const std::string& path, const std::string& text) {
@@ -74,12 +75,6 @@ struct Output {
     std::string name;  // as the description names it
     const std::string* bytes;
 };
-
-// Removes what this run created, newest first.
-void roll_back(FileIo& io, std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it) remove_file(io, native_path(*it));
-    created.clear();
-}
 
 // The listing of the description as vortil reads it back. Why it failed,
 // if it did: nullptr when it was printed. Its songs are not checked: the
@@ -127,23 +122,25 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
             return kExitFailed;
         }
     }
-    std::vector<std::string> created;
+    // What is in place stays only when the run is complete: a failure, or
+    // a signal that ends the process, takes every file away again.
+    Rollback made(io);
     for (const Output& output : outputs) {
-        if (!create_new(io, native_path(output.name), *output.bytes)) {
+        if (!create_new(io, native_path(output.name), *output.bytes, made)) {
             const int error = errno;
-            roll_back(io, created);
+            made.roll_back();
             report(msg::kUnpackError, output.name, not_written(error));
             return kExitFailed;
         }
-        created.push_back(output.name);
     }
     if (settings.show_debug) {
         if (const char* why = list_read_back(settings, io)) {
-            roll_back(io, created);
+            made.roll_back();
             report(msg::kUnpackError, settings.the_ini_path, why);
             return kExitFailed;
         }
     }
+    made.keep();
     return kExitOk;
 }
 

@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "file_io.h"
 #include "host.h"
@@ -404,13 +403,17 @@ uint64_t process_id() { return static_cast<uint64_t>(GetCurrentProcessId()); }
 namespace {
 
 // A console control handler runs on a thread of its own, at any moment:
-// the temporary's name lives in static storage, and the lock keeps the
-// handler and the final rename apart.
-wchar_t g_temp_path[32768];
-volatile LONG g_temp_armed = 0;
+// it waits for the lock, which every change of the guarded paths holds.
+// The handler is registered once, before the first path is guarded and
+// never under the lock: the system calls handlers with a console lock of
+// its own held, which SetConsoleCtrlHandler takes too, so registering
+// under our lock could wait on a handler that waits on us.
+GuardPath g_paths[kGuardedPaths];
+LONG g_count = 0;
+volatile LONG g_completed = 0;  // how many runs drop_arrived() has ended
 SRWLOCK g_lock = SRWLOCK_INIT;
 
-BOOL WINAPI remove_temp_and_end(DWORD event) {
+BOOL WINAPI remove_guarded_and_end(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -421,44 +424,62 @@ BOOL WINAPI remove_temp_and_end(DWORD event) {
     default:
         return FALSE;
     }
+    const LONG completed_before = InterlockedCompareExchange(&g_completed, 0, 0);
     AcquireSRWLockExclusive(&g_lock);
-    if (g_temp_armed) {
-        DeleteFileW(g_temp_path);  // open here: gone when the process ends
-        ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (g_count > 0) {
+        // Open files go as soon as the process ends. The process ends here
+        // and now: nothing of the run's own (its locks, its streams) is
+        // waited for.
+        for (LONG i = g_count; i-- > 0;) DeleteFileW(g_paths[i].c_str());
+        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     }
     ReleaseSRWLockExclusive(&g_lock);
-    // The run ended while this waited: it reports for itself.
-    return TRUE;
+    // A run that completed while this waited reports for itself; otherwise
+    // the next handler (the system's: the process ends) takes the event.
+    return InterlockedCompareExchange(&g_completed, 0, 0) != completed_before ? TRUE : FALSE;
+}
+
+// Registered on the first hold, by the thread that makes it, before it
+// takes the lock.
+void register_handler() {
+    static const bool registered = SetConsoleCtrlHandler(remove_guarded_and_end, TRUE) != 0;
+    (void)registered;
 }
 
 }  // namespace
 
-bool guard_armed() { return g_temp_armed != 0; }
+bool guard_path(const std::string& path, GuardPath& out) { return widen(path, out); }
 
-// Known only once the path is wide: arm() tells.
-bool guard_fits(size_t) { return true; }
-
-GuardHold::GuardHold() { AcquireSRWLockExclusive(&g_lock); }
+GuardHold::GuardHold() {
+    register_handler();
+    AcquireSRWLockExclusive(&g_lock);
+}
 
 GuardHold::~GuardHold() { ReleaseSRWLockExclusive(&g_lock); }
 
-bool GuardHold::arm(const std::string& path) {
-    std::wstring wide;
-    if (!widen(path, wide) || wide.size() >= std::size(g_temp_path)) return false;
-    std::memcpy(g_temp_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    g_temp_armed = 1;
-    SetConsoleCtrlHandler(remove_temp_and_end, TRUE);
+bool GuardHold::push(GuardPath& path) {
+    if (static_cast<size_t>(g_count) == kGuardedPaths) {
+        errno = ENFILE;
+        return false;
+    }
+    g_paths[g_count].swap(path);
+    ++g_count;
     return true;
 }
 
-// A handler that came meanwhile waits for the lock, then finds the guard
-// off and drops its event.
-void GuardHold::drop_arrived() {}
-
-void GuardHold::disarm() {
-    SetConsoleCtrlHandler(remove_temp_and_end, FALSE);
-    g_temp_armed = 0;
+void GuardHold::swap_last(GuardPath& path) {
+    if (g_count > 0) g_paths[g_count - 1].swap(path);
 }
+
+void GuardHold::pop() {
+    if (g_count > 0) --g_count;
+}
+
+size_t GuardHold::size() const { return static_cast<size_t>(g_count); }
+
+// A handler that came meanwhile waits for the lock, then finds the run
+// complete and drops its event.
+void GuardHold::drop_arrived() { InterlockedIncrement(&g_completed); }
 
 }  // namespace host
 }  // namespace vortil
