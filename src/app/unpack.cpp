@@ -44,11 +44,16 @@ bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes)
 namespace {
 
 // Whether nothing is at path yet. False with errno set otherwise: EEXIST
-// when there is a file to open.
+// when there is a file to open, or a name without one (a symbolic link to
+// nothing).
 bool nothing_at(FileIo& io, const std::string& path) {
     const int fd = io.open_read(path.c_str());
-    if (fd < 0) return errno == ENOENT;
-    io.close(fd);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        if (!name_taken(path)) return true;
+    } else {
+        io.close(fd);
+    }
     errno = EEXIST;
     return false;
 }

@@ -56,6 +56,11 @@ int link_new(const char* from, const char* to) {
 
 int FileIo::remove(const char* path) { return ::unlink(path); }
 
+bool name_taken(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 namespace {
 bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
 }  // namespace

@@ -34,10 +34,13 @@
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows a read-only target is replaced and gives a read-only new
 //   file, and a symbolic link at the target is followed when it leads to an
-//   existing file. The guard is a console control handler: Ctrl-C,
-//   Ctrl-Break, closing the console, logoff and shutdown remove the
-//   temporary and end the process with STATUS_CONTROL_C_EXIT; one that
-//   comes during the final rename finds the run complete and is dropped.
+//   existing file; where nothing may be replaced, a link to nothing counts
+//   as something. The guard is a console control handler, registered as
+//   the program starts: Ctrl-C, Ctrl-Break, closing the console, logoff
+//   and shutdown remove the temporary and the rollback's files and end the
+//   process with STATUS_CONTROL_C_EXIT, also when nothing is guarded; one
+//   that comes during the final rename finds the run complete and is
+//   dropped.
 #ifndef VORTIL_TEMP_FILE_H
 #define VORTIL_TEMP_FILE_H
 

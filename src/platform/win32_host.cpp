@@ -171,6 +171,23 @@ DWORD attributes_of(const std::string& path) {
     return attributes;
 }
 
+// Whether the directory holds path's name though its attributes say that
+// nothing is there: a symbolic link that leads nowhere. Wine gives no
+// attributes for one and leaves it out of listings, but its search for the
+// exact name ends in "no more files" instead of "file not found". (Windows
+// itself gives a link's own attributes.)
+bool dangling_name(const std::string& path) {
+    std::wstring wide;
+    if (!widen(path, wide) || wide.find_first_of(L"*?") != std::wstring::npos) return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        return true;
+    }
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
 bool set_attributes(const std::string& path, DWORD attributes) {
     std::wstring wide;
     return widen(path, wide) && SetFileAttributesW(wide.c_str(), attributes);
@@ -275,6 +292,10 @@ int FileIo::remove(const char* path) {
     return DeleteFileW(wide.c_str()) ? 0 : failed();
 }
 
+bool name_taken(const std::string& path) {
+    return attributes_of(path) != INVALID_FILE_ATTRIBUTES || dangling_name(path);
+}
+
 std::FILE* open_for_reading(const std::string& path) {
     HANDLE handle = open_existing(path.c_str());
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -363,10 +384,16 @@ bool follow_links(std::string& path) {
     return true;
 }
 
-// No permission bits: a read-only file gives a read-only one.
-bool look_at(const std::string& path, bool, Existing& found) {
+// No permission bits: a read-only file gives a read-only one. Where nothing
+// may be replaced, a link to nothing counts as something.
+bool look_at(const std::string& path, bool replacing, Existing& found) {
     DWORD attributes = attributes_of(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (replacing || errno != ENOENT || !dangling_name(path)) return false;
+        found.directory = false;
+        found.mode = 0666u;
+        return true;
+    }
     found.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     found.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
     return true;
@@ -404,10 +431,10 @@ namespace {
 
 // A console control handler runs on a thread of its own, at any moment:
 // it waits for the lock, which every change of the guarded paths holds.
-// The handler is registered once, before the first path is guarded and
-// never under the lock: the system calls handlers with a console lock of
-// its own held, which SetConsoleCtrlHandler takes too, so registering
-// under our lock could wait on a handler that waits on us.
+// It is registered once, as the program starts, before any temporary can
+// exist, and never under the lock: the system calls handlers with a
+// console lock of its own held, which SetConsoleCtrlHandler takes too, so
+// registering under our lock could wait on a handler that waits on us.
 GuardPath g_paths[kGuardedPaths];
 LONG g_count = 0;
 volatile LONG g_completed = 0;  // how many runs drop_arrived() has ended
@@ -426,34 +453,28 @@ BOOL WINAPI remove_guarded_and_end(DWORD event) {
     }
     const LONG completed_before = InterlockedCompareExchange(&g_completed, 0, 0);
     AcquireSRWLockExclusive(&g_lock);
-    if (g_count > 0) {
-        // Open files go as soon as the process ends. The process ends here
-        // and now: nothing of the run's own (its locks, its streams) is
-        // waited for.
-        for (LONG i = g_count; i-- > 0;) DeleteFileW(g_paths[i].c_str());
-        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    // Open files go as soon as the process ends.
+    for (LONG i = g_count; i-- > 0;) DeleteFileW(g_paths[i].c_str());
+    const bool completed = InterlockedCompareExchange(&g_completed, 0, 0) != completed_before;
+    // A run that completed while this waited reports for itself.
+    if (g_count == 0 && completed) {
+        ReleaseSRWLockExclusive(&g_lock);
+        return TRUE;
     }
-    ReleaseSRWLockExclusive(&g_lock);
-    // A run that completed while this waited reports for itself; otherwise
-    // the next handler (the system's: the process ends) takes the event.
-    return InterlockedCompareExchange(&g_completed, 0, 0) != completed_before ? TRUE : FALSE;
+    // The process ends here and now, with Windows' own status for a
+    // Ctrl-C, whatever the host's default would give: nothing of the run's
+    // own (its locks, its streams) is waited for.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
-// Registered on the first hold, by the thread that makes it, before it
-// takes the lock.
-void register_handler() {
-    static const bool registered = SetConsoleCtrlHandler(remove_guarded_and_end, TRUE) != 0;
-    (void)registered;
-}
+[[maybe_unused]] const bool g_handler_registered = SetConsoleCtrlHandler(remove_guarded_and_end, TRUE) != 0;
 
 }  // namespace
 
 bool guard_path(const std::string& path, GuardPath& out) { return widen(path, out); }
 
-GuardHold::GuardHold() {
-    register_handler();
-    AcquireSRWLockExclusive(&g_lock);
-}
+GuardHold::GuardHold() { AcquireSRWLockExclusive(&g_lock); }
 
 GuardHold::~GuardHold() { ReleaseSRWLockExclusive(&g_lock); }
 
