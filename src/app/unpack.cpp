@@ -12,6 +12,7 @@
 #include "listening.h"
 #include "messages.h"
 #include "temp_file.h"
+#include "warnings.h"
 
 namespace vortil {
 
@@ -73,7 +74,7 @@ bool create_new(FileIo& io, const std::string& path, const std::string& bytes, R
 }
 
 void report(const char* format_text, const std::string& path, const std::string& text) {
-    std::fprintf(stderr, format_text, path.c_str(), text.c_str());
+    std::fprintf(stderr, format_text, controls_escaped(path).c_str(), controls_escaped(text).c_str());
 }
 
 struct Output {
@@ -115,7 +116,8 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
-    for (const std::string& warning : unpacked.warnings) report(msg::kUnpackWarning, ay_path, warning);
+    Warnings warnings(ay_path);  // one count for the run, as a build's
+    for (const std::string& warning : unpacked.warnings) warnings.about(warning);
 
     // The code files first: a description never stands without its files.
     std::vector<Output> outputs;

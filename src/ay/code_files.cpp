@@ -7,12 +7,14 @@
 
 #include "ay_format.h"
 #include "messages.h"
+#include "warnings.h"
 
 namespace vortil {
 
 void report_missing_code_file(const char* name, int error) {
-    std::fprintf(stderr, msg::kSystemError, name, std::strerror(error));
-    std::printf(msg::kFileNotPresent, name);
+    const std::string shown_name = controls_escaped(name);
+    std::fprintf(stderr, msg::kSystemError, shown_name.c_str(), std::strerror(error));
+    std::printf(msg::kFileNotPresent, shown_name.c_str());
 }
 
 namespace {
@@ -46,7 +48,7 @@ Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io) {
             return kSizingMissing;
         }
         if (size > ay_block::kMaxLength) {
-            std::printf(msg::kFileTooLong, name);
+            std::printf(msg::kFileTooLong, controls_escaped(name).c_str());
             close_code_files(held, io);
             return kSizingTooLong;
         }

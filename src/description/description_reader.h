@@ -19,6 +19,8 @@
 // warn_about_songs, once the code files are sized, warns about songs that
 // players will mishandle (no block, a block behind a gap, past address
 // 65535, or overlapping another), each at the line of the song's newsong.
+// Both warn through the run's sink (warnings.h), made once for the run, so
+// that its limit counts every warning of the run.
 #ifndef VORTIL_DESCRIPTION_READER_H
 #define VORTIL_DESCRIPTION_READER_H
 
@@ -27,12 +29,13 @@
 
 #include "registry.h"
 #include "model.h"
+#include "warnings.h"
 
 namespace vortil {
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path);
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings);
 
-void warn_about_songs(const Model& model, const std::string& the_ini_path);
+void warn_about_songs(const Model& model, Warnings& warnings);
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);
