@@ -282,9 +282,10 @@ TEST(Registry, NotesOnACodeFileBesideTheDescription) {
     const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(dir.path())).u8string();
     auto model = std::make_unique<Model>();
     HeldFiles held;
+    Warnings warnings("w1/GAME1.ini");
     support::InDir in(dir.path());
     support::Printed p = support::printed_by([&] {
-        ASSERT_EQ(read_ini_file(*model, "w1/GAME1.ini"), 0);
+        ASSERT_EQ(read_ini_file(*model, "w1/GAME1.ini", warnings), 0);
         EXPECT_EQ(find_all_lengths(*model, held, system_io(), "w1/GAME1.ini"), kSizingMissing);
     });
     EXPECT_EQ(p.out, "File tunes.bin not present\n");

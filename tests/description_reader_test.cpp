@@ -515,7 +515,7 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
     ASSERT_EQ(d.result, 0);
     d.run([&] {
         ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
-        warn_about_songs(*d.model, d.ini_path);
+        warn_about_songs(*d.model, d.warnings);
     });
     EXPECT_EQ(d.printed.err,
               "GAME1.ini:5: warning: codestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal "
@@ -536,19 +536,20 @@ TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     std::string ini_path = dir / "nosuch.ini";
     model->SONG[0].C0 = 77;
     int result = -1;
-    support::Printed p = support::printed_by([&] { result = read_ini_file(*model, ini_path); });
+    Warnings warnings(ini_path);
+    support::Printed p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: No such file or directory\n");
     EXPECT_EQ(p.out, "\nFile " + ini_path + " not present\n");
     EXPECT_EQ(model->SONG[0].C0, 77);
 
     ini_path = dir.path();  // a directory is no description
-    p = support::printed_by([&] { result = read_ini_file(*model, ini_path); });
+    p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a directory\n");
 
     ini_path = "/dev/zero";  // nor is a device: it is not even opened
-    p = support::printed_by([&] { result = read_ini_file(*model, ini_path); });
+    p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a device or a socket, not a file\n");
     EXPECT_EQ(p.out, "\nFile /dev/zero not present\n");
@@ -561,7 +562,8 @@ TEST(DescriptionReader, BackslashPathsOpen) {
     support::write_file(dir / "sub/GAME1.ini", "newsong=1\n");
     auto model = std::make_unique<Model>();
     support::InDir in(dir.path());
-    EXPECT_EQ(read_ini_file(*model, "sub\\GAME1.ini"), 0);
+    Warnings warnings("sub\\GAME1.ini");
+    EXPECT_EQ(read_ini_file(*model, "sub\\GAME1.ini", warnings), 0);
 }
 
 TEST(DescriptionReader, RemarksEndAtTheirLineEndOrAt0x1A) {
@@ -603,7 +605,8 @@ TEST(DescriptionReader, TenMegabytesReadQuickly) {
     support::write_file(dir / "big.ini", text);
     auto model = std::make_unique<Model>();
     auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(read_ini_file(*model, dir / "big.ini"), 0);
+    Warnings warnings(dir / "big.ini");
+    ASSERT_EQ(read_ini_file(*model, dir / "big.ini", warnings), 0);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(model->AYhead.no_of_songs, 255);
     EXPECT_EQ(model->SONG[255].areg, 255);
@@ -877,7 +880,7 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
         ASSERT_EQ(d.result, 0) << d.printed.err;
         d.run([&] {
             ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
-            warn_about_songs(*d.model, d.ini_path);
+            warn_about_songs(*d.model, d.warnings);
         });
         close_code_files(d.held);
         EXPECT_EQ(d.printed.err, c.err);
@@ -888,7 +891,7 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
                 {{"P.BIN", player}});
     d.run([&] {
         ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
-        warn_about_songs(*d.model, d.ini_path);
+        warn_about_songs(*d.model, d.warnings);
     });
     close_code_files(d.held);
     EXPECT_EQ(d.printed.err,

@@ -9,7 +9,10 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <cerrno>
@@ -82,6 +85,66 @@ TEST(FileReplace, CommittedFilesCanBeTakenBack) {
     EXPECT_FALSE(remove_file(system_io(), dir / "A.bin"));
     EXPECT_EQ(errno, ENOENT);
 }
+
+// Files committed into a rollback stay only when kept; a failed run takes
+// them back, newest first, and the destructor does so too.
+TEST(FileReplace, RollbackKeepsAllOrNothing) {
+    support::TempDir dir;
+    const auto make = [&](Rollback& made, const std::string& name) {
+        TempFile temp(system_io());
+        return prepared(temp, dir / name, Commit::kNoReplace, name) && temp.commit(&made);
+    };
+    {
+        Rollback made(system_io());
+        ASSERT_TRUE(make(made, "A.bin"));
+        ASSERT_TRUE(make(made, "B.bin"));
+        EXPECT_EQ(made.size(), 2u);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"A.bin", "B.bin"}));
+        made.roll_back();
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+        ASSERT_TRUE(make(made, "C.bin"));
+    }  // not kept
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    {
+        Rollback made(system_io());
+        ASSERT_TRUE(make(made, "A.bin"));
+        ASSERT_TRUE(make(made, "B.bin"));
+        made.keep();
+        EXPECT_EQ(made.size(), 0u);
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"A.bin", "B.bin"}));
+    EXPECT_EQ(support::read_file(dir / "B.bin"), "B.bin");
+}
+
+#ifndef _WIN32
+// A signal between two files, when no temporary exists, still removes
+// every file the rollback holds and ends the process by that signal; once
+// kept, the files are no longer the guard's.
+TEST(FileReplace, SignalTakesBackWhatARollbackHolds) {
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        support::TempDir dir;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGTERM, SIG_DFL);
+            Rollback made(system_io());
+            for (const char* name : {"A.bin", "B.bin", "C.bin"}) {
+                TempFile temp(system_io());
+                if (!prepared(temp, dir / name, Commit::kNoReplace, name) || !temp.commit(&made)) _exit(3);
+            }
+            if (kept) made.keep();
+            raise(SIGTERM);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(dir.entries(), kept ? (std::vector<std::string>{"A.bin", "B.bin", "C.bin"})
+                                      : std::vector<std::string>{});
+    }
+}
+#endif
 
 TEST(FileReplace, LinkFallbackNeverReplaces) {
     support::TempDir dir;

@@ -19,6 +19,7 @@ struct Described {
     std::unique_ptr<vortil::Model> model = std::make_unique<vortil::Model>();
     std::string ini_path = "GAME1.ini";
     std::string ay_path = "GAME1.ay";
+    vortil::Warnings warnings{ini_path};  // the run's sink, for every stage that warns
     vortil::HeldFiles held;  // the code files the sizing pass holds for the writer
     int result = -1;
     support::Printed printed;
@@ -31,7 +32,7 @@ struct Described {
             std::filesystem::create_directories(std::filesystem::u8path(dir / name).parent_path());
             support::write_file(dir / name, bytes);
         }
-        run([&] { result = vortil::read_ini_file(*model, ini_path); });
+        run([&] { result = vortil::read_ini_file(*model, ini_path, warnings); });
     }
 
     // Runs fn in the directory and adds what it printed.

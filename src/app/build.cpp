@@ -10,6 +10,7 @@
 #include "description_reader.h"
 #include "listening.h"
 #include "messages.h"
+#include "warnings.h"
 
 namespace vortil {
 
@@ -32,10 +33,12 @@ bool any_auto_length(const Model& model) {
 }  // namespace
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
-    if (read_ini_file(model, settings.the_ini_path) != 0) return BuildResult::kFaulty;
+    // One sink for the run: its limit counts the warnings of every stage.
+    Warnings warnings(settings.the_ini_path);
+    if (read_ini_file(model, settings.the_ini_path, warnings) != 0) return BuildResult::kFaulty;
     HeldFiles held;
     const Sizing sizing = find_all_lengths(model, held, io, settings.the_ini_path);
-    if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, settings.the_ini_path);
+    if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
     // them differs only in those words, and it is the one written.
@@ -58,7 +61,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
                 return BuildResult::kNotWritten;
             }
             if (measure) {
-                measure_auto_lengths(model, image, settings.the_ini_path, measured);
+                measure_auto_lengths(model, image, warnings, measured);
                 plan = AyPlan{};
                 plan_ay_file(model, plan);
                 image.replace(0, plan.head.bytes().size(),

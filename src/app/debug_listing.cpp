@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "messages.h"
+#include "warnings.h"
 
 namespace vortil {
 namespace {
@@ -31,7 +32,7 @@ void debug_output(const Model& model, const std::vector<std::string>& measured) 
         for (int y = kClassicSlots; y < slots; ++y)
             std::printf(msg::kListMoreBlocks, song.addr[y], song.len[y]);
         std::printf("\n");
-        std::printf(msg::kListName, song.name);
+        std::printf(msg::kListName, controls_escaped(song.name).c_str());
         std::printf("%s", x == head.first_song ? msg::kListStartSong : "\n");
         std::printf(msg::kListRegisters, signed16(song.areg), song.sp,
                     song.init, song.inter);
@@ -46,14 +47,14 @@ void debug_output(const Model& model, const std::vector<std::string>& measured) 
             if (file == kNoFile)
                 std::printf(msg::kListSlotNone, y);
             else
-                std::printf(msg::kListSlotFile, y, signed16(file), model.filename_list[file]);
+                std::printf(msg::kListSlotFile, y, signed16(file), controls_escaped(model.filename_list[file]).c_str());
         }
         std::printf("\n");
     }
     for (int x = 0; x < model.top_file; ++x) {
-        std::printf(msg::kListFile, x, model.filename_list[x],
+        std::printf(msg::kListFile, x, controls_escaped(model.filename_list[x]).c_str(),
                     model.filename_used[x] ? msg::kListUsed : msg::kListNotUsed);
-        if (model.filename_kept[x]) std::printf(msg::kListKept, x, model.filename_list[x]);
+        if (model.filename_kept[x]) std::printf(msg::kListKept, x, controls_escaped(model.filename_list[x]).c_str());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "format.h"
 #include "line_syntax.h"
 #include "messages.h"
+#include "warnings.h"
 #include "unpack.h"
 #include "unpack_plan.h"
 
@@ -160,14 +161,14 @@ bool print_info(const std::string& name, bool json, FileIo& io) {
     std::string bytes;
     if (!load(io, native_path(name), static_cast<size_t>(kAyMaxFileSize), bytes)) {
         const int error = errno;
-        std::fprintf(stderr, msg::kUnpackError, name.c_str(),
+        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(),
                      error == EFBIG ? msg::kAyTooBig : format(msg::kUnpackCantRead, std::strerror(error)).c_str());
         return false;
     }
     AyFile ay;
     std::string why;
     if (!read_ay_file(bytes, ay, why)) {
-        std::fprintf(stderr, msg::kUnpackError, name.c_str(), why.c_str());
+        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
         return false;
     }
     const std::string text = json ? info_json(name, bytes, ay) : info_listing(name, bytes, ay);

@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "warnings.h"
 
 #if VORTIL_HAVE_EMU
 #include <algorithm>
@@ -114,7 +115,7 @@ Input load_input(const std::string& name, const RunSettings& settings) {
         in.label = name;
         if (!load(system_io(), native_path(name), static_cast<size_t>(kAyMaxFileSize), in.bytes)) {
             const int error = errno;
-            std::fprintf(stderr, msg::kUnpackError, name.c_str(),
+            std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(),
                          error == EFBIG ? msg::kAyTooBig : format(msg::kUnpackCantRead, std::strerror(error)).c_str());
             return in;
         }
@@ -137,17 +138,17 @@ Input load_input(const std::string& name, const RunSettings& settings) {
             return in;
         }
         if (in.bytes.empty()) {
-            std::fprintf(stderr, msg::kNotAssembled, in.label.c_str());
+            std::fprintf(stderr, msg::kNotAssembled, controls_escaped(in.label).c_str());
             return in;
         }
     }
     std::string why;
     if (!read_ay_file(in.bytes, in.ay, why)) {
-        std::fprintf(stderr, msg::kUnpackError, in.label.c_str(), why.c_str());
+        std::fprintf(stderr, msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str());
         return in;
     }
-    for (const std::string& warning : in.ay.warnings)
-        std::fprintf(stderr, msg::kUnpackWarning, in.label.c_str(), warning.c_str());
+    Warnings warnings(in.label);
+    for (const std::string& warning : in.ay.warnings) warnings.about(warning);
     in.ok = true;
     return in;
 }
@@ -198,7 +199,7 @@ std::vector<SongJob> song_jobs(const std::vector<Input>& inputs) {
 
 std::string song_label(const Input& in, int song) {
     const AySong& s = in.ay.songs[static_cast<size_t>(song)];
-    return format(msg::kSongLabel, in.label.c_str(), song, one_line(ay_text(in.bytes, s.name)).c_str());
+    return format(msg::kSongLabel, controls_escaped(in.label).c_str(), song, one_line(ay_text(in.bytes, s.name)).c_str());
 }
 
 bool names_given(const RunSettings& settings, const char* option) {
@@ -330,7 +331,7 @@ int run_check(const RunSettings& settings) {
     return any_error ? kExitFailed : any_warning ? kExitUsage : kExitOk;
 }
 
-void measure_auto_lengths(Model& model, const std::string& ay_bytes, const std::string& the_ini_path,
+void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured) {
     AyFile ay;
     std::string why;
@@ -351,8 +352,7 @@ void measure_auto_lengths(Model& model, const std::string& ay_bytes, const std::
             continue;
         }
         model.SONG[x].songlen = 0;
-        std::fprintf(stderr, msg::kWarningAt, the_ini_path.c_str(), static_cast<unsigned long>(model.song_line[x]),
-                     format(msg::kAutoLength, x, heard.c_str()).c_str());
+        warnings.at(model.song_line[x], format(msg::kAutoLength, x, heard.c_str()));
     }
 }
 
@@ -377,7 +377,7 @@ int run_check(const RunSettings&) {
     return kExitFailed;
 }
 
-void measure_auto_lengths(Model&, const std::string&, const std::string&, std::vector<std::string>&) {}
+void measure_auto_lengths(Model&, const std::string&, Warnings&, std::vector<std::string>&) {}
 
 std::string measured_length_remark(const std::string&, const AyFile&, int) { return ""; }
 

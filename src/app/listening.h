@@ -25,7 +25,8 @@
 // - measure_auto_lengths runs every song of the model whose length is
 //   songlen=auto on the AY file's bytes (assembled in memory from this
 //   model) and sets its songlen to the suggested length; a song with
-//   nothing to suggest keeps 0 and gets a warning at its newsong line.
+//   nothing to suggest keeps 0 and gets a warning at its newsong line,
+//   through the run's sink.
 //   measured gets, per song, what running it found.
 // - measured_length_remark: for unpack, what running a song found and the
 //   songlen line that gives it, or "" when nothing was found or the build
@@ -39,6 +40,7 @@
 #include "ay_reader.h"
 #include "build.h"
 #include "model.h"
+#include "warnings.h"
 
 namespace vortil {
 
@@ -48,7 +50,7 @@ bool can_run_songs();
 int run_measure(const RunSettings& settings);
 int run_check(const RunSettings& settings);
 
-void measure_auto_lengths(Model& model, const std::string& ay_bytes, const std::string& the_ini_path,
+void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured);
 
 std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song);

@@ -12,6 +12,7 @@
 #include "listening.h"
 #include "messages.h"
 #include "temp_file.h"
+#include "warnings.h"
 
 namespace vortil {
 
@@ -44,11 +45,16 @@ bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes)
 namespace {
 
 // Whether nothing is at path yet. False with errno set otherwise: EEXIST
-// when there is a file to open.
+// when there is a file to open, or a name without one (a symbolic link to
+// nothing).
 bool nothing_at(FileIo& io, const std::string& path) {
     const int fd = io.open_read(path.c_str());
-    if (fd < 0) return errno == ENOENT;
-    io.close(fd);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        if (!name_taken(path)) return true;
+    } else {
+        io.close(fd);
+    }
     errno = EEXIST;
     return false;
 }
@@ -58,28 +64,23 @@ std::string not_written(int error) {
     return error == EEXIST ? std::string(msg::kUnpackExists) : format(msg::kUnpackCantWrite, std::strerror(error));
 }
 
-// A new file at path with bytes, written safely where nothing exists yet.
-// False with errno set; nothing is left behind then.
-bool create_new(FileIo& io, const std::string& path, const std::string& bytes) {
+// A new file at path with bytes, written safely where nothing exists yet,
+// and the rollback's once in place. False with errno set; nothing is left
+// behind then.
+bool create_new(FileIo& io, const std::string& path, const std::string& bytes, Rollback& made) {
     TempFile temp(io);
     return temp.create(path, Commit::kNoReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
-           temp.finish() && temp.commit();
+           temp.finish() && temp.commit(&made);
 }
 
 void report(const char* format_text, const std::string& path, const std::string& text) {
-    std::fprintf(stderr, format_text, path.c_str(), text.c_str());
+    std::fprintf(stderr, format_text, controls_escaped(path).c_str(), controls_escaped(text).c_str());
 }
 
 struct Output {
     std::string name;  // as the description names it
     const std::string* bytes;
 };
-
-// Removes what this run created, newest first.
-void roll_back(FileIo& io, std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it) remove_file(io, native_path(*it));
-    created.clear();
-}
 
 // The listing of the description as vortil reads it back. Why it failed,
 // if it did: nullptr when it was printed. Its songs are not checked: the
@@ -115,7 +116,8 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
-    for (const std::string& warning : unpacked.warnings) report(msg::kUnpackWarning, ay_path, warning);
+    Warnings warnings(ay_path);  // one count for the run, as a build's
+    for (const std::string& warning : unpacked.warnings) warnings.about(warning);
 
     // The code files first: a description never stands without its files.
     std::vector<Output> outputs;
@@ -127,23 +129,25 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
             return kExitFailed;
         }
     }
-    std::vector<std::string> created;
+    // What is in place stays only when the run is complete: a failure, or
+    // a signal that ends the process, takes every file away again.
+    Rollback made(io);
     for (const Output& output : outputs) {
-        if (!create_new(io, native_path(output.name), *output.bytes)) {
+        if (!create_new(io, native_path(output.name), *output.bytes, made)) {
             const int error = errno;
-            roll_back(io, created);
+            made.roll_back();
             report(msg::kUnpackError, output.name, not_written(error));
             return kExitFailed;
         }
-        created.push_back(output.name);
     }
     if (settings.show_debug) {
         if (const char* why = list_read_back(settings, io)) {
-            roll_back(io, created);
+            made.roll_back();
             report(msg::kUnpackError, settings.the_ini_path, why);
             return kExitFailed;
         }
     }
+    made.keep();
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "messages.h"
+#include "warnings.h"
 
 namespace vortil {
 
@@ -13,10 +14,11 @@ namespace {
 
 // Appends the file at name, which must be exactly size bytes long.
 bool append_code_file(const char* name, uint32_t size, std::string& bytes, FileIo& io) {
+    const std::string shown_name = controls_escaped(name);
     const int fd = io.open_read(native_path(name).c_str());
     if (fd < 0) {
-        std::fprintf(stderr, msg::kSystemError, name, std::strerror(errno));
-        std::printf(msg::kFileChanged, name);
+        std::fprintf(stderr, msg::kSystemError, shown_name.c_str(), std::strerror(errno));
+        std::printf(msg::kFileChanged, shown_name.c_str());
         return false;
     }
     const size_t start = bytes.size();
@@ -26,7 +28,7 @@ bool append_code_file(const char* name, uint32_t size, std::string& bytes, FileI
         const ptrdiff_t n = io.read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            std::fprintf(stderr, msg::kSystemError, name, std::strerror(errno));
+            std::fprintf(stderr, msg::kSystemError, shown_name.c_str(), std::strerror(errno));
             ok = false;
             break;
         }
@@ -36,7 +38,7 @@ bool append_code_file(const char* name, uint32_t size, std::string& bytes, FileI
     }
     io.close(fd);  // read-only: nothing to lose
     if (!ok || bytes.size() - start != size) {
-        std::printf(msg::kFileChanged, name);
+        std::printf(msg::kFileChanged, shown_name.c_str());
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "code_files.h"
 #include "messages.h"
+#include "warnings.h"
 #include "temp_file.h"
 
 namespace vortil {
@@ -60,8 +61,9 @@ namespace {
 
 // Reports a failed output operation with its message; the result of the run.
 uint8_t fail_output(const std::string& the_ay_path, const char* message, int error) {
-    std::fprintf(stderr, msg::kSystemError, the_ay_path.c_str(), std::strerror(error));
-    std::printf(message, the_ay_path.c_str());
+    const std::string shown_path = controls_escaped(the_ay_path);
+    std::fprintf(stderr, msg::kSystemError, shown_path.c_str(), std::strerror(error));
+    std::printf(message, shown_path.c_str());
     return 1;
 }
 
@@ -71,15 +73,15 @@ uint8_t fail_output(const std::string& the_ay_path, const char* message, int err
 bool copy_code_files(const Model& model, HeldFiles& held, AyStream& out, FileIo& io) {
     for (uint16_t x = 0; x < model.top_file; ++x) {
         if (!model.filename_used[x]) continue;
-        const char* name = model.filename_list[x];
+        const std::string name = controls_escaped(model.filename_list[x]);
         AyStream::Copy copied = out.copy_from(held.fd[x], model.filename_len[x]);
         int error = errno;
         io.close(held.fd[x]);  // read-only: nothing to lose if closing fails
         held.fd[x] = -1;
         if (copied == AyStream::Copy::kReadFailed)
-            std::fprintf(stderr, msg::kSystemError, name, std::strerror(error));
+            std::fprintf(stderr, msg::kSystemError, name.c_str(), std::strerror(error));
         if (copied == AyStream::Copy::kReadFailed || copied == AyStream::Copy::kChanged) {
-            std::printf(msg::kFileChanged, name);
+            std::printf(msg::kFileChanged, name.c_str());
             return false;
         }
         if (copied == AyStream::Copy::kWriteFailed) return false;
@@ -90,7 +92,7 @@ bool copy_code_files(const Model& model, HeldFiles& held, AyStream& out, FileIo&
 uint8_t write_planned(const Model& model, HeldFiles& held, const std::string& the_ay_path, const AyPlan& plan,
                       FileIo& io) {
     if (plan.overstretched) {
-        std::fprintf(stderr, msg::kNotWritten, the_ay_path.c_str(),
+        std::fprintf(stderr, msg::kNotWritten, controls_escaped(the_ay_path).c_str(),
                      "a relative pointer does not reach its target");
         return 1;
     }

@@ -17,12 +17,14 @@
 #include "ay_format.h"
 #include "messages.h"
 #include "nearest.h"
+#include "warnings.h"
 
 namespace vortil {
 
 void report_missing_code_file(const char* name, int error) {
-    std::fprintf(stderr, msg::kSystemError, name, std::strerror(error));
-    std::printf(msg::kFileNotPresent, name);
+    const std::string shown_name = controls_escaped(name);
+    std::fprintf(stderr, msg::kSystemError, shown_name.c_str(), std::strerror(error));
+    std::printf(msg::kFileNotPresent, shown_name.c_str());
 }
 
 namespace {
@@ -102,7 +104,8 @@ void note_missing_code_file(const Model& model, uint16_t i, const std::string& d
     const unsigned long line = model.filename_line[i];
     if (description.empty() || line == 0) return;
     auto note = [&](const std::string& text) {
-        std::fprintf(stderr, msg::kNoteAt, description.c_str(), line, text.c_str());
+        std::fprintf(stderr, msg::kNoteAt, controls_escaped(description).c_str(), line,
+                     controls_escaped(text).c_str());
     };
     const std::string name = model.filename_list[i];
     const std::string path = native_path(name);
@@ -162,7 +165,7 @@ Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io, const std::st
             return kSizingMissing;
         }
         if (size > ay_block::kMaxLength) {
-            std::printf(msg::kFileTooLong, name);
+            std::printf(msg::kFileTooLong, controls_escaped(name).c_str());
             close_code_files(held, io);
             return kSizingTooLong;
         }

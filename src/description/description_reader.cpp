@@ -32,10 +32,10 @@ std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : show
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 struct Reader {
-    Reader(Model& m, const std::string& path) : model(m), warnings(path) {}
+    Reader(Model& m, Warnings& w) : model(m), warnings(w) {}
 
     Model& model;
-    Warnings warnings;
+    Warnings& warnings;
     uint16_t current_song = kNoSong;
     uint8_t faulty = 0;
     unsigned long line_no = 0;
@@ -484,7 +484,7 @@ std::FILE* open_description(const std::string& the_ini_path) {
         std::fputs(msg::kNotAFile, stderr);
     else
         std::perror(msg::kOpenErrorPrefix);
-    std::printf(msg::kIniNotPresent, the_ini_path.c_str());
+    std::printf(msg::kIniNotPresent, controls_escaped(the_ini_path).c_str());
     return nullptr;
 }
 
@@ -512,12 +512,12 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     return result;
 }
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings) {
     std::FILE* handle = open_description(the_ini_path);
     if (handle == nullptr) return 1;
 
     reset_model(model);
-    Reader r(model, the_ini_path);
+    Reader r(model, warnings);
     LineSource source(handle);
     std::string_view text, key, value;
     while (!r.faulty && source.next(text)) {
@@ -541,7 +541,7 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path) {
     check_whole(r);
     finish_blocks(model, r.current_song);
     if (r.faulty)
-        std::fprintf(stderr, msg::kFaultAt, the_ini_path.c_str(),
+        std::fprintf(stderr, msg::kFaultAt, warnings.path().c_str(),
                      r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
     return r.faulty;
 }
@@ -568,8 +568,7 @@ bool entry_misses_the_song(const SONG_struct& song, int loaded, uint16_t entry) 
 
 }  // namespace
 
-void warn_about_songs(const Model& model, const std::string& the_ini_path) {
-    Warnings warnings(the_ini_path);
+void warn_about_songs(const Model& model, Warnings& warnings) {
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
         const unsigned long line = model.song_line[x];

@@ -27,6 +27,8 @@
 // init or the interrupt routine where no block loads (0, and addresses
 // below 0x100, where players keep a RET, excepted), or a stack whose first
 // push writes into a block.
+// Both warn through the run's sink (warnings.h), made once for the run, so
+// that its limit counts every warning of the run.
 #ifndef VORTIL_DESCRIPTION_READER_H
 #define VORTIL_DESCRIPTION_READER_H
 
@@ -35,12 +37,13 @@
 
 #include "registry.h"
 #include "model.h"
+#include "warnings.h"
 
 namespace vortil {
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path);
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings);
 
-void warn_about_songs(const Model& model, const std::string& the_ini_path);
+void warn_about_songs(const Model& model, Warnings& warnings);
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);

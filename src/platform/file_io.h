@@ -16,7 +16,9 @@
 //   permission bits: set_mode does nothing. rename retries for about a
 //   second while another program has the target open. open_read refuses
 //   reserved device names (NUL, CON, COM1, ...) with EINVAL,
-//   open_for_reading with ENODEV.
+//   open_for_reading with ENODEV. name_taken sees a symbolic link that
+//   leads nowhere, which Wine shows neither by its attributes nor in a
+//   directory listing, by the directory search that finds its name.
 #ifndef VORTIL_FILE_IO_H
 #define VORTIL_FILE_IO_H
 
@@ -59,6 +61,10 @@ std::FILE* open_for_reading(const std::string& path);
 
 // On this host "\\" separates directories as "/" does: the path to open.
 std::string native_path(const std::string& path);
+
+// Whether anything at all is at path: a file, a directory, a device, or a
+// symbolic link, also one that leads nowhere.
+bool name_taken(const std::string& path);
 
 // Removes a file that a commit put in place.
 bool remove_file(FileIo& io, const std::string& path);

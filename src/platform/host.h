@@ -7,13 +7,18 @@
 // Contract:
 // - Paths are host paths as TempFile gets them. Failures come back as
 //   false (or -1) with errno set.
-// - The guard knows one temporary at a time. A GuardHold is the critical
-//   section around every change of it: on POSIX the guarded signals are
-//   held back (and the caller's mask comes back at its end), on Windows the
-//   console control handler waits for it. Within one, arm() and disarm()
-//   switch the guard on and off for a path, and drop_arrived() drops what
-//   came meanwhile to end the process (the run it would have ended is
-//   complete). The guard's handler reads only static storage.
+// - The guard holds a stack of paths, newest last: the temporary being
+//   written and the files a run has put in place and may still take back.
+//   While it holds any, whatever would end the process (a signal whose
+//   default action ends it, a console event on Windows) first removes them
+//   all, newest first, and then ends the process as it would have. A
+//   GuardHold is the critical section around every change of the stack: on
+//   POSIX the guarded signals are held back (and the caller's mask comes
+//   back at its end), on Windows the console control handler waits for it.
+//   drop_arrived() drops what came meanwhile to end the process (the run
+//   it would have ended is complete). The handler reads only the guard's
+//   static storage, which changes only within a hold; nothing within a
+//   hold allocates, so a path is made into a GuardPath before.
 #ifndef VORTIL_HOST_H
 #define VORTIL_HOST_H
 
@@ -72,10 +77,16 @@ uint64_t process_id();
 
 // ---- the guard ----------------------------------------------------------------
 
-bool guard_armed();
-// Whether the guard can hold a path of path_size bytes; where it cannot
-// say in advance, arm() fails instead.
-bool guard_fits(size_t path_size);
+constexpr size_t kGuardedPaths = 512;  // temporaries and files put in place
+
+// A path as the guard's handler removes it.
+#ifdef _WIN32
+using GuardPath = std::wstring;
+#else
+using GuardPath = std::string;
+#endif
+// False with errno set when the host cannot take path.
+bool guard_path(const std::string& path, GuardPath& out);
 
 class GuardHold {
 public:
@@ -84,9 +95,15 @@ public:
     GuardHold(const GuardHold&) = delete;
     GuardHold& operator=(const GuardHold&) = delete;
 
-    bool arm(const std::string& path);  // false: the guard cannot hold path
+    // path joins the stack (taken by a swap: it comes back empty); false
+    // with ENFILE when the stack is full.
+    bool push(GuardPath& path);
+    // The newest path is swapped with path: a temporary that became the
+    // file it was written for.
+    void swap_last(GuardPath& path);
+    void pop();  // the newest path leaves the stack, its file removed or kept
+    size_t size() const;
     void drop_arrived();
-    void disarm();
 
 private:
 #ifndef _WIN32

@@ -56,6 +56,11 @@ int link_new(const char* from, const char* to) {
 
 int FileIo::remove(const char* path) { return ::unlink(path); }
 
+bool name_taken(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 namespace {
 bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
 }  // namespace
@@ -143,10 +148,11 @@ uint64_t process_id() { return static_cast<uint64_t>(getpid()); }
 
 namespace {
 
-// A signal handler can only reach static storage: the temporary's name and
-// what each signal did before live here while the temporary exists.
-char g_temp_path[PATH_MAX + 64];
-volatile std::sig_atomic_t g_temp_armed = 0;
+// A signal handler can only rely on what no code it interrupts is changing:
+// the guarded paths change only while the signals are held back, and what
+// each signal did before lives here while the guard holds any path.
+GuardPath g_paths[kGuardedPaths];
+volatile std::sig_atomic_t g_count = 0;
 struct sigaction g_saved[NSIG];
 struct sigaction g_saved_xfsz;
 sigset_t g_taken;  // the signals whose action the guard replaced
@@ -179,9 +185,9 @@ void for_each_ending_signal(Fn fn) {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) fn(sig);
 }
 
-extern "C" void remove_temp_and_resignal(int sig) {
+extern "C" void remove_guarded_and_resignal(int sig) {
     int saved_errno = errno;
-    if (g_temp_armed) ::unlink(g_temp_path);
+    for (auto i = static_cast<size_t>(g_count); i-- > 0;) ::unlink(g_paths[i].c_str());
     // What the signal did before (normally: end the process) happens as
     // soon as this handler returns.
     ::sigaction(sig, &g_saved[sig], nullptr);
@@ -201,26 +207,10 @@ bool ignored(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-}  // namespace
-
-bool guard_armed() { return g_temp_armed != 0; }
-
-bool guard_fits(size_t path_size) { return path_size < sizeof g_temp_path; }
-
-// The guarded signals are held back while a hold lasts.
-GuardHold::GuardHold() {
-    sigset_t set = guarded_signals();
-    sigprocmask(SIG_BLOCK, &set, &before_);
-}
-
-GuardHold::~GuardHold() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-
-bool GuardHold::arm(const std::string& path) {
-    if (!guard_fits(path.size() + 1)) return false;
-    std::memcpy(g_temp_path, path.c_str(), path.size() + 1);
-    g_temp_armed = 1;
+// The guard's handler takes every ending signal the caller has not ignored.
+void take_signals() {
     struct sigaction action {};
-    action.sa_handler = remove_temp_and_resignal;
+    action.sa_handler = remove_guarded_and_resignal;
     action.sa_mask = guarded_signals();
     sigemptyset(&g_taken);
     for_each_ending_signal([&](int sig) {
@@ -233,16 +223,53 @@ bool GuardHold::arm(const std::string& path) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ignore, &g_saved_xfsz);
-    return true;
 }
 
-void GuardHold::disarm() {
+void give_signals_back() {
     for_each_ending_signal([](int sig) {
         if (sigismember(&g_taken, sig) == 1) ::sigaction(sig, &g_saved[sig], nullptr);
     });
     ::sigaction(SIGXFSZ, &g_saved_xfsz, nullptr);
-    g_temp_armed = 0;
 }
+
+}  // namespace
+
+bool guard_path(const std::string& path, GuardPath& out) {
+    out = path;
+    return true;
+}
+
+// The guarded signals are held back while a hold lasts.
+GuardHold::GuardHold() {
+    sigset_t set = guarded_signals();
+    sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+GuardHold::~GuardHold() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+bool GuardHold::push(GuardPath& path) {
+    const auto count = static_cast<size_t>(g_count);
+    if (count == kGuardedPaths) {
+        errno = ENFILE;
+        return false;
+    }
+    if (count == 0) take_signals();
+    g_paths[count].swap(path);
+    g_count = static_cast<std::sig_atomic_t>(count + 1);
+    return true;
+}
+
+void GuardHold::swap_last(GuardPath& path) {
+    if (g_count > 0) g_paths[g_count - 1].swap(path);
+}
+
+void GuardHold::pop() {
+    if (g_count == 0) return;
+    g_count = g_count - 1;
+    if (g_count == 0) give_signals_back();
+}
+
+size_t GuardHold::size() const { return static_cast<size_t>(g_count); }
 
 // Takes the guarded signals that arrived while they were held back and
 // that the caller had not blocked itself: they came as the run ended.

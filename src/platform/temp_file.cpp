@@ -23,10 +23,13 @@ std::string unique_suffix(int attempt) {
 
 constexpr int kAttempts = 100;
 
+// The guard removes one temporary: the one TempFile that has it.
+bool g_temporary_made = false;
+
 }  // namespace
 
 bool TempFile::create(const std::string& target, Commit how) {
-    if (host::guard_armed() || fd_ >= 0) {
+    if (g_temporary_made || fd_ >= 0) {
         errno = EBUSY;
         return false;
     }
@@ -60,24 +63,23 @@ bool TempFile::create(const std::string& target, Commit how) {
         return false;
     }
     const std::string stem = dir + host::name_prefix(base, name_max - host::kTempTail) + ".tmp";
-    if (!host::guard_fits(stem.size() + host::kTempTail)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         path_ = stem + unique_suffix(attempt);
+        host::GuardPath guarded;
+        if (!host::guard_path(path_, guarded)) return false;
         {
-            // Made and armed as one step: no signal finds the file unguarded.
+            // Made and guarded as one step: no signal finds the file unguarded.
             host::GuardHold hold;
             fd_ = io_.create_exclusive(path_.c_str());
             int error = errno;
-            if (fd_ >= 0 && !hold.arm(path_)) {
+            if (fd_ >= 0 && !hold.push(guarded)) {
+                error = errno;
                 io_.close(fd_);
                 fd_ = -1;
                 io_.remove(path_.c_str());
-                error = ENAMETOOLONG;
             }
             armed_ = fd_ >= 0;
+            g_temporary_made = armed_;
             errno = error;
         }
         if (fd_ >= 0) {
@@ -102,15 +104,29 @@ bool TempFile::finish() {
     return synced && closed;
 }
 
-bool TempFile::commit() {
+bool TempFile::commit(Rollback* rollback) {
+    // What the guard and the rollback take in the hold is made before it.
+    host::GuardPath placed;
+    std::string placed_name;
+    if (rollback != nullptr) {
+        if (!host::guard_path(final_, placed)) return false;
+        placed_name = final_;
+        rollback->files_.reserve(rollback->files_.size() + 1);
+    }
     host::GuardHold hold;
     int done = how_ == Commit::kReplace ? host::replace(io_, path_.c_str(), final_.c_str(), mode_)
                                         : io_.rename_new(path_.c_str(), final_.c_str());
     if (done != 0) return false;
     int error = errno;
     armed_ = false;
-    hold.drop_arrived();
-    hold.disarm();
+    g_temporary_made = false;
+    if (rollback != nullptr) {
+        hold.swap_last(placed);
+        rollback->files_.push_back(std::move(placed_name));
+    } else {
+        if (hold.size() == 1) hold.drop_arrived();
+        hold.pop();
+    }
     errno = error;
     return true;
 }
@@ -123,8 +139,29 @@ void TempFile::discard() {
         host::GuardHold hold;
         io_.remove(path_.c_str());
         armed_ = false;
-        hold.disarm();
+        g_temporary_made = false;
+        hold.pop();
     }
+    errno = error;
+}
+
+void Rollback::keep() {
+    if (files_.empty()) return;
+    host::GuardHold hold;
+    if (hold.size() == files_.size()) hold.drop_arrived();
+    for (size_t i = 0; i < files_.size(); ++i) hold.pop();
+    files_.clear();
+}
+
+void Rollback::roll_back() {
+    if (files_.empty()) return;
+    int error = errno;
+    host::GuardHold hold;
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+        io_.remove(it->c_str());
+        hold.pop();
+    }
+    files_.clear();
     errno = error;
 }
 

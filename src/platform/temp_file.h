@@ -24,18 +24,29 @@
 //   when the temporary is gone. Those signals are held back across the
 //   final rename: one that arrives then finds the run complete and is
 //   dropped. One TempFile at a time (EBUSY for a second).
+// - A Rollback makes a set of new files all or nothing: commit(&rollback)
+//   puts the file in place and hands it to the rollback in one step, so
+//   the guard goes on covering it. Until keep(), a signal (a console event
+//   on Windows) that ends the process removes every file of the rollback,
+//   newest first, with any temporary, and roll_back() (or the destructor)
+//   removes them as a failed run must; keep() lets them stay and ends the
+//   guard, dropping a signal that came meanwhile (the run is complete).
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows a read-only target is replaced and gives a read-only new
 //   file, and a symbolic link at the target is followed when it leads to an
-//   existing file. The guard is a console control handler: Ctrl-C,
-//   Ctrl-Break, closing the console, logoff and shutdown remove the
-//   temporary and end the process with STATUS_CONTROL_C_EXIT; one that
-//   comes during the final rename finds the run complete and is dropped.
+//   existing file; where nothing may be replaced, a link to nothing counts
+//   as something. The guard is a console control handler, registered as
+//   the program starts: Ctrl-C, Ctrl-Break, closing the console, logoff
+//   and shutdown remove the temporary and the rollback's files and end the
+//   process with STATUS_CONTROL_C_EXIT, also when nothing is guarded; one
+//   that comes during the final rename finds the run complete and is
+//   dropped.
 #ifndef VORTIL_TEMP_FILE_H
 #define VORTIL_TEMP_FILE_H
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_io.h"
 
@@ -45,6 +56,8 @@ enum class Commit : uint8_t {
     kReplace,    // over the target, as described above
     kNoReplace,  // only where nothing exists yet
 };
+
+class Rollback;
 
 class TempFile {
 public:
@@ -57,7 +70,9 @@ public:
     bool create(const std::string& target, Commit how);
     int fd() const { return fd_; }
     bool finish();  // sync and close
-    bool commit();  // true: the new file is in place and the temporary gone
+    // true: the new file is in place and the temporary gone; with a
+    // rollback, the file is the rollback's.
+    bool commit(Rollback* rollback = nullptr);
     void discard();
 
 private:
@@ -68,6 +83,23 @@ private:
     int fd_ = -1;
     bool armed_ = false;
     unsigned mode_ = 0;  // the permission bits the new file takes
+};
+
+class Rollback {
+public:
+    explicit Rollback(FileIo& io) : io_(io) {}
+    ~Rollback() { roll_back(); }
+    Rollback(const Rollback&) = delete;
+    Rollback& operator=(const Rollback&) = delete;
+
+    void keep();       // the files stay: the run is complete
+    void roll_back();  // removes the files, newest first
+    size_t size() const { return files_.size(); }
+
+private:
+    friend class TempFile;
+    FileIo& io_;
+    std::vector<std::string> files_;  // host paths, oldest first
 };
 
 }  // namespace vortil

@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "file_io.h"
 #include "host.h"
@@ -172,6 +171,23 @@ DWORD attributes_of(const std::string& path) {
     return attributes;
 }
 
+// Whether the directory holds path's name though its attributes say that
+// nothing is there: a symbolic link that leads nowhere. Wine gives no
+// attributes for one and leaves it out of listings, but its search for the
+// exact name ends in "no more files" instead of "file not found". (Windows
+// itself gives a link's own attributes.)
+bool dangling_name(const std::string& path) {
+    std::wstring wide;
+    if (!widen(path, wide) || wide.find_first_of(L"*?") != std::wstring::npos) return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        return true;
+    }
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
 bool set_attributes(const std::string& path, DWORD attributes) {
     std::wstring wide;
     return widen(path, wide) && SetFileAttributesW(wide.c_str(), attributes);
@@ -276,6 +292,10 @@ int FileIo::remove(const char* path) {
     return DeleteFileW(wide.c_str()) ? 0 : failed();
 }
 
+bool name_taken(const std::string& path) {
+    return attributes_of(path) != INVALID_FILE_ATTRIBUTES || dangling_name(path);
+}
+
 std::FILE* open_for_reading(const std::string& path) {
     HANDLE handle = open_existing(path.c_str());
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -364,10 +384,16 @@ bool follow_links(std::string& path) {
     return true;
 }
 
-// No permission bits: a read-only file gives a read-only one.
-bool look_at(const std::string& path, bool, Existing& found) {
+// No permission bits: a read-only file gives a read-only one. Where nothing
+// may be replaced, a link to nothing counts as something.
+bool look_at(const std::string& path, bool replacing, Existing& found) {
     DWORD attributes = attributes_of(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (replacing || errno != ENOENT || !dangling_name(path)) return false;
+        found.directory = false;
+        found.mode = 0666u;
+        return true;
+    }
     found.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     found.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
     return true;
@@ -404,13 +430,17 @@ uint64_t process_id() { return static_cast<uint64_t>(GetCurrentProcessId()); }
 namespace {
 
 // A console control handler runs on a thread of its own, at any moment:
-// the temporary's name lives in static storage, and the lock keeps the
-// handler and the final rename apart.
-wchar_t g_temp_path[32768];
-volatile LONG g_temp_armed = 0;
+// it waits for the lock, which every change of the guarded paths holds.
+// It is registered once, as the program starts, before any temporary can
+// exist, and never under the lock: the system calls handlers with a
+// console lock of its own held, which SetConsoleCtrlHandler takes too, so
+// registering under our lock could wait on a handler that waits on us.
+GuardPath g_paths[kGuardedPaths];
+LONG g_count = 0;
+volatile LONG g_completed = 0;  // how many runs drop_arrived() has ended
 SRWLOCK g_lock = SRWLOCK_INIT;
 
-BOOL WINAPI remove_temp_and_end(DWORD event) {
+BOOL WINAPI remove_guarded_and_end(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -421,44 +451,56 @@ BOOL WINAPI remove_temp_and_end(DWORD event) {
     default:
         return FALSE;
     }
+    const LONG completed_before = InterlockedCompareExchange(&g_completed, 0, 0);
     AcquireSRWLockExclusive(&g_lock);
-    if (g_temp_armed) {
-        DeleteFileW(g_temp_path);  // open here: gone when the process ends
-        ExitProcess(STATUS_CONTROL_C_EXIT);
+    // Open files go as soon as the process ends.
+    for (LONG i = g_count; i-- > 0;) DeleteFileW(g_paths[i].c_str());
+    const bool completed = InterlockedCompareExchange(&g_completed, 0, 0) != completed_before;
+    // A run that completed while this waited reports for itself.
+    if (g_count == 0 && completed) {
+        ReleaseSRWLockExclusive(&g_lock);
+        return TRUE;
     }
-    ReleaseSRWLockExclusive(&g_lock);
-    // The run ended while this waited: it reports for itself.
+    // The process ends here and now, with Windows' own status for a
+    // Ctrl-C, whatever the host's default would give: nothing of the run's
+    // own (its locks, its streams) is waited for.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
 }
 
+[[maybe_unused]] const bool g_handler_registered = SetConsoleCtrlHandler(remove_guarded_and_end, TRUE) != 0;
+
 }  // namespace
 
-bool guard_armed() { return g_temp_armed != 0; }
-
-// Known only once the path is wide: arm() tells.
-bool guard_fits(size_t) { return true; }
+bool guard_path(const std::string& path, GuardPath& out) { return widen(path, out); }
 
 GuardHold::GuardHold() { AcquireSRWLockExclusive(&g_lock); }
 
 GuardHold::~GuardHold() { ReleaseSRWLockExclusive(&g_lock); }
 
-bool GuardHold::arm(const std::string& path) {
-    std::wstring wide;
-    if (!widen(path, wide) || wide.size() >= std::size(g_temp_path)) return false;
-    std::memcpy(g_temp_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    g_temp_armed = 1;
-    SetConsoleCtrlHandler(remove_temp_and_end, TRUE);
+bool GuardHold::push(GuardPath& path) {
+    if (static_cast<size_t>(g_count) == kGuardedPaths) {
+        errno = ENFILE;
+        return false;
+    }
+    g_paths[g_count].swap(path);
+    ++g_count;
     return true;
 }
 
-// A handler that came meanwhile waits for the lock, then finds the guard
-// off and drops its event.
-void GuardHold::drop_arrived() {}
-
-void GuardHold::disarm() {
-    SetConsoleCtrlHandler(remove_temp_and_end, FALSE);
-    g_temp_armed = 0;
+void GuardHold::swap_last(GuardPath& path) {
+    if (g_count > 0) g_paths[g_count - 1].swap(path);
 }
+
+void GuardHold::pop() {
+    if (g_count > 0) --g_count;
+}
+
+size_t GuardHold::size() const { return static_cast<size_t>(g_count); }
+
+// A handler that came meanwhile waits for the lock, then finds the run
+// complete and drops its event.
+void GuardHold::drop_arrived() { InterlockedIncrement(&g_completed); }
 
 }  // namespace host
 }  // namespace vortil

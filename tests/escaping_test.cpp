@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Control bytes from inputs, end to end: names and texts that hold them
+// (from a description, a foreign AY file, the command line) reach the
+// terminal escaped as \xHH, on standard output as on standard error, while
+// printable and UTF-8 bytes stay as they are.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The demo player's one-song description with what the case puts in.
+std::string one_song(const std::string& more) {
+    return "newsong=1\ncodename1=PLAYER.BIN\ncodestartaddr1=0x8000\n" + more;
+}
+
+// Whether text holds a byte a terminal takes as a control, line ends aside.
+bool has_control(const std::string& text) {
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\n') || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return true;
+    }
+    return false;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const support::TempDir&)> setup;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> out_has, err_has;  // parts of standard output and standard error
+};
+
+std::vector<Case> cases() {
+    const auto files = [](const std::string& ini) {
+        return [ini](const support::TempDir& d) {
+            support::write_file(d / "GAME1.ini", ini);
+            support::write_file(d / "PLAYER.BIN", support::first_player());
+        };
+    };
+    std::vector<Case> all = {
+        {"a song name in the listing", files(one_song("songname=\x1B[2Jcleared \xC3\xBC\x9B\n")), {"GAME1", "/debug"}, 0,
+         {"Name    :\\x1B[2Jcleared \xC3\xBC\\x9B (STARTSONG)\n"}, {}},
+        {"an unpacked song name in the read-back listing",
+         [](const support::TempDir& d) {
+             support::write_file(d / "GAME1.ini", one_song("songname=\x1B]0;owned\x07\n"));
+             support::write_file(d / "PLAYER.BIN", support::first_player());
+             ASSERT_EQ(support::run_vortil(d.path(), {"GAME1"}).status, 0);
+             std::filesystem::remove(d / "GAME1.ini");
+         },
+         {"/unpack", "GAME1", "/debug"}, 0, {"Name    :\\x1B]0;owned\\x07 (STARTSONG)\n"}, {}},
+#ifndef _WIN32
+        // Windows takes no control bytes in file names.
+        {"a missing code file",
+         [](const support::TempDir& d) { support::write_file(d / "GAME1.ini", "newsong=1\ncodename1=P\x1B[31m\ncodestartaddr1=1\n"); },
+         {"GAME1"}, 2, {"File P\\x1B[31m not present\nCould not find one of the code files.\n"},
+         {"vortil: P\\x1B[31m: No such file or directory\n"}},
+        {"code file names in the listing",
+         [](const support::TempDir& d) {
+             support::write_file(d / "GAME1.ini", "newsong=1\ncodename1=P\x7F\xC3\xA9\ncodestartaddr1=1\n");
+             support::write_file(d / "P\x7F\xC3\xA9", "p");
+         },
+         {"GAME1", "/debug"}, 0, {"000: 000 -> P\\x7F\xC3\xA9\n", "000:P\\x7F\xC3\xA9 - USED\n"}, {}},
+        {"a description named with a control byte", [](const support::TempDir&) {}, {"G\x1B" "1"}, 2,
+         {"\nFile G\\x1B1.ini not present\n"}, {}},
+        {"an AY file named with a control byte",
+         [](const support::TempDir& d) { support::write_file(d / "G\x07.ay", "short"); }, {"/unpack", "G\x07"}, 2, {},
+         {"vortil: G\\x07.ay: not an AY file: shorter than the 20-byte header\n"}},
+#endif
+    };
+    return all;
+}
+
+TEST(Escaping, ControlBytesNeverReachTheTerminal) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        c.setup(dir);
+        const support::Run run = support::run_vortil(dir.path(), c.args);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        for (const std::string& part : c.out_has) EXPECT_NE(run.out.find(part), std::string::npos) << run.out;
+        for (const std::string& part : c.err_has) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+        EXPECT_FALSE(has_control(run.out)) << run.out;
+        EXPECT_FALSE(has_control(run.err)) << run.err;
+    }
+}
+
+}  // namespace
