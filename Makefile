@@ -51,7 +51,7 @@ windows:
 windows-test: windows build
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest $(CTEST_FLAGS)
-	$(MAKE) windows-compare
+	sh tests/windows/wine-run.sh --session $(WIN_BUILD)/wine $(MAKE) windows-compare
 
 windows-compare:
 	tests/windows/compare.sh --self-test $(BUILD)/vortil $(WIN_BUILD)/vortil.exe

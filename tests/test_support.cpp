@@ -129,6 +129,19 @@ std::wstring quoted(const std::wstring& arg) {
     return q + L"\"";
 }
 
+// "Windows error N (0xN): its text", N as GetLastError() gave it.
+std::string windows_error(DWORD code) {
+    char text[512] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                  text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+        text[--length] = '\0';
+    char number[48];
+    std::snprintf(number, sizeof number, "Windows error %lu (0x%08lX)", static_cast<unsigned long>(code),
+                  static_cast<unsigned long>(code));
+    return length > 0 ? std::string(number) + ": " + text : std::string(number);
+}
+
 HANDLE inheritable(const std::string& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     return CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
@@ -169,10 +182,11 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
         PROCESS_INFORMATION pi{};
         BOOL started = CreateProcessW(wide(args.at(0)).c_str(), command.data(), nullptr, nullptr, TRUE, 0,
                                       nullptr, wide(dir).c_str(), &si, &pi);
+        const DWORD start_error = started ? 0 : GetLastError();  // before CloseHandle can change it
         CloseHandle(in);
         CloseHandle(out);
         CloseHandle(err);
-        if (!started) throw std::runtime_error("cannot start " + args.at(0));
+        if (!started) throw std::runtime_error("cannot start " + args.at(0) + ": " + windows_error(start_error));
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
