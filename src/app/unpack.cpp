@@ -147,7 +147,8 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
             return kExitFailed;
         }
     }
-    made.keep();
+    // Complete: all that is left is to end, with status 0 whatever comes now.
+    made.keep_to_the_end();
     return kExitOk;
 }
 
