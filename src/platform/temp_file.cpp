@@ -148,8 +148,9 @@ void TempFile::discard() {
 namespace {
 
 void keep_files(std::vector<std::string>& files, bool to_the_end) {
+    if (files.empty() && !to_the_end) return;
     host::GuardHold hold;
-    if (hold.size() == files.size()) hold.drop_arrived();
+    if (!files.empty() && hold.size() == files.size()) hold.drop_arrived();
     if (to_the_end) hold.hold_to_the_end();
     for (size_t i = 0; i < files.size(); ++i) hold.pop();
     files.clear();

@@ -34,6 +34,8 @@
 //   keep_to_the_end() does the same for a run that has nothing left to do
 //   but end, and holds back every such signal until the process ends, so
 //   that it ends with its own status (on Windows such events are dropped).
+//   The TempFile of each file is gone (committed or discarded) before the
+//   rollback keeps or rolls back: its files are the newest the guard holds.
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows a read-only target is replaced and gives a read-only new
 //   file, and a symbolic link at the target is followed when it leads to an
