@@ -119,11 +119,24 @@ TEST(FileReplace, RollbackKeepsAllOrNothing) {
 #ifndef _WIN32
 // A signal between two files, when no temporary exists, still removes
 // every file the rollback holds and ends the process by that signal; once
-// kept, the files are no longer the guard's.
+// kept, the files are no longer the guard's, and once kept to the end the
+// signal waits for the process to end by itself.
 TEST(FileReplace, SignalTakesBackWhatARollbackHolds) {
-    for (const bool kept : {false, true}) {
-        SCOPED_TRACE(kept ? "kept" : "not kept");
+    enum class Then { kNothing, kKeep, kKeepToTheEnd };
+    const struct {
+        const char* name;
+        Then then;
+        bool signaled;  // else exit status 4
+        std::vector<std::string> left;
+    } cases[] = {
+        {"not kept", Then::kNothing, true, {}},
+        {"kept", Then::kKeep, true, {"A.bin", "B.bin", "C.bin"}},
+        {"kept to the end", Then::kKeepToTheEnd, false, {"A.bin", "B.bin", "C.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         support::TempDir dir;
+        std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             signal(SIGTERM, SIG_DFL);
@@ -132,16 +145,21 @@ TEST(FileReplace, SignalTakesBackWhatARollbackHolds) {
                 TempFile temp(system_io());
                 if (!prepared(temp, dir / name, Commit::kNoReplace, name) || !temp.commit(&made)) _exit(3);
             }
-            if (kept) made.keep();
+            if (c.then == Then::kKeep) made.keep();
+            if (c.then == Then::kKeepToTheEnd) made.keep_to_the_end();
             raise(SIGTERM);
             _exit(4);
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), SIGTERM);
-        EXPECT_EQ(dir.entries(), kept ? (std::vector<std::string>{"A.bin", "B.bin", "C.bin"})
-                                      : std::vector<std::string>{});
+        if (c.signaled) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 4);
+        }
+        EXPECT_EQ(dir.entries(), c.left);
     }
 }
 #endif

@@ -38,7 +38,7 @@ int run_unpack_files(const RunSettings& settings) {
         one.the_ay_path = base + ".ay";
         one.the_ini_path = base + ".ini";
         one.names = {name};
-        return run_unpack(one) == kExitOk;
+        return run_unpack(one, system_io(), &name == &settings.names.back()) == kExitOk;
     });
 }
 

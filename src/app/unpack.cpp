@@ -97,7 +97,7 @@ const char* list_read_back(const RunSettings& settings, FileIo& io) {
 
 }  // namespace
 
-int run_unpack(const RunSettings& settings, FileIo& io) {
+int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     const std::string& ay_path = settings.the_ay_path;
     if (ay_path.empty()) {  // only options on the command line
         std::fprintf(stderr, "%s", msg::kUnpackNoName);
@@ -147,7 +147,11 @@ int run_unpack(const RunSettings& settings, FileIo& io) {
             return kExitFailed;
         }
     }
-    made.keep();
+    // Complete: when all that is left is to end, with status 0 whatever comes now.
+    if (ends_the_run)
+        made.keep_to_the_end();
+    else
+        made.keep();
     return kExitOk;
 }
 

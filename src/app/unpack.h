@@ -65,7 +65,11 @@ using SongRemark = std::string (*)(const std::string& bytes, const AyFile& ay, i
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why, SongRemark measure = nullptr);
 
-int run_unpack(const RunSettings& settings, FileIo& io = system_io());
+// ends_the_run: nothing but the end of the process follows a complete
+// unpack, so a signal then is held back and the run ends with its status.
+// A batch passes false for every file but its last, so that a signal
+// between two files still ends the batch.
+int run_unpack(const RunSettings& settings, FileIo& io = system_io(), bool ends_the_run = true);
 
 // The whole file at path (a host path). False with errno set: EFBIG when
 // it has more than limit bytes, EISDIR for a directory, EINVAL for no

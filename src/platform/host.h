@@ -104,6 +104,9 @@ public:
     void pop();  // the newest path leaves the stack, its file removed or kept
     size_t size() const;
     void drop_arrived();
+    // What would end the process is held back from the end of this hold
+    // until the process ends (on Windows: dropped).
+    void hold_to_the_end();
 
 private:
 #ifndef _WIN32

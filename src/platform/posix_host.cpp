@@ -271,6 +271,11 @@ void GuardHold::pop() {
 
 size_t GuardHold::size() const { return static_cast<size_t>(g_count); }
 
+// The caller's mask that comes back at the hold's end holds them back too.
+void GuardHold::hold_to_the_end() {
+    for_each_ending_signal([&](int sig) { sigaddset(&before_, sig); });
+}
+
 // Takes the guarded signals that arrived while they were held back and
 // that the caller had not blocked itself: they came as the run ended.
 void GuardHold::drop_arrived() {

@@ -145,13 +145,22 @@ void TempFile::discard() {
     errno = error;
 }
 
-void Rollback::keep() {
-    if (files_.empty()) return;
+namespace {
+
+void keep_files(std::vector<std::string>& files, bool to_the_end) {
+    if (files.empty() && !to_the_end) return;
     host::GuardHold hold;
-    if (hold.size() == files_.size()) hold.drop_arrived();
-    for (size_t i = 0; i < files_.size(); ++i) hold.pop();
-    files_.clear();
+    if (!files.empty() && hold.size() == files.size()) hold.drop_arrived();
+    if (to_the_end) hold.hold_to_the_end();
+    for (size_t i = 0; i < files.size(); ++i) hold.pop();
+    files.clear();
 }
+
+}  // namespace
+
+void Rollback::keep() { keep_files(files_, false); }
+
+void Rollback::keep_to_the_end() { keep_files(files_, true); }
 
 void Rollback::roll_back() {
     if (files_.empty()) return;

@@ -31,6 +31,11 @@
 //   newest first, with any temporary, and roll_back() (or the destructor)
 //   removes them as a failed run must; keep() lets them stay and ends the
 //   guard, dropping a signal that came meanwhile (the run is complete).
+//   keep_to_the_end() does the same for a run that has nothing left to do
+//   but end, and holds back every such signal until the process ends, so
+//   that it ends with its own status (on Windows such events are dropped).
+//   The TempFile of each file is gone (committed or discarded) before the
+//   rollback keeps or rolls back: its files are the newest the guard holds.
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows a read-only target is replaced and gives a read-only new
 //   file, and a symbolic link at the target is followed when it leads to an
@@ -92,7 +97,8 @@ public:
     Rollback(const Rollback&) = delete;
     Rollback& operator=(const Rollback&) = delete;
 
-    void keep();       // the files stay: the run is complete
+    void keep();              // the files stay: the run is complete
+    void keep_to_the_end();  // and nothing may end the process before it ends
     void roll_back();  // removes the files, newest first
     size_t size() const { return files_.size(); }
 

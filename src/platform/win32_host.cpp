@@ -438,6 +438,7 @@ namespace {
 GuardPath g_paths[kGuardedPaths];
 LONG g_count = 0;
 volatile LONG g_completed = 0;  // how many runs drop_arrived() has ended
+bool g_held_to_the_end = false;  // hold_to_the_end(): events are dropped
 SRWLOCK g_lock = SRWLOCK_INIT;
 
 BOOL WINAPI remove_guarded_and_end(DWORD event) {
@@ -455,9 +456,9 @@ BOOL WINAPI remove_guarded_and_end(DWORD event) {
     AcquireSRWLockExclusive(&g_lock);
     // Open files go as soon as the process ends.
     for (LONG i = g_count; i-- > 0;) DeleteFileW(g_paths[i].c_str());
-    const bool completed = InterlockedCompareExchange(&g_completed, 0, 0) != completed_before;
-    // A run that completed while this waited reports for itself.
-    if (g_count == 0 && completed) {
+    // A run that completed while this waited, or that holds back what
+    // comes until it ends, ends by itself with its own status.
+    if (g_count == 0 && (InterlockedCompareExchange(&g_completed, 0, 0) != completed_before || g_held_to_the_end)) {
         ReleaseSRWLockExclusive(&g_lock);
         return TRUE;
     }
@@ -501,6 +502,8 @@ size_t GuardHold::size() const { return static_cast<size_t>(g_count); }
 // A handler that came meanwhile waits for the lock, then finds the run
 // complete and drops its event.
 void GuardHold::drop_arrived() { InterlockedIncrement(&g_completed); }
+
+void GuardHold::hold_to_the_end() { g_held_to_the_end = true; }
 
 }  // namespace host
 }  // namespace vortil

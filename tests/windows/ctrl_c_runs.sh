@@ -13,7 +13,8 @@
 # killed), and either complete (status 0, every file whole) or end by the
 # Ctrl-C (status 58, the low byte of STATUS_CONTROL_C_EXIT that Wine passes
 # on) with nothing of its own left: for an unpack only the AY file, for a
-# build the older AY file as it was. No temporary either way.
+# build the older AY file as it was, or the whole new one when it was in
+# place already. No temporary either way.
 set -eu
 mkdir -p "$1"
 prefix=$(cd "$1" && pwd)
@@ -87,6 +88,7 @@ span=$((($(date +%s%N) - begin) / 1000))
 fail=0
 complete=0
 ended=0
+wine_hangs=0
 run=1
 while [ $run -le $runs ]; do
     dir="$work/run$run"
@@ -103,17 +105,35 @@ while [ $run -le $runs ]; do
         sleep 0.1
         waited=$((waited + 1))
     done
+    wine_exit=0
     if kill -0 $pid 2>/dev/null; then
-        echo "FAIL: run $run (Ctrl-C after ${delay} us) still runs 5 s after the Ctrl-C" >&2
+        # Wine 8 itself can hang in ending a process from its Ctrl-C
+        # thread, after the program's own thread is gone, whatever the
+        # program is (one that only counts in a loop does too). Such a run
+        # has done all it does, but for the status Wine never gives: its
+        # files must be right. A run whose own thread still lives hangs in
+        # the program.
+        if [ "$(cut -d' ' -f3 /proc/$pid/stat 2>/dev/null)" = Z ]; then
+            wine_exit=1
+            wine_hangs=$((wine_hangs + 1))
+        else
+            echo "FAIL: run $run (Ctrl-C after ${delay} us) still runs 5 s after the Ctrl-C" >&2
+            fail=1
+        fi
         kill -KILL $pid 2>/dev/null || true
-        fail=1
     fi
     status=0
     wait $pid || status=$?
     now=$(state "$dir")
-    if [ "$status" -eq 0 ] && [ "$now" = "$whole" ]; then
+    if [ $wine_exit -eq 1 ] && { [ "$now" = "$before" ] || { [ "$mode" = build ] && [ "$now" = "$whole" ]; }; }; then
+        ended=$((ended + 1))
+    elif [ "$status" -eq 0 ] && [ "$now" = "$whole" ]; then
         complete=$((complete + 1))
     elif [ "$status" -eq 58 ] && [ "$now" = "$before" ]; then
+        ended=$((ended + 1))
+    elif [ "$mode" = build ] && [ "$status" -eq 58 ] && [ "$now" = "$whole" ]; then
+        # The new file was in place when the Ctrl-C came: a build that is
+        # ended then leaves it, as it would the old one.
         ended=$((ended + 1))
     else
         echo "FAIL: run $run (Ctrl-C after ${delay} us): status $status, files left:" $(ls "$dir" | grep -v '^f[0-9]*\.bin$' | head -5) >&2
@@ -122,7 +142,8 @@ while [ $run -le $runs ]; do
     rm -rf "$dir"
     run=$((run + 1))
 done
-echo "$mode: $runs Ctrl-Cs within ${span} us: $complete runs complete, $ended ended by the Ctrl-C with nothing left"
+echo "$mode: $runs Ctrl-Cs within ${span} us: $complete runs complete, $ended ended by the Ctrl-C with nothing left" \
+    "($wine_hangs of them hung in Wine's own exit)"
 # Most Ctrl-Cs must have come while the run was at work, or the rule was
 # not put to the test.
 if [ $ended -lt $((runs / 4)) ]; then

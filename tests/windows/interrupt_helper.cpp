@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run by ctrl_c.sh under Wine: makes GAME1.ay from GAME1.ini in the working
 // directory, but stalls in its first write, after making the file named by
 // its argument, so that a Ctrl-C comes while the temporary exists. Without

@@ -101,6 +101,9 @@ fail() {
     exit 1
 }
 
+[ -n "$set_arch" ] || [ "$mode" = run ] || [ "$mode" = stop ] ||
+    echo "wine-run.sh: setarch -R is refused here: a Wine program may, rarely, fail to start" >&2
+
 case $mode in
 start) with_lock up || fail "cannot start a wineserver in $prefix" ;;
 stop) with_lock down ;;
