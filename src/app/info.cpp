@@ -7,6 +7,7 @@
 
 #include "format.h"
 #include "line_syntax.h"
+#include "json.h"
 #include "messages.h"
 #include "warnings.h"
 #include "unpack.h"
@@ -23,24 +24,6 @@ constexpr size_t kShownText = 160;  // of a run of text in the listing
 // Where the text of a run of bytes that no song loads would be.
 std::string_view run_text(const std::string& bytes, const unpacking::Region& run) {
     return unpacking::text_of(std::string_view(bytes.data() + run.start, static_cast<size_t>(run.size)));
-}
-
-// A JSON string; bytes from 0x80 up are taken as Latin-1, so that any text
-// gives valid JSON.
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b >= 0x7F) {
-            out += format("\\u%04x", static_cast<unsigned>(b));
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 const char* json_bool(bool value) { return value ? "true" : "false"; }

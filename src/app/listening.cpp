@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "exit_status.h"
+#include "json.h"
 #include "messages.h"
 #include "warnings.h"
 
@@ -69,24 +70,6 @@ std::string one_line(const std::string& text) {
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return out;
-}
-
-// A JSON string. Bytes from 0x80 up are taken as Latin-1, so that any
-// name gives valid JSON.
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b >= 0x7F) {
-            out += format("\\u%04x", static_cast<unsigned>(b));
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::string json_frames(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
