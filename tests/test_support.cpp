@@ -292,6 +292,11 @@ Printed printed_by(const std::function<void()>& fn) {
     return p;
 }
 
+const char* const kSecondExample =
+    "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
+    "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\nareg=1\n"
+    "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n";
+
 const char* const kFirstExample =
     "creator=Me\nmisc=Demo\nallcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\n"
     "allstack=0xF000\nalljpaddr=0x8000\nallintaddr=0x8006\nnewsong=1\nsongname=Tune\nareg=5\n";

@@ -79,6 +79,9 @@ Printed printed_by(const std::function<void()>& fn);
 // The one-song description of the first worked example, its 600-byte
 // PLAYER.BIN, and the bytes of an AY file left by an earlier run.
 extern const char* const kFirstExample;
+// The description of the second worked example (two songs sharing a
+// player, a tune file for the second, startsong=this).
+extern const char* const kSecondExample;
 // (Functions, so that other files' static tables can use them safely.)
 const std::string& first_player();
 const std::string& earlier_ay();

@@ -15,24 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
+using support::kSecondExample;
 using unpacking::example;
+using unpacking::made_by_vortil;
 using unpacking::unpack_and_build;
 
-
-const char* const kSecondExample =
-    "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
-    "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\nareg=1\n"
-    "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n";
-
-// The AY file vortil makes from description and files, built by the program.
-std::string made_by_vortil(const std::string& description, const Files& files) {
-    support::TempDir dir;
-    support::write_file(dir / "GAME1.ini", description);
-    for (const auto& [name, bytes] : files) support::write_file(dir / name, bytes);
-    support::Run run = support::run_vortil(dir.path(), {"GAME1"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return support::read_file(dir / "GAME1.ay");
-}
 
 struct Example {
     const char* name;

@@ -74,6 +74,17 @@ struct RoundTrip {
     }
 };
 
+// The AY file vortil makes from description and files, built by the program.
+inline std::string made_by_vortil(const std::string& description,
+                                  const std::map<std::string, std::string>& files) {
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ini", description);
+    for (const auto& [name, bytes] : files) support::write_file(dir / name, bytes);
+    const support::Run run = support::run_vortil(dir.path(), {"GAME1"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return support::read_file(dir / "GAME1.ay");
+}
+
 inline std::string example(const std::string& name) {
     return support::read_file(support::source_dir() + "/examples/" + name);
 }

@@ -17,6 +17,7 @@
 #include "unpack_fixture.h"
 
 using namespace vortil;
+using support::kSecondExample;
 using support::pattern;
 using unpacking::RoundTrip;
 
@@ -31,11 +32,6 @@ const std::map<std::string, std::string>& code_files() {
     };
     return files;
 }
-
-const char* const kSecondExample =
-    "creator=Me\nmisc=\"Demo disk\"\nallcodename1=PLAYER.BIN\nallcodestartaddr1=#8000\n"
-    "allstack=$F000\nalljpaddr=0x8000\nallintaddr=dummy\nnewsong=1\nsongname=Title\nareg=1\n"
-    "newsong=2\nsongname=\"Game over\"\ncodename2=TUNE2.BIN\ncodestartaddr2=0xC000\nstartsong=this\n";
 
 std::string many_songs(int count) {
     std::string text = "allcodename1=PLAYER.BIN\nallcodestartaddr1=0x8000\nallstack=0xFF00\n";

@@ -24,54 +24,27 @@ namespace vortil {
 namespace {
 
 // Options: "-" or "/" and a name, in any letter case. A new option is a row
-// here and a small function; a name no row has is ignored, with a warning.
+// here; a name no row has is ignored, with a warning.
 struct Option {
     const char* name;
-    ParseResult (*apply)(RunSettings& settings);
+    ParseResult result;                  // kRun: the reading goes on
+    uint8_t RunSettings::*flag = nullptr;  // the setting the option turns on
 };
-
-ParseResult usage(RunSettings&) { return ParseResult::kShowUsage; }
-ParseResult help(RunSettings&) { return ParseResult::kShowHelp; }
-ParseResult version(RunSettings&) { return ParseResult::kShowVersion; }
-ParseResult debug(RunSettings& settings) {
-    settings.show_debug = 1;
-    return ParseResult::kRun;
-}
-ParseResult unpack(RunSettings& settings) {
-    settings.unpack = 1;
-    return ParseResult::kRun;
-}
-ParseResult measure(RunSettings& settings) {
-    settings.measure = 1;
-    return ParseResult::kRun;
-}
-ParseResult check(RunSettings& settings) {
-    settings.check = 1;
-    return ParseResult::kRun;
-}
-ParseResult json(RunSettings& settings) {
-    settings.json = 1;
-    return ParseResult::kRun;
-}
-ParseResult info(RunSettings& settings) {
-    settings.info = 1;
-    return ParseResult::kRun;
-}
 
 // clang-format off
 constexpr Option kOptions[] = {
-    {"?",        usage},
-    {"h",        help},
-    {"help",     help},
-    {"-help",    help},
-    {"version",  version},
-    {"-version", version},
-    {"debug",    debug},
-    {"unpack",   unpack},
-    {"measure",  measure},
-    {"check",    check},
-    {"json",     json},
-    {"info",     info},
+    {"?",        ParseResult::kShowUsage},
+    {"h",        ParseResult::kShowHelp},
+    {"help",     ParseResult::kShowHelp},
+    {"-help",    ParseResult::kShowHelp},
+    {"version",  ParseResult::kShowVersion},
+    {"-version", ParseResult::kShowVersion},
+    {"debug",    ParseResult::kRun, &RunSettings::show_debug},
+    {"unpack",   ParseResult::kRun, &RunSettings::unpack},
+    {"measure",  ParseResult::kRun, &RunSettings::measure},
+    {"check",    ParseResult::kRun, &RunSettings::check},
+    {"json",     ParseResult::kRun, &RunSettings::json},
+    {"info",     ParseResult::kRun, &RunSettings::info},
 };
 // clang-format on
 
@@ -171,7 +144,8 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
             lower_it(temp_str);
             if (const Option* option = find_option(temp_str)) {
                 // Help, usage and version end the reading: nothing after them is read.
-                const ParseResult result = option->apply(settings);
+                if (option->flag != nullptr) settings.*option->flag = 1;
+                const ParseResult result = option->result;
                 if (result != ParseResult::kRun) return result;
                 continue;
             }
