@@ -12,6 +12,7 @@
 
 #include "ay_reader.h"
 #include "../tests/player_view.h"
+#include "song_check.h"
 #include "song_length.h"
 #include "song_machine.h"
 
@@ -29,7 +30,7 @@ void expect_property(bool ok, const char* what) {
 constexpr size_t kSongs = 3;  // songs run per input: enough to reach every path, few enough to stay quick
 
 bool driver_owns(uint32_t address) {
-    return address < emu::kDriverSize || address == emu::kInterruptEntry;
+    return address < kDriverSize || address == kInterruptEntry;
 }
 
 }  // namespace

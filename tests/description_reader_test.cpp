@@ -2,6 +2,7 @@
 #include "description_reader.h"
 
 #include "code_files.h"
+#include "song_warnings.h"
 
 #include <gtest/gtest.h>
 

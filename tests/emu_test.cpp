@@ -9,6 +9,7 @@
 
 #include "ay_reader.h"
 #include "handmade_ay.h"
+#include "song_check.h"
 #include "song_length.h"
 #include "song_machine.h"
 

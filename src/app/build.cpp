@@ -9,6 +9,7 @@
 #include "debug_listing.h"
 #include "description_reader.h"
 #include "listening.h"
+#include "song_warnings.h"
 #include "messages.h"
 #include "warnings.h"
 

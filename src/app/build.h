@@ -35,6 +35,7 @@ struct RunSettings {
     uint8_t unpack = 0;  // unpack the_ay_path into the_ini_path and code files instead
     uint8_t measure = 0; // run the songs of every file named and tell their lengths instead
     uint8_t check = 0;   // run the songs of every file named and tell what players will not follow
+    uint8_t verbose = 0; // /check: the notes too (what players ignore)
     uint8_t json = 0;    // /measure's and /info's results as JSON
     uint8_t info = 0;    // show what every AY file named holds instead
     std::vector<std::string> names;  // every file argument, in order, as given

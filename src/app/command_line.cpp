@@ -43,6 +43,7 @@ constexpr Option kOptions[] = {
     {"unpack",   ParseResult::kRun, &RunSettings::unpack},
     {"measure",  ParseResult::kRun, &RunSettings::measure},
     {"check",    ParseResult::kRun, &RunSettings::check},
+    {"verbose",  ParseResult::kRun, &RunSettings::verbose},
     {"json",     ParseResult::kRun, &RunSettings::json},
     {"info",     ParseResult::kRun, &RunSettings::info},
 };

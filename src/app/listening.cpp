@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "check_findings.h"
 #include "command_line.h"
 #include "line_syntax.h"
 #include "song_length.h"
@@ -73,9 +74,6 @@ std::string one_line(const std::string& text) {
 }
 
 std::string json_frames(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
-
-// What a player gives at an address no block loads.
-unsigned fill_at(uint16_t address) { return address < 0x100 ? 0xC9u : address < 0x4000 ? 0xFFu : 0x00u; }
 
 // The songs of one file, ready to run.
 struct Input {
@@ -191,56 +189,6 @@ bool names_given(const RunSettings& settings, const char* option) {
     return false;
 }
 
-struct Finding {
-    bool error;
-    std::string text;
-};
-
-std::string reach_text(const emu::Event& e) {
-    switch (e.how) {
-        case emu::Reach::kCall: return format(msg::kReachCall, e.from);
-        case emu::Reach::kRst: return format(msg::kReachRst, e.from);
-        case emu::Reach::kJump: return format(msg::kReachJump, e.from);
-        case emu::Reach::kJumpIndirect: return format(msg::kReachJumpIndirect, e.from);
-        case emu::Reach::kJumpRelative: return format(msg::kReachJumpRelative, e.from);
-        case emu::Reach::kReturn: return format(msg::kReachReturn, e.from);
-        case emu::Reach::kInterrupt: return format(msg::kReachInterrupt, e.from);
-        default: return format(msg::kReachRunOn, e.from);
-    }
-}
-
-std::vector<Finding> findings_of(const emu::SongCheck& check, const emu::Caps& caps) {
-    std::vector<Finding> out;
-    if (check.refused) return {{true, msg::kHeardRefused}};
-    for (const emu::Event& e : check.events) {
-        switch (e.kind) {
-            case emu::EventKind::kFetchUnloaded:
-                if (e.how == emu::Reach::kDriverInit)
-                    out.push_back({true, format(msg::kFindInitMissing, e.address, fill_at(e.address))});
-                else if (e.how == emu::Reach::kDriverInterrupt)
-                    out.push_back({true, format(msg::kFindInterruptMissing, e.address, fill_at(e.address))});
-                else
-                    out.push_back({false, format(msg::kFindFetch, e.address, fill_at(e.address), reach_text(e).c_str())});
-                break;
-            case emu::EventKind::kHaltInterruptsOff:
-                out.push_back({false, format(msg::kFindHalt, e.address, static_cast<long>(e.frame),
-                                             time_of(e.frame).c_str())});
-                break;
-            case emu::EventKind::kStackInBlock: out.push_back({false, format(msg::kFindStack, e.address, e.from)}); break;
-            case emu::EventKind::kForeignPort:
-                out.push_back({false, format(msg::kFindPort, e.from, e.address, static_cast<long>(e.frame))});
-                break;
-            case emu::EventKind::kInitNeverReturns:
-                out.push_back({false, check.inter != 0
-                                          ? format(msg::kFindInitRuns, e.address, time_of(caps.init_frames).c_str(), check.inter)
-                                          : format(msg::kFindInitRunsOwn, e.address, time_of(caps.init_frames).c_str())});
-                break;
-        }
-    }
-    if (!check.sound) out.push_back({false, format(msg::kFindSilent, time_of(caps.check_frames).c_str())});
-    return out;
-}
-
 }  // namespace
 
 int run_measure(const RunSettings& settings) {
@@ -298,16 +246,23 @@ int run_check(const RunSettings& settings) {
             any_error = true;
             continue;
         }
-        int errors = 0, warnings = 0;
+        int errors = 0, warnings = 0, notes = 0, hidden = 0;
         for (size_t s = 0; s < in.ay.songs.size(); ++s, ++j) {
-            for (const Finding& f : findings_of(checks[j], caps)) {
+            const SongFindings found = findings_of(checks[j], caps, settings.verbose != 0);
+            for (const Finding& f : found.shown) {
                 std::printf("%s", song_label(in, static_cast<int>(s)).c_str());
-                std::printf(f.error ? msg::kCheckError : msg::kCheckWarning, f.text.c_str());
-                ++(f.error ? errors : warnings);
+                std::printf(finding_format(f.level), f.text.c_str());
+                ++(f.level == Level::kError ? errors : f.level == Level::kWarning ? warnings : notes);
             }
+            hidden += found.hidden_notes;
         }
-        std::printf(msg::kCheckSummary, in.label.c_str(), static_cast<int>(in.ay.songs.size()),
-                    time_of(caps.check_frames).c_str(), errors, warnings);
+        if (notes + hidden == 0)
+            std::printf(msg::kCheckSummary, in.label.c_str(), static_cast<int>(in.ay.songs.size()),
+                        time_of(caps.check_frames).c_str(), errors, warnings);
+        else
+            std::printf(msg::kCheckSummaryNotes, in.label.c_str(), static_cast<int>(in.ay.songs.size()),
+                        time_of(caps.check_frames).c_str(), errors, warnings, notes + hidden,
+                        hidden > 0 ? msg::kCheckNotesHidden : "");
         any_error = any_error || errors > 0;
         any_warning = any_warning || warnings > 0;
     }

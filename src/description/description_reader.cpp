@@ -21,11 +21,9 @@ namespace {
 
 constexpr uint16_t kNoSong = 0xFFFF;      // current_song before the first newsong
 constexpr uint16_t kRefusedSong = 256;  // current_song after a 257th newsong
+// Players fill 0x0000-0x00FF with RET before they load a song: a routine
+// there returns at once, which is what dummy means.
 constexpr uint16_t kDummyAddress = 0x1B;
-// Players fill 0x0000-0x00FF with RET before they load a song (their driver
-// sits at 0x0000, its interrupt entry at 0x0038): init or an interrupt
-// routine there returns at once, as dummy (0x1B) is meant to.
-constexpr uint32_t kPlayersReturnBelow = 0x100;
 
 std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : shown(key, true); }
 
@@ -544,78 +542,6 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& w
         std::fprintf(stderr, msg::kFaultAt, warnings.path().c_str(),
                      r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
     return r.faulty;
-}
-
-namespace {
-
-// The loaded block (slot) whose bytes take in address, or -1: a block loads
-// from its address up to its length, cut at 0xFFFF as players cut it.
-int block_at(const SONG_struct& song, int loaded, uint32_t address) {
-    for (int y = 0; y < loaded; ++y) {
-        const uint32_t start = song.addr[y], end = std::min(start + song.len[y], 0x10000u);
-        if (address >= start && address < end) return y;
-    }
-    return -1;
-}
-
-// Whether players, calling an entry point of the song (init or the
-// interrupt routine), find none of its code there: the entry lies in no
-// loaded block, and above the players' RET. 0 is no address: init 0 means
-// block 1, interrupt 0 a routine that the song installs itself.
-bool entry_misses_the_song(const SONG_struct& song, int loaded, uint16_t entry) {
-    return entry >= kPlayersReturnBelow && block_at(song, loaded, entry) < 0;
-}
-
-}  // namespace
-
-void warn_about_songs(const Model& model, Warnings& warnings) {
-    for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
-        const SONG_struct& song = model.SONG[x];
-        const unsigned long line = model.song_line[x];
-        const int loaded = loaded_blocks(song);
-        // The list ends at an address that a line wrote as 0: say so there.
-        bool zero_shown = model.zero_address_line[x] == 0;
-        auto show_zero = [&] {
-            if (!zero_shown)
-                warnings.at(model.zero_address_line[x], format(msg::kWarnZeroAddress, loaded + 1, x));
-            zero_shown = true;
-        };
-        if (loaded == 0) {
-            warnings.at(line, format(msg::kWarnNoBlock, x));
-            show_zero();
-        }
-        for (int y = loaded + 1; y < kSlots; ++y) {
-            if (song.addr[y] == 0) continue;
-            warnings.at(line, format(msg::kWarnGap, x, y + 1, loaded + 1));
-            show_zero();
-        }
-        for (int y = 0; y < loaded; ++y)
-            if (uint32_t{song.addr[y]} + song.len[y] > 0x10000u)
-                warnings.at(line, format(msg::kWarnPastEnd, x, y + 1, unsigned{song.len[y]},
-                                         unsigned{song.addr[y]}));
-        for (int y = 0; y < loaded; ++y) {
-            for (int z = y + 1; z < loaded; ++z) {
-                const uint32_t a = song.addr[y], a_end = a + song.len[y];
-                const uint32_t b = song.addr[z], b_end = b + song.len[z];
-                if (a < a_end && b < b_end && a < b_end && b < a_end)
-                    warnings.at(line, format(msg::kWarnOverlap, x, y + 1, z + 1));
-            }
-        }
-        if (loaded == 0) continue;  // players refuse the song: nothing of it runs
-        if (entry_misses_the_song(song, loaded, song.init))
-            warnings.at(line, format(msg::kWarnInitNowhere, x, unsigned{song.init}));
-        if (entry_misses_the_song(song, loaded, song.inter))
-            warnings.at(line, format(msg::kWarnInterruptNowhere, x, unsigned{song.inter}));
-        // The first push (the player's call of init) writes the two bytes
-        // below the stack pointer.
-        for (const uint32_t below : {1u, 2u}) {
-            const int y = block_at(song, loaded, (song.sp + 0x10000u - below) & 0xFFFFu);
-            if (y < 0) continue;
-            warnings.at(line, format(msg::kWarnStackInBlock, x, unsigned{song.sp}, y + 1,
-                                     unsigned{song.addr[y]}));
-            break;
-        }
-    }
 }
 
 }  // namespace vortil

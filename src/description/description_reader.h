@@ -19,16 +19,9 @@
 // but has no "=" (other lines without "=" are remarks). The model keeps
 // the line that first named each code file and, per song, the line that
 // wrote the address 0 its block list ends at, for the messages after.
-//
-// warn_about_songs, once the code files are sized, warns about songs that
-// players will mishandle, each at the line of the song's newsong: no
-// block, a block behind a gap (and at the line that wrote it, an address
-// 0, which means "not loaded"), past address 65535, overlapping another,
-// init or the interrupt routine where no block loads (0, and addresses
-// below 0x100, where players keep a RET, excepted), or a stack whose first
-// push writes into a block.
-// Both warn through the run's sink (warnings.h), made once for the run, so
-// that its limit counts every warning of the run.
+// It warns through the run's sink (warnings.h), made once for the run, so
+// that its limit counts every warning of the run (song_warnings.h warns
+// through it too, once the code files are sized).
 #ifndef VORTIL_DESCRIPTION_READER_H
 #define VORTIL_DESCRIPTION_READER_H
 
@@ -42,8 +35,6 @@
 namespace vortil {
 
 uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings);
-
-void warn_about_songs(const Model& model, Warnings& warnings);
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);

@@ -66,21 +66,4 @@ SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, co
     return result;
 }
 
-SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
-    SongCheck result;
-    SongMachine machine(bytes, ay, song, caps.init_frames);
-    if (!machine.loaded()) {
-        result.refused = true;
-        return result;
-    }
-    result.init = machine.init_address();
-    result.inter = ay.songs[static_cast<size_t>(song)].inter;
-    for (int32_t frame = 0; frame < caps.check_frames; ++frame) {
-        if (!machine.run_frame().silent()) result.sound = true;
-        result.frames_run = frame + 1;
-    }
-    result.events = machine.events();
-    return result;
-}
-
 }  // namespace vortil::emu

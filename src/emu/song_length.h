@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Song lengths and song checks: a song run on the song machine until its
-// sound repeats or stops, or for a short while to see what its code does.
+// Song lengths: a song run on the song machine until its sound repeats or
+// stops. (The caps for a check, song_check.h, are kept here with the rest.)
 //
-// Contract: both functions read the bytes of an AY file and what
-// read_ay_file made of them, run one song on a SongMachine of its own and
-// return plain values; they print nothing and cannot fail. Their work is
-// bounded by the caps: at most caps.max_frames frames (check_song:
-// caps.check_frames), each of a bounded number of T-states. They share
-// nothing, so songs can be measured on several threads at once.
+// Contract: measure_song reads the bytes of an AY file and what
+// read_ay_file made of them, runs one song on a SongMachine of its own and
+// returns plain values; it prints nothing and cannot fail. Its work is
+// bounded by the caps: at most caps.max_frames frames, each of a bounded
+// number of T-states. Runs share nothing, so songs can be measured on
+// several threads at once.
 // - measure_song: a song ends where caps.silence_frames silent frames
 //   (Frame::silent) begin; it loops from frame S with period P when every
 //   frame from S on equals the frame P later, seen for at least
@@ -16,7 +16,6 @@
 //   is the end, or the loop's start plus one period.
 // - find_loop: the loop test on its own, over the digests of the frames
 //   run so far.
-// - check_song: the machine's events and whether any frame had sound.
 #ifndef VORTIL_SONG_LENGTH_H
 #define VORTIL_SONG_LENGTH_H
 
@@ -63,17 +62,6 @@ SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, co
 // show, held for max(period, confirm) frames after start + period and up to
 // the last digest. False when there is none.
 bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& start, int32_t& period);
-
-struct SongCheck {
-    bool refused = false;
-    bool sound = false;       // some frame was not silent
-    uint16_t init = 0;        // the init address that runs
-    uint16_t inter = 0;
-    int32_t frames_run = 0;
-    std::vector<Event> events;
-};
-
-SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});
 
 }  // namespace vortil::emu
 

@@ -11,10 +11,16 @@ namespace vortil::emu {
 namespace {
 
 // Memory a fetch may come from without a note: what a block loaded, what
-// the song wrote, and the driver's own bytes.
+// the song wrote, the driver's own bytes, and the players' RET page.
 constexpr uint8_t kLoaded = 1;
 constexpr uint8_t kWritten = 2;
 constexpr uint8_t kDriver = 4;
+constexpr uint8_t kReturnPage = 8;
+// A byte a block loaded that the players' stack has overwritten since.
+constexpr uint8_t kStacked = 16;
+// How far below its start the players' stack is followed: deeper than
+// songs nest their calls and pushes.
+constexpr uint16_t kStackDepth = 256;
 
 // The bits each AY register has; the others read back as 0.
 constexpr uint8_t kRegisterMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F,
@@ -24,8 +30,6 @@ constexpr uint8_t kRegisterMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0
 bool ay_select_port(uint16_t port) { return (port & 0xC002u) == 0xC000u; }
 bool ay_write_port(uint16_t port) { return (port & 0xC002u) == 0x8000u; }
 bool ula_port(uint16_t port) { return (port & 0x0001u) == 0; }
-
-constexpr uint8_t kCpuHalt = 0x76;
 
 // Whether the envelope has ended at 0 a whole frame after its last
 // restart: shapes 0 to 7, 9 and 15 run once and hold 0. One run is 16
@@ -43,8 +47,10 @@ struct MachineState {
     uint8_t memory[0x10000];
     uint8_t owner[0x10000];
     Z80EX_CONTEXT* cpu = nullptr;
+    Timings timings = kSpectrumTimings;
     bool loaded = false;
     uint16_t init = 0;
+    uint16_t stack = 0;  // SP as players give it
     int32_t init_frames = 0;
     int32_t frames = 0;
     int32_t carry = 0;  // T-states the last instruction ran past its frame's end
@@ -71,9 +77,14 @@ struct MachineState {
     std::vector<Event> events;
 
     void note(EventKind kind, uint16_t address, uint16_t from, Reach how) {
-        for (const Event& e : events)
+        size_t of_kind = 0;
+        for (const Event& e : events) {
             if (e.kind == kind && e.address == address) return;
-        if (events.size() >= kMaxEvents) return;
+            of_kind += e.kind == kind ? 1 : 0;
+        }
+        // The driver's calls are said whatever came before them.
+        const bool driver = how == Reach::kDriverInit || how == Reach::kDriverInterrupt;
+        if (events.size() >= kMaxEvents || (of_kind >= kMaxEventsOfAKind && !driver)) return;
         Event e;
         e.kind = kind;
         e.frame = frames;
@@ -130,6 +141,41 @@ struct MachineState {
         after_interrupt = false;
         last_fetch_owned = owned;
     }
+
+    // The players' stack overwriting a byte a block loaded: a push writes
+    // at SP, EX (SP),HL at SP and SP + 1 (only the stack players gave,
+    // down to kStackDepth: a song that sets its own is its own business).
+    // Any other write makes the byte the song's again.
+    void written(uint16_t address, uint8_t value, uint16_t sp) {
+        uint8_t& o = owner[address];
+        const bool pushed = static_cast<uint16_t>(address - sp) <= 1;
+        const bool players_stack = pushed && static_cast<uint16_t>(stack - 1 - address) < kStackDepth;
+        if (!players_stack)
+            o = static_cast<uint8_t>(o & ~kStacked);
+        else if ((o & kLoaded) != 0 && value != memory[address])
+            o = static_cast<uint8_t>(o | kStacked);
+        memory[address] = value;
+        o = static_cast<uint8_t>(o | kWritten);
+    }
+
+    // Whether the instruction running reads the stack: POP, a return, or
+    // EX (SP),HL (IX, IY). Operands it has none.
+    bool reads_stack() const {
+        uint16_t at = current_pc;
+        uint8_t op = memory[at];
+        if (op == 0xDD || op == 0xFD) op = memory[++at];
+        if (op == 0xED) return (memory[static_cast<uint16_t>(at + 1)] & 0xC7u) == 0x45u;  // RETN, RETI
+        return (op & 0xCFu) == 0xC1u || op == 0xC9 || (op & 0xC7u) == 0xC0u || op == 0xE3;
+    }
+
+    // A byte the stack overwrote, read as code: fetched, or an operand of
+    // the instruction running (at most three bytes after its first). What
+    // is read as data may be the stack's own bytes, a copy of them, or
+    // bytes nothing uses again.
+    void read_stacked(uint16_t address, bool m1) {
+        if (!m1 && (static_cast<uint16_t>(address - current_pc - 1) >= 3 || reads_stack())) return;
+        note(EventKind::kStackOverSong, address, current_pc, Reach::kRunOn);
+    }
 };
 
 namespace {
@@ -139,13 +185,12 @@ MachineState& of(void* data) { return *static_cast<MachineState*>(data); }
 Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
     MachineState& m = of(data);
     if (m1) m.fetched(address);
+    if ((m.owner[address] & kStacked) != 0) m.read_stacked(address, m1 != 0);
     return m.memory[address];
 }
 
-void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
-    MachineState& m = of(data);
-    m.memory[address] = value;
-    m.owner[address] = static_cast<uint8_t>(m.owner[address] | kWritten);
+void write_memory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
+    of(data).written(address, value, z80ex_get_reg(cpu, regSP));
 }
 
 Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* data) {
@@ -174,44 +219,33 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
 
 Z80EX_BYTE interrupt_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }  // the idle bus
 
-void put_driver(MachineState& m, uint16_t inter) {
-    const uint8_t init_lo = static_cast<uint8_t>(m.init & 0xFFu);
-    const uint8_t init_hi = static_cast<uint8_t>(m.init >> 8);
-    const uint8_t own_handler[] = {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x5E, 0xFB, kCpuHalt, 0x18, 0xFA};
-    const uint8_t with_interrupt[] = {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x56, 0xFB, kCpuHalt,
-                                      0xCD, static_cast<uint8_t>(inter & 0xFFu), static_cast<uint8_t>(inter >> 8),
-                                      0x18, 0xF7};
-    static_assert(sizeof with_interrupt == kDriverSize, "the driver's size");
-    if (inter == 0)
-        std::memcpy(m.memory, own_handler, sizeof own_handler);
-    else
-        std::memcpy(m.memory, with_interrupt, sizeof with_interrupt);
-    for (uint16_t a = 0; a < kDriverSize; ++a) m.owner[a] = kDriver;
-    m.memory[kInterruptEntry] = 0xFB;  // EI; the fill's RET follows
-    m.owner[kInterruptEntry] = kDriver;
-    m.owner[kInterruptEntry + 1] = kDriver;
-}
-
-void set_registers(Z80EX_CONTEXT* cpu, const AySong& song) {
-    const Z80EX_WORD pair = static_cast<Z80EX_WORD>((song.hi_reg << 8) | song.lo_reg);
-    for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY})
-        z80ex_set_reg(cpu, r, pair);
-    z80ex_set_reg(cpu, regSP, song.sp);
-    z80ex_set_reg(cpu, regPC, 0);
+void set_registers(Z80EX_CONTEXT* cpu, const PlayerSetup& setup) {
+    const struct {
+        Z80_REG_T main, alternate;
+        uint16_t value;
+    } pairs[] = {{regAF, regAF_, setup.af}, {regBC, regBC_, setup.bc}, {regDE, regDE_, setup.de}, {regHL, regHL_, setup.hl}};
+    for (const auto& p : pairs) {
+        z80ex_set_reg(cpu, p.main, p.value);
+        z80ex_set_reg(cpu, p.alternate, p.value);
+    }
+    z80ex_set_reg(cpu, regIX, setup.ix);
+    z80ex_set_reg(cpu, regIY, setup.iy);
+    z80ex_set_reg(cpu, regSP, setup.sp);
+    z80ex_set_reg(cpu, regPC, setup.pc);
     z80ex_set_reg(cpu, regI, 0);
     z80ex_set_reg(cpu, regIM, 0);
     z80ex_set_reg(cpu, regIFF1, 0);
     z80ex_set_reg(cpu, regIFF2, 0);
 }
 
-// A stack that grows down into loaded bytes overwrites them with its first push.
-void check_stack(MachineState& m, const AySong& song) {
-    const uint16_t below = static_cast<uint16_t>(song.sp - 1);
-    if ((m.owner[below] & kLoaded) == 0) return;
-    uint16_t block_at = 0;
-    for (const AyBlock& b : song.blocks)
-        if (b.data_at >= 0 && static_cast<uint16_t>(below - b.address) < b.loaded) block_at = b.address;
-    m.note(EventKind::kStackInBlock, song.sp, block_at, Reach::kRunOn);
+uint8_t owner_of(Given given) {
+    switch (given) {
+        case Given::kBlock: return kLoaded;
+        case Given::kDriver: return kDriver;
+        case Given::kReturnPage: return kReturnPage;
+        case Given::kFill: break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -249,30 +283,20 @@ SongMachine::SongMachine(const std::string& bytes, const AyFile& ay, int song, i
     : state_(std::make_unique<MachineState>()) {
     MachineState& m = *state_;
     m.init_frames = init_frames;
-    std::memset(m.memory, 0, sizeof m.memory);
-    std::memset(m.memory, 0xC9, 0x100);
-    std::memset(m.memory + 0x100, 0xFF, 0x4000 - 0x100);
-    std::memset(m.owner, 0, sizeof m.owner);
     if (song < 0 || static_cast<size_t>(song) >= ay.songs.size()) return;
-    const AySong& s = ay.songs[static_cast<size_t>(song)];
-    if (s.blocks.empty()) return;  // players refuse it: no data
+    const SongStart start = song_start(bytes, ay.songs[static_cast<size_t>(song)]);
+    const PlayerSetup setup = player_setup(start);
+    std::memcpy(m.memory, setup.memory.data(), sizeof m.memory);
+    if (setup.refused) return;  // players refuse it: no data
     m.loaded = true;
-    for (const AyBlock& b : s.blocks) {
-        if (b.data_at < 0) continue;
-        // The reader cut loaded at the file's end and at 0xFFFF; the checks
-        // keep that promise here too.
-        const size_t available = bytes.size() > static_cast<size_t>(b.data_at)
-                                     ? bytes.size() - static_cast<size_t>(b.data_at) : 0;
-        const size_t length = std::min({static_cast<size_t>(b.loaded), available,
-                                        static_cast<size_t>(0x10000 - b.address)});
-        std::memcpy(m.memory + b.address, bytes.data() + b.data_at, length);
-        std::memset(m.owner + b.address, kLoaded, length);
-    }
-    m.init = s.init != 0 ? s.init : s.blocks.front().address;
-    put_driver(m, s.inter);
+    for (size_t a = 0; a < sizeof m.owner; ++a) m.owner[a] = owner_of(setup.given[a]);
+    m.init = setup.init;
+    m.stack = setup.sp;
     m.cpu = z80ex_create(read_memory, &m, write_memory, &m, read_port, &m, write_port, &m, interrupt_vector, &m);
-    set_registers(m.cpu, s);
-    check_stack(m, s);
+    set_registers(m.cpu, setup);
+    // The driver's call of init, the song's first push, overwrites what a block loaded there.
+    const int pushed = block_under_first_push(start);
+    if (pushed >= 0) m.note(EventKind::kStackInBlock, setup.sp, start.blocks[static_cast<size_t>(pushed)].address, Reach::kRunOn);
 }
 
 SongMachine::~SongMachine() {
@@ -295,11 +319,12 @@ Frame SongMachine::run_frame() {
     if (!m.loaded) return m.frame;
     Z80EX_CONTEXT* cpu = m.cpu;
     int32_t t = m.carry;
-    // The ULA holds the interrupt line for 32 T-states at the frame's start.
+    // The ULA holds the interrupt line for a while at the frame's start.
+    const int32_t frame_end = m.timings.frame_tstates;
     bool interrupt = true;
-    while (t < kFrameTStates && !m.stopped) {
+    while (t < frame_end && !m.stopped) {
         if (interrupt) {
-            if (t >= 32) {
+            if (t >= m.timings.interrupt_tstates) {
                 interrupt = false;
             } else if (z80ex_int_possible(cpu)) {
                 m.interrupt_vector = z80ex_get_reg(cpu, regIM) == 2
@@ -320,7 +345,7 @@ Frame SongMachine::run_frame() {
                 m.stopped = true;
                 break;
             }
-            if (!interrupt) t = kFrameTStates;  // nothing runs until the next interrupt
+            if (!interrupt) t = frame_end;  // nothing runs until the next interrupt
             else t += 4;
             continue;
         }
@@ -329,9 +354,9 @@ Frame SongMachine::run_frame() {
         // the same instruction.
         m.after_prefix = z80ex_last_op_type(cpu) != 0;
     }
-    m.carry = m.stopped ? 0 : t - kFrameTStates;
+    m.carry = m.stopped ? 0 : t - frame_end;
     ++m.frames;
-    m.envelope_age = m.frame.envelope_restarts != 0 ? 0 : std::min(m.envelope_age + kFrameTStates, 1 << 30);
+    m.envelope_age = m.frame.envelope_restarts != 0 ? 0 : std::min(m.envelope_age + frame_end, 1 << 30);
     m.frame.envelope_done = envelope_ended(m.frame.ay, m.envelope_age);
     if (!m.init_returned && !m.init_noted && m.frames >= m.init_frames) {
         m.init_noted = true;

@@ -175,11 +175,19 @@ constexpr const char* kListMeasured = "MEASURED: %s\n";
 // Unpack's remark beside a song that has no length.
 constexpr const char* kRemarkMeasured = "Measured by running it: %s; songlen=%s would give that length.";
 // /check (standard output): per finding one line after the song label.
+// Errors: players fail on the song. Warnings: they play it, but not as it
+// was likely meant. Notes (shown with /verbose, or for a song that makes no
+// sound at all): what its code does that players do not follow, which
+// changes nothing a listener hears.
 constexpr const char* kCheckWarning = "warning: %s\n";
 constexpr const char* kCheckError = "error: %s\n";
+constexpr const char* kCheckNote = "note: %s\n";
 constexpr const char* kCheckSummary = "%s: %d songs run for %s each: %d errors, %d warnings\n";
+constexpr const char* kCheckSummaryNotes = "%s: %d songs run for %s each: %d errors, %d warnings, %d notes%s\n";
+constexpr const char* kCheckNotesHidden = " (/verbose shows them)";
 constexpr const char* kFindFetch =
     "fetches code at 0x%04X, which no block loads and the song does not write (players give 0x%02X there); %s";
+constexpr const char* kFindFetchMore = "; it fetches code at other such addresses too";
 constexpr const char* kReachRunOn = "reached by running on from 0x%04X";
 constexpr const char* kReachCall = "reached by CALL from 0x%04X";
 constexpr const char* kReachRst = "reached by RST from 0x%04X";
@@ -196,12 +204,15 @@ constexpr const char* kFindHalt =
     "halts at 0x%04X with interrupts off in frame %ld (%s): players stay halted there, and the song stops";
 constexpr const char* kFindStack =
     "the stack (0x%04X) grows down into the bytes of the block at 0x%04X: its first push overwrites them";
+constexpr const char* kFindStackOverSong =
+    "the stack players give (0x%04X) overwrites code the block at 0x%04X loads, and the song then runs it "
+    "(0x%04X, in the instruction at 0x%04X)";
 constexpr const char* kFindPort = "writes 0x%02X to port 0x%04X, which no player decodes (first in frame %ld); players ignore it";
+constexpr const char* kFindPortMore = "; it writes to other such ports too";
 constexpr const char* kFindInitRuns =
     "init (0x%04X) has not returned after %s: players call the interrupt routine (0x%04X) only once it does";
-constexpr const char* kFindInitRunsOwn =
-    "init (0x%04X) has not returned after %s: the song runs from init alone, as a tune with its own timing may";
 constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
+constexpr const char* kFindLateSound = "no sound in its first %s: players play nothing before frame %ld";
 
 // ---- Mistakes said where they are made ------------------------------------
 // Description lines that carry nothing although they begin with a keyword
@@ -258,6 +269,7 @@ constexpr const char* kHelpLines[] = {
     "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
     "  /json       with /measure or /info: one JSON document per file\n",
     "  /check      run each song for 10 seconds: what players cannot follow\n",
+    "  /verbose    with /check: also the notes (what players ignore)\n",
     "  /info       tell what each AY file holds\n",
     "  -h, --help  this help (exit status 0)\n",
     "  /?          the short usage text (exit status 1)\n",

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Check findings: what /check says about a song it ran, as lines a
+// listener can act on.
+//
+// Contract: findings_of turns what check_song saw of one song into
+// findings, each with its level and the fact it rests on (the caller puts
+// the song's label before each). Nothing here runs a song or prints.
+// - Errors, where players fail on the song: they refuse it (no block); the
+//   player's call of init, or of the interrupt routine, runs into memory
+//   no block loads (the RET page below 0x0100 is not such memory: a call
+//   there returns at once, as dummy means); code a block loads that the
+//   stack players give overwrote before the song ran it; no sound at all
+//   in the frames run.
+// - Warnings, where players play the song but likely not as it was meant:
+//   nothing heard for its first 3 seconds.
+// - Notes, what players ignore or follow without a listener hearing a
+//   difference: code fetched from memory no block loads, HALT with
+//   interrupts off, a stack whose first push writes into a block, writes
+//   to ports no player decodes, init still running beside an interrupt
+//   routine of the song (players never call it then). At most one note of
+//   a kind a song: the first, saying when there were more.
+//   Init still running beside the RET page's routine, or with a handler
+//   the song installs itself (interrupt 0), is a song playing from init,
+//   as it is meant to: no finding.
+// Notes are shown when verbose, or when the song makes no sound at all
+// (they may tell why); the others are only counted.
+#ifndef VORTIL_CHECK_FINDINGS_H
+#define VORTIL_CHECK_FINDINGS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "song_check.h"
+
+namespace vortil {
+
+enum class Level : uint8_t { kError, kWarning, kNote };
+
+struct Finding {
+    Level level = Level::kNote;
+    std::string text;
+};
+
+struct SongFindings {
+    std::vector<Finding> shown;  // in the order the song met them
+    int hidden_notes = 0;
+};
+
+SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, bool verbose);
+
+// The line format of a finding of that level ("error: %s\n" and so on).
+const char* finding_format(Level level);
+
+}  // namespace vortil
+
+#endif

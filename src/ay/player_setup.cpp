@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "player_setup.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vortil {
+
+namespace {
+
+constexpr uint8_t kReturn = 0xC9;
+constexpr uint8_t kHalt = 0x76;
+
+bool loads(const LoadedBlock& block, uint16_t address) {
+    return address >= block.address && static_cast<uint32_t>(address - block.address) < block.length;
+}
+
+// The driver's bytes for init and the interrupt routine.
+std::vector<uint8_t> driver(uint16_t init, uint16_t inter) {
+    const uint8_t init_lo = static_cast<uint8_t>(init & 0xFFu);
+    const uint8_t init_hi = static_cast<uint8_t>(init >> 8);
+    if (inter == 0) return {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x5E, 0xFB, kHalt, 0x18, 0xFA};
+    return {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x56, 0xFB, kHalt,
+            0xCD, static_cast<uint8_t>(inter & 0xFFu), static_cast<uint8_t>(inter >> 8), 0x18, 0xF7};
+}
+
+}  // namespace
+
+SongStart song_start(const std::string& bytes, const AySong& song) {
+    SongStart start;
+    start.hi_reg = song.hi_reg;
+    start.lo_reg = song.lo_reg;
+    start.sp = song.sp;
+    start.init = song.init;
+    start.inter = song.inter;
+    for (const AyBlock& b : song.blocks) {
+        LoadedBlock block;
+        block.address = b.address;
+        if (b.data_at >= 0) {
+            // The reader cut loaded at the file's end and at 0xFFFF; that
+            // promise is kept here too, whatever the caller passes.
+            const size_t at = static_cast<size_t>(b.data_at);
+            const size_t available = bytes.size() > at ? bytes.size() - at : 0;
+            block.length = static_cast<uint32_t>(
+                std::min({static_cast<size_t>(b.loaded), available, static_cast<size_t>(0x10000u - b.address)}));
+            block.bytes = bytes.data() + std::min(at, bytes.size());
+        }
+        start.blocks.push_back(block);
+    }
+    return start;
+}
+
+uint8_t fill_byte(uint16_t address) {
+    return address < kReturnPageEnd ? kReturn : address < kHighFillEnd ? 0xFF : 0x00;
+}
+
+AtAddress player_gives(const SongStart& song, uint16_t address) {
+    AtAddress at;
+    for (size_t k = song.blocks.size(); k-- > 0;) {
+        if (!loads(song.blocks[k], address)) continue;
+        at.given = Given::kBlock;
+        at.block = static_cast<int>(k);
+        return at;
+    }
+    at.given = address < kReturnPageEnd ? Given::kReturnPage : Given::kFill;
+    at.fill = fill_byte(address);
+    return at;
+}
+
+uint16_t init_called(const SongStart& song) {
+    return song.init != 0 || song.blocks.empty() ? song.init : song.blocks.front().address;
+}
+
+bool call_misses_the_song(const SongStart& song, uint16_t entry) {
+    return player_gives(song, entry).given == Given::kFill;
+}
+
+int block_under_first_push(const SongStart& song) {
+    for (const int below : {1, 2}) {
+        const AtAddress at = player_gives(song, static_cast<uint16_t>(song.sp - below));
+        if (at.given == Given::kBlock) return at.block;
+    }
+    return -1;
+}
+
+PlayerSetup player_setup(const SongStart& song) {
+    PlayerSetup s;
+    s.memory.resize(0x10000);
+    s.given.assign(0x10000, Given::kFill);
+    for (uint32_t a = 0; a < 0x10000; ++a) s.memory[a] = fill_byte(static_cast<uint16_t>(a));
+    std::fill(s.given.begin(), s.given.begin() + kReturnPageEnd, Given::kReturnPage);
+    s.sp = song.sp;
+    s.inter = song.inter;
+    s.init = init_called(song);
+    const uint16_t pair = static_cast<uint16_t>(song.hi_reg << 8 | song.lo_reg);
+    s.af = s.bc = s.de = s.hl = s.ix = s.iy = pair;
+    s.pc = 0;
+    if (song.blocks.empty()) return s;
+    s.refused = false;
+    for (const LoadedBlock& b : song.blocks) {
+        const uint32_t length = std::min<uint32_t>(b.length, 0x10000u - b.address);
+        if (b.bytes != nullptr) std::memcpy(s.memory.data() + b.address, b.bytes, length);
+        std::fill_n(s.given.begin() + b.address, length, Given::kBlock);
+    }
+    const std::vector<uint8_t> code = driver(s.init, s.inter);
+    std::copy(code.begin(), code.end(), s.memory.begin());
+    std::fill_n(s.given.begin(), code.size(), Given::kDriver);
+    s.memory[kInterruptEntry] = 0xFB;  // EI; the page's RET follows
+    s.given[kInterruptEntry] = Given::kDriver;
+    s.given[kInterruptEntry + 1] = Given::kDriver;
+    return s;
+}
+
+}  // namespace vortil

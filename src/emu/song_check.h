@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Song checks: a song run for a short while on the song machine to see
+// what its code does that players cannot follow, and whether it sounds.
+//
+// Contract: check_song reads the bytes of an AY file and what
+// read_ay_file made of them, runs one song on a SongMachine of its own for
+// caps.check_frames frames (init still running after caps.init_frames is
+// an event) and returns plain values: the machine's events, whether any
+// frame had sound, and what players give at its entry points. It prints
+// nothing and cannot fail; checks share nothing, so songs can be checked
+// on several threads at once. What of it matters to a listener is the
+// caller's judgement (check_findings.h).
+#ifndef VORTIL_SONG_CHECK_H
+#define VORTIL_SONG_CHECK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ay_reader.h"
+#include "song_length.h"
+#include "song_machine.h"
+
+namespace vortil::emu {
+
+struct SongCheck {
+    bool refused = false;     // the song has no blocks: players do not start it
+    bool sound = false;       // some frame was not silent
+    int32_t first_sound = kNotFound;  // the first frame with sound
+    uint16_t init = 0;        // the init address that runs
+    uint16_t inter = 0;       // 0: the song installs its own handler
+    // The interrupt routine is the players' RET page (dummy): each frame's
+    // call returns at once, so the song plays from init or not at all.
+    bool interrupt_does_nothing = false;
+    bool init_returned = false;
+    uint16_t stack = 0;       // SP as players give it
+    // The address of the block whose bytes the first kStackOverSong event
+    // is about.
+    uint16_t stack_block = 0;
+    int32_t frames_run = 0;
+    std::vector<Event> events;
+};
+
+SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});
+
+}  // namespace vortil::emu
+
+#endif
