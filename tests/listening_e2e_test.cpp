@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kTunes[] = {"loop", "ending", "beeper", "far_call", "halt_di"};
+constexpr const char* kTunes[] = {"loop", "ending", "beeper", "far_call", "halt_di", "stack_in_code", "dummy_init", "late"};
 
 // One song: code file TUNE.bin at 0x8000, init 0x8000 (or init), the
 // interrupt routine at 0x8003.
@@ -22,7 +22,10 @@ std::string description(const std::string& name, const std::string& tune, const 
 }
 
 // A directory with every test tune assembled and described: NAME.ini for
-// each tune, and wrong_init.ini, the looping tune with init where nothing is.
+// each tune (stack_in_code with its stack inside its code, dummy_init with
+// init=dummy and its interrupt routine at 0x8000), and the looping tune
+// with init (wrong_init.ini) or the interrupt routine (wrong_interrupt.ini)
+// where nothing is, the beeper tune beside interrupt=dummy (beeper_dummy.ini).
 class Tunes {
 public:
     Tunes() {
@@ -35,9 +38,16 @@ public:
             support::write_file(dir / (name + ".asm"), support::read_file(fixtures + name + ".asm"));
             support::Run run = support::run_program(dir.path(), {pasmo, "--bin", name + ".asm", name + ".bin"});
             EXPECT_EQ(run.status, 0) << run.out << run.err;
-            support::write_file(dir / (name + ".ini"), description(name, name, name == "ending" ? "0x8120" : "0xF000"));
+            const std::string stack = name == "ending" ? "0x8120" : name == "stack_in_code" ? "0x8009" : "0xF000";
+            support::write_file(dir / (name + ".ini"),
+                                name == "dummy_init" ? description(name, name, stack, "dummy", "intaddr=0x8000\n")
+                                                     : description(name, name, stack));
         }
         support::write_file(dir / "wrong_init.ini", description("wrong_init", "loop", "0xF000", "0x9000"));
+        support::write_file(dir / "wrong_interrupt.ini",
+                            description("wrong_interrupt", "loop", "0xF000", "0x8000", "intaddr=0x9000\n"));
+        support::write_file(dir / "beeper_dummy.ini",
+                            description("beeper_dummy", "beeper", "0xF000", "0x8000", "intaddr=dummy\n"));
     }
     support::Run run(const std::vector<std::string>& args) const { return support::run_vortil(dir.path(), args); }
 
@@ -55,8 +65,19 @@ const char* const kWrongInit =
     "wrong_init.ini:2: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
     "init runs none of its code\n";
 
+const char* const kWrongInterrupt =
+    "wrong_interrupt.ini:2: warning: song 0: the interrupt routine (0x9000) lies where no block of the song loads: "
+    "unless init puts code there, the player calls none of the song's code each frame\n";
+const char* const kStackInCode =
+    "stack_in_code.ini:2: warning: song 0: the stack (0x8009) grows down into block 1 (at 0x8000): the player's "
+    "first push overwrites its bytes\n";
+
 const char* warnings_of(const std::string& tune) {
-    return tune == "ending" ? kEndingStack : tune == "wrong_init" ? kWrongInit : "";
+    return tune == "ending"            ? kEndingStack
+           : tune == "wrong_init"      ? kWrongInit
+           : tune == "wrong_interrupt" ? kWrongInterrupt
+           : tune == "stack_in_code"   ? kStackInCode
+                                       : "";
 }
 
 TEST(MeasureProgram, EachSongsLoopOrEnd) {
@@ -133,6 +154,11 @@ TEST(MeasureProgram, FilesItCannotReadAndNoName) {
     EXPECT_EQ(run.err, "vortil: /measure needs the name of an AY file or a description: vortil /measure NAME...\n");
 }
 
+// Errors where players fail on a song, a warning where they likely do not
+// play it as meant; notes (what players ignore) only counted. The RET page
+// players give below 0x0100 is a routine that returns at once, as dummy
+// means: init or the interrupt routine there is no finding, and neither is
+// init playing the tune beside it.
 TEST(CheckProgram, FindingsAndExitStatus) {
     Tunes t;
     const struct {
@@ -141,32 +167,32 @@ TEST(CheckProgram, FindingsAndExitStatus) {
         const char* out;
     } cases[] = {
         {"loop", 0, "loop.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
-        {"ending", 1,
-         "ending.ini: song 0 \"ending\": warning: the stack (0x8120) grows down into the bytes of the block at "
-         "0x8000: its first push overwrites them\n"
-         "ending.ini: song 0 \"ending\": warning: writes 0x10 to port 0x7FFD, which no player decodes (first in "
-         "frame 0); players ignore it\n"
-         "ending.ini: 1 songs run for 0:10 each: 0 errors, 2 warnings\n"},
-        {"beeper", 1,
-         "beeper.ini: song 0 \"beeper\": warning: init (0x8000) has not returned after 0:02: players call the "
-         "interrupt routine (0x8003) only once it does\n"
-         "beeper.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
-        {"far_call", 1,
-         "far_call.ini: song 0 \"far_call\": warning: fetches code at 0xC000, which no block loads and the song "
-         "does not write (players give 0x00 there); reached by CALL from 0x8016\n"
-         "far_call.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
-        {"halt_di", 1,
-         "halt_di.ini: song 0 \"halt_di\": warning: halts at 0x801C with interrupts off in frame 21 (0:00.42): "
-         "players stay halted there, and the song stops\n"
-         "halt_di.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
+        {"ending", 0, "ending.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 2 notes (/verbose shows them)\n"},
+        {"beeper", 0, "beeper.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
+        {"far_call", 0, "far_call.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
+        {"halt_di", 0, "halt_di.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
+        {"dummy_init", 0, "dummy_init.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
+        {"beeper_dummy", 0, "beeper_dummy.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
+        {"late", 1,
+         "late.ini: song 0 \"late\": warning: no sound in its first 0:04: players play nothing before frame 200\n"
+         "late.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
+        // A song that makes no sound shows its notes: they may tell why.
         {"wrong_init", 2,
          "wrong_init.ini: song 0 \"wrong_init\": error: init (0x9000) lies where no block loads (players give 0x00 "
          "there): the player's call of init runs none of the song's code\n"
-         "wrong_init.ini: song 0 \"wrong_init\": warning: init (0x9000) has not returned after 0:02: players call "
+         "wrong_init.ini: song 0 \"wrong_init\": note: init (0x9000) has not returned after 0:02: players call "
          "the interrupt routine (0x8003) only once it does\n"
-         "wrong_init.ini: song 0 \"wrong_init\": warning: no sound in its first 0:10 (no AY channel with volume and "
+         "wrong_init.ini: song 0 \"wrong_init\": error: no sound in its first 0:10 (no AY channel with volume and "
          "tone or noise, no beeper)\n"
-         "wrong_init.ini: 1 songs run for 0:10 each: 1 errors, 2 warnings\n"},
+         "wrong_init.ini: 1 songs run for 0:10 each: 2 errors, 0 warnings, 1 notes\n"},
+        {"wrong_interrupt", 2,
+         "wrong_interrupt.ini: song 0 \"wrong_interrupt\": error: the interrupt routine (0x9000) lies where no block "
+         "loads (players give 0x00 there): the player calls it every frame\n"
+         "wrong_interrupt.ini: 1 songs run for 0:10 each: 1 errors, 0 warnings\n"},
+        {"stack_in_code", 2,
+         "stack_in_code.ini: song 0 \"stack_in_code\": error: the stack players give (0x8009) overwrites code the "
+         "block at 0x8000 loads, and the song then runs it (0x8005, in the instruction at 0x8003)\n"
+         "stack_in_code.ini: 1 songs run for 0:10 each: 1 errors, 0 warnings, 2 notes (/verbose shows them)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +201,30 @@ TEST(CheckProgram, FindingsAndExitStatus) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, warnings_of(c.name));
     }
+}
+
+// /verbose shows the notes, each with the fact it rests on; they change
+// no exit status.
+TEST(CheckProgram, VerboseShowsTheNotes) {
+    Tunes t;
+    support::Run run = t.run({"/check", "/verbose", "ending", "beeper", "far_call", "halt_di"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "ending.ini: song 0 \"ending\": note: the stack (0x8120) grows down into the bytes of the block at "
+              "0x8000: its first push overwrites them\n"
+              "ending.ini: song 0 \"ending\": note: writes 0x10 to port 0x7FFD, which no player decodes (first in "
+              "frame 0); players ignore it\n"
+              "ending.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 2 notes\n"
+              "beeper.ini: song 0 \"beeper\": note: init (0x8000) has not returned after 0:02: players call the "
+              "interrupt routine (0x8003) only once it does\n"
+              "beeper.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes\n"
+              "far_call.ini: song 0 \"far_call\": note: fetches code at 0xC000, which no block loads and the song "
+              "does not write (players give 0x00 there); reached by CALL from 0x8016\n"
+              "far_call.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes\n"
+              "halt_di.ini: song 0 \"halt_di\": note: halts at 0x801C with interrupts off in frame 21 (0:00.42): "
+              "players stay halted there, and the song stops\n"
+              "halt_di.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes\n");
+    EXPECT_EQ(run.err, kEndingStack);
 }
 
 // songlen=auto: the build measures, the listing says so, and two builds

@@ -11,7 +11,8 @@ namespace vortil::emu {
 namespace {
 
 // Memory a fetch may come from without a note: what a block loaded, what
-// the song wrote, the driver's own bytes, and the players' RET page.
+// the song wrote, and the driver's own bytes; the players' RET page only
+// when the driver calls it.
 constexpr uint8_t kLoaded = 1;
 constexpr uint8_t kWritten = 2;
 constexpr uint8_t kDriver = 4;
@@ -121,7 +122,10 @@ struct MachineState {
             current_pc = address;
         }
         if (address == kDriverAfterInit) init_returned = true;
-        const bool owned = owner[address] != 0;
+        // The driver's call of a routine in the RET page returns at once,
+        // as players mean it to (dummy).
+        const bool driver_call = starts && (previous_pc == kDriverInitCall || previous_pc == kDriverInterruptCall);
+        const bool owned = (owner[address] & ~kReturnPage) != 0 || (driver_call && (owner[address] & kReturnPage) != 0);
         // The interrupt entry returns to wherever it came from: only a
         // block's code or the driver's loop ends the straying.
         if ((owner[address] & kLoaded) != 0 || address < kDriverSize) astray = false;

@@ -21,8 +21,9 @@
 // each, at most kMaxEventsOfAKind of a kind besides the driver's calls of
 // init and the interrupt routine, kMaxEvents in all): code fetched (an M1 read) from memory that no
 // block loaded, the song did not write and the driver does not own, with
-// the instruction that led there (the RET page below 0x0100 is not such
-// memory: a call there returns at once, as players mean it to); HALT with
+// the instruction that led there (but not the driver's call of init or
+// the interrupt routine in the RET page below 0x0100: it returns at once,
+// as players mean it to); HALT with
 // interrupts off (the CPU then stays halted, as it would in a player); a
 // stack whose first push writes into bytes a block loaded; code a block
 // loaded that the players' stack overwrote and the song then runs (fetched
