@@ -17,9 +17,11 @@
 //   and the others are still run.
 //   run_measure: per song one line (or with json one JSON document per
 //   file); exit status 0 when every file was read, else 2.
-//   run_check: per finding one line, then one summary line per file; exit
-//   status 0 when nothing was found, 1 for warnings only, 2 for an error
-//   or a file that cannot be read.
+//   run_check: per finding one line (check_findings.h: notes only with
+//   verbose, or for a song without sound), then one summary line per file
+//   (with the count of notes when there are any); exit status 0 when there
+//   is no error or warning, 1 for warnings only, 2 for an error or a file
+//   that cannot be read.
 //   A build without the emulation prints that it is not available and
 //   returns 2.
 // - measure_auto_lengths runs every song of the model whose length is
