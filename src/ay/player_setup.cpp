@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vortil {
 
@@ -19,9 +20,13 @@ bool loads(const LoadedBlock& block, uint16_t address) {
 std::vector<uint8_t> driver(uint16_t init, uint16_t inter) {
     const uint8_t init_lo = static_cast<uint8_t>(init & 0xFFu);
     const uint8_t init_hi = static_cast<uint8_t>(init >> 8);
-    if (inter == 0) return {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x5E, 0xFB, kHalt, 0x18, 0xFA};
-    return {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x56, 0xFB, kHalt,
-            0xCD, static_cast<uint8_t>(inter & 0xFFu), static_cast<uint8_t>(inter >> 8), 0x18, 0xF7};
+    const uint8_t own_handler[] = {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x5E, 0xFB, kHalt, 0x18, 0xFA};
+    const uint8_t with_interrupt[] = {0xF3, 0xCD, init_lo, init_hi, 0xED, 0x56, 0xFB, kHalt,
+                                      0xCD, static_cast<uint8_t>(inter & 0xFFu), static_cast<uint8_t>(inter >> 8),
+                                      0x18, 0xF7};
+    static_assert(sizeof with_interrupt == kDriverSize, "the driver's size");
+    if (inter == 0) return {std::begin(own_handler), std::end(own_handler)};
+    return {std::begin(with_interrupt), std::end(with_interrupt)};
 }
 
 }  // namespace
@@ -85,9 +90,10 @@ int block_under_first_push(const SongStart& song) {
 
 PlayerSetup player_setup(const SongStart& song) {
     PlayerSetup s;
-    s.memory.resize(0x10000);
+    s.memory.assign(0x10000, 0x00);
+    std::fill(s.memory.begin(), s.memory.begin() + kReturnPageEnd, fill_byte(0));
+    std::fill(s.memory.begin() + kReturnPageEnd, s.memory.begin() + kHighFillEnd, fill_byte(kReturnPageEnd));
     s.given.assign(0x10000, Given::kFill);
-    for (uint32_t a = 0; a < 0x10000; ++a) s.memory[a] = fill_byte(static_cast<uint16_t>(a));
     std::fill(s.given.begin(), s.given.begin() + kReturnPageEnd, Given::kReturnPage);
     s.sp = song.sp;
     s.inter = song.inter;

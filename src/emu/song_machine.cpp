@@ -114,7 +114,10 @@ struct MachineState {
         return Reach::kRunOn;
     }
 
-    void fetched(uint16_t address) {
+    // An M1 read: the instruction's bookkeeping, and its byte. o is what
+    // owner[address] holds. What is seldom met is left to fetch_watched,
+    // so that every other fetch runs without a call.
+    uint8_t fetch(uint16_t address, uint8_t o) {
         // A fetch at the address the instruction starts at: a new instruction.
         const bool starts = !after_prefix;
         if (starts) {
@@ -122,38 +125,57 @@ struct MachineState {
             current_pc = address;
         }
         if (address == kDriverAfterInit) init_returned = true;
-        // The driver's call of a routine in the RET page returns at once,
-        // as players mean it to (dummy).
-        const bool driver_call = starts && (previous_pc == kDriverInitCall || previous_pc == kDriverInterruptCall);
-        const bool owned = (owner[address] & ~kReturnPage) != 0 || (driver_call && (owner[address] & kReturnPage) != 0);
         // The interrupt entry returns to wherever it came from: only a
         // block's code or the driver's loop ends the straying.
-        if ((owner[address] & kLoaded) != 0 || address < kDriverSize) astray = false;
-        if (!owned && last_fetch_owned && !astray) {
-            astray = true;
-            if (after_interrupt)
-                note(EventKind::kFetchUnloaded, address, interrupt_vector, Reach::kInterrupt);
-            else if (!starts)
-                note(EventKind::kFetchUnloaded, address, current_pc, Reach::kRunOn);
-            else if (static_cast<uint16_t>(address - previous_pc) <= 4 && previous_pc >= kDriverSize)
-                // Right after the instruction before: a condition that did
-                // not hold lets it run on.
-                note(EventKind::kFetchUnloaded, address, previous_pc, Reach::kRunOn);
-            else
-                note(EventKind::kFetchUnloaded, address, previous_pc, reach_from(previous_pc));
+        if ((o & kLoaded) != 0 || address < kDriverSize) astray = false;
+        if ((o & ~kReturnPage) == 0 || (o & kStacked) != 0) return fetch_watched(address, starts, o);
+        last_fetch_owned = true;
+        after_interrupt = false;
+        return memory[address];
+    }
+
+    // A fetch where no block loaded the code, the song did not write it
+    // and the driver does not own it (what led there is noted), or of code
+    // the stack overwrote.
+    [[gnu::noinline]] uint8_t fetch_watched(uint16_t address, bool starts, uint8_t o) {
+        if ((o & ~kReturnPage) != 0) {
+            last_fetch_owned = true;
+        } else {
+            // The driver's call of a routine in the RET page returns at
+            // once, as players mean it to (dummy).
+            const bool driver_call = (o & kReturnPage) != 0 && starts &&
+                                     (previous_pc == kDriverInitCall || previous_pc == kDriverInterruptCall);
+            if (!driver_call && last_fetch_owned && !astray) strayed(address, starts);
+            last_fetch_owned = driver_call;
         }
         after_interrupt = false;
-        last_fetch_owned = owned;
+        if ((o & kStacked) != 0) read_stacked(address, true);
+        return memory[address];
+    }
+
+    void strayed(uint16_t address, bool starts) {
+        astray = true;
+        if (after_interrupt)
+            note(EventKind::kFetchUnloaded, address, interrupt_vector, Reach::kInterrupt);
+        else if (!starts)
+            note(EventKind::kFetchUnloaded, address, current_pc, Reach::kRunOn);
+        else if (static_cast<uint16_t>(address - previous_pc) <= 4 && previous_pc >= kDriverSize)
+            // Right after the instruction before: a condition that did
+            // not hold lets it run on.
+            note(EventKind::kFetchUnloaded, address, previous_pc, Reach::kRunOn);
+        else
+            note(EventKind::kFetchUnloaded, address, previous_pc, reach_from(previous_pc));
     }
 
     // The players' stack overwriting a byte a block loaded: a push writes
     // at SP, EX (SP),HL at SP and SP + 1 (only the stack players gave,
     // down to kStackDepth: a song that sets its own is its own business).
     // Any other write makes the byte the song's again.
-    void written(uint16_t address, uint8_t value, uint16_t sp) {
+    void written(uint16_t address, uint8_t value) {
         uint8_t& o = owner[address];
-        const bool pushed = static_cast<uint16_t>(address - sp) <= 1;
-        const bool players_stack = pushed && static_cast<uint16_t>(stack - 1 - address) < kStackDepth;
+        // Most writes: outside the stack players gave, where kStacked is never set.
+        const bool players_stack = static_cast<uint16_t>(stack - 1 - address) < kStackDepth &&
+                                   static_cast<uint16_t>(address - z80ex_get_reg(cpu, regSP)) <= 1;
         if (!players_stack)
             o = static_cast<uint8_t>(o & ~kStacked);
         else if ((o & kLoaded) != 0 && value != memory[address])
@@ -180,6 +202,10 @@ struct MachineState {
         if (!m1 && (static_cast<uint16_t>(address - current_pc - 1) >= 3 || reads_stack())) return;
         note(EventKind::kStackOverSong, address, current_pc, Reach::kRunOn);
     }
+    [[gnu::noinline]] uint8_t read_stacked_data(uint16_t address) {
+        read_stacked(address, false);
+        return memory[address];
+    }
 };
 
 namespace {
@@ -188,13 +214,14 @@ MachineState& of(void* data) { return *static_cast<MachineState*>(data); }
 
 Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
     MachineState& m = of(data);
-    if (m1) m.fetched(address);
-    if ((m.owner[address] & kStacked) != 0) m.read_stacked(address, m1 != 0);
+    const uint8_t owner = m.owner[address];
+    if (m1 != 0) return m.fetch(address, owner);
+    if ((owner & kStacked) != 0) return m.read_stacked_data(address);
     return m.memory[address];
 }
 
-void write_memory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
-    of(data).written(address, value, z80ex_get_reg(cpu, regSP));
+void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
+    of(data).written(address, value);
 }
 
 Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* data) {
