@@ -9,8 +9,8 @@
 #include "debug_listing.h"
 #include "description_reader.h"
 #include "listening.h"
-#include "song_warnings.h"
 #include "messages.h"
+#include "song_warnings.h"
 #include "warnings.h"
 
 namespace vortil {

@@ -202,6 +202,8 @@ struct MachineState {
         if (!m1 && (static_cast<uint16_t>(address - current_pc - 1) >= 3 || reads_stack())) return;
         note(EventKind::kStackOverSong, address, current_pc, Reach::kRunOn);
     }
+    // A read that is no fetch of such a byte (seldom: kept out of every
+    // read's way).
     [[gnu::noinline]] uint8_t read_stacked_data(uint16_t address) {
         read_stacked(address, false);
         return memory[address];
