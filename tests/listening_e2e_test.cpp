@@ -222,8 +222,9 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
 
 namespace {
 
-// Unpack remarks what running a song without a length found; a song with
-// a length gets no remark, and the description builds the same bytes.
+// Asked to (/unpack /measure), unpack remarks what running a song without
+// a length found; a song with a length gets no remark, and the description
+// builds the same bytes. A plain unpack runs no song.
 TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
     Tunes t;
     support::write_file(t.dir / "pair.ini",
@@ -233,8 +234,11 @@ TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
                         "newsong=2\nsongname=Timed\nsonglen=100\n");
     ASSERT_EQ(t.run({"pair"}).status, 0);
     const std::string bytes = support::read_file(t.dir / "pair.ay");
+    support::write_file(t.dir / "plain.ay", bytes);
+    ASSERT_EQ(t.run({"/unpack", "plain"}).status, 0);
+    EXPECT_EQ(support::read_file(t.dir / "plain.ini").find("Measured"), std::string::npos);
     support::write_file(t.dir / "out.ay", bytes);
-    support::Run run = t.run({"/unpack", "out"});
+    support::Run run = t.run({"/unpack", "/measure", "out"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = support::read_file(t.dir / "out.ini");
     EXPECT_NE(text.find("newsong=0\nsongname=Open\nareg=0\n; Measured by running it: loops from frame 21 (0:00.42) "

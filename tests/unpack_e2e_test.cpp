@@ -246,3 +246,25 @@ TEST(UnpackProgram, TheRemarkedCommandBuildsItAgain) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// After an unpack, a mistyped mode on the same name must not build from the
+// description and replace the original AY file.
+TEST(UnpackProgram, MistypedModeAfterAnUnpackLeavesTheOriginal) {
+    support::TempDir dir;
+    const std::string original = examples()[0].ay;
+    support::write_file(dir / "1999.ay", original);
+    ASSERT_EQ(support::run_vortil(dir.path(), {"/unpack", "1999.ay"}).status, 0);
+    // An edited description: a build from it would give other bytes.
+    support::write_file(dir / "1999.ini", support::read_file(dir / "1999.ini") + "misc=Edited\n");
+    for (const char* typo : {"/mesure", "/chek", "-UNPAK", "/infoo"}) {
+        const support::Run run = support::run_vortil(dir.path(), {typo, "1999.ay"});
+        EXPECT_EQ(run.status, 2) << typo;
+        EXPECT_EQ(run.out, "") << typo;
+        EXPECT_NE(run.err.find("did you mean"), std::string::npos) << run.err;
+        EXPECT_EQ(support::read_file(dir / "1999.ay"), original) << typo;
+    }
+}
+
+}  // namespace

@@ -37,6 +37,8 @@ struct RunSettings {
     uint8_t check = 0;   // run the songs of every file named and tell what players will not follow
     uint8_t json = 0;    // /measure's and /info's results as JSON
     uint8_t info = 0;    // show what every AY file named holds instead
+    unsigned jobs = 0;            // songs run at once; 0: one per core
+    unsigned budget_seconds = 0;  // CPU seconds a song may take to be measured; 0: the default
     std::vector<std::string> names;  // every file argument, in order, as given
 };
 

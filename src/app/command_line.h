@@ -20,7 +20,13 @@
 
 namespace vortil {
 
-enum class ParseResult { kRun, kShowUsage, kShowHelp, kShowVersion };
+enum class ParseResult {
+    kRun,
+    kShowUsage,
+    kShowHelp,
+    kShowVersion,
+    kRefused,  // a typo of a mode option, or an option's value out of range: nothing runs
+};
 
 // Sets the_ini_path, the_ay_path, show_debug and unpack from the arguments. Returns
 // kShowUsage for no arguments or the option ?, kShowHelp for a help option
@@ -29,7 +35,9 @@ enum class ParseResult { kRun, kShowUsage, kShowHelp, kShowVersion };
 // option, but on POSIX hosts one that begins with "/", is no option and
 // names a file (NAME.ini or NAME.ay with its extension cut, or as given) is
 // the file argument. Each unknown option gets a warning on standard error,
-// with the option it is near when there is one.
+// with the option it is near when there is one; one near a mode option
+// (unpack, measure, check, json, info) stops the reading with kRefused, as
+// does a "/NAME=N" option whose N is out of its range.
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param);
 
 void show_help();       // the usage text

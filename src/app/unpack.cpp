@@ -112,7 +112,9 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
     Unpacked unpacked;
     std::string why;
-    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, measured_length_remark)) {
+    // Running songs takes seconds each: only when asked (/unpack /measure).
+    const SongRemark remark = settings.measure ? measured_length_remark : nullptr;
+    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, remark)) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }

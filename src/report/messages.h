@@ -234,6 +234,8 @@ constexpr const char* kNoteBesideDescription =
 // The command line (standard error).
 constexpr const char* kUnknownOption = "vortil: warning: unknown option %s; it is ignored\n";
 constexpr const char* kUnknownOptionNear = "vortil: warning: unknown option %s; did you mean %s?\n";
+constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %s? Nothing was done\n";
+constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // -h and --help (standard output), after the title line.
 constexpr const char* kHelpLines[] = {
