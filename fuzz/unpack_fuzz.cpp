@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../tests/player_view.h"
-#include "info.h"
+#include "info_text.h"
 #include "unpacked_build.h"
 
 namespace {

@@ -119,7 +119,9 @@ TEST(MeasureProgram, ProgressOnATerminal) {
     const std::string command = support::vortil_binary() + " /measure loop ending >/dev/null";
     support::Run run = support::run_program(t.dir.path(), {"/usr/bin/script", "-qec", command, "/dev/null"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("\rvortil: running songs: 2 of 2"), std::string::npos) << run.out;
+    // From the first moment, before any song has ended, to the last.
+    EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 2, 0 songs done"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\rvortil: running songs: file 2 of 2, 2 songs done"), std::string::npos) << run.out;
 }
 
 TEST(MeasureProgram, FilesItCannotReadAndNoName) {

@@ -15,7 +15,7 @@
 #include "build.h"
 #include "model.h"
 #include "test_support.h"
-#include "unpack.h"
+#include "unpack_bytes.h"
 
 namespace unpacking {
 

@@ -152,8 +152,8 @@ constexpr const char* kEmuUnavailable =
     "vortil: %s is not available in this build: it needs the Z80 emulation (z80ex)\n";  // what
 constexpr const char* kRunNoName = "vortil: %s needs the name of an AY file or a description: vortil %s NAME...\n";
 constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative pointer does not reach its target\n";
-constexpr const char* kProgress = "\rvortil: running songs: %zu of %zu";
-constexpr const char* kProgressClear = "\r%40s\r";  // blanks over the progress line
+constexpr const char* kProgress = "\rvortil: running songs: file %zu of %zu, %zu songs done";
+constexpr const char* kProgressClear = "\r%70s\r";  // blanks over the progress line
 constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays 0, which leaves it to players";
 // What running a song found (/measure's lines, the listing, warnings).
 constexpr const char* kSongLabel = "%s: song %d \"%s\": ";  // file, song, name

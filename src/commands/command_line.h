@@ -17,6 +17,7 @@
 
 #include "exit_status.h"
 #include "build.h"
+#include "paths.h"
 
 namespace vortil {
 
@@ -42,13 +43,6 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
 
 void show_help();       // the usage text
 void show_full_help();  // every option, the modes, where the manual is
-
-// The command line that builds the description base.ini into base.ay
-// again, quoted as this host's shell needs: strip_extension gives base back.
-std::string rebuild_command(const std::string& base);
-
-// Removes the last extension: the last "." after the last "\" or "/".
-void strip_extension(std::string& this_path);
 
 int run(int argc, const char* const* argv);
 

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "info.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "info_text.h"
 
 #include "format.h"
-#include "line_syntax.h"
 #include "json.h"
+#include "line_syntax.h"
 #include "messages.h"
-#include "warnings.h"
-#include "unpack.h"
 #include "unpack_plan.h"
 
 namespace vortil {
@@ -138,25 +132,6 @@ std::string info_json(const std::string& label, const std::string& bytes, const 
     for (size_t i = 0; i < ay.warnings.size(); ++i) out += (i == 0 ? "" : ",") + json_string(ay.warnings[i]);
     out += msg::kInfoJsonEnd;
     return out;
-}
-
-bool print_info(const std::string& name, bool json, FileIo& io) {
-    std::string bytes;
-    if (!load(io, native_path(name), static_cast<size_t>(kAyMaxFileSize), bytes)) {
-        const int error = errno;
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(),
-                     error == EFBIG ? msg::kAyTooBig : format(msg::kUnpackCantRead, std::strerror(error)).c_str());
-        return false;
-    }
-    AyFile ay;
-    std::string why;
-    if (!read_ay_file(bytes, ay, why)) {
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
-        return false;
-    }
-    const std::string text = json ? info_json(name, bytes, ay) : info_listing(name, bytes, ay);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return true;
 }
 
 }  // namespace vortil

@@ -8,7 +8,7 @@
 #include "code_files.h"
 #include "debug_listing.h"
 #include "description_reader.h"
-#include "listening.h"
+#include "auto_length.h"
 #include "messages.h"
 #include "warnings.h"
 
