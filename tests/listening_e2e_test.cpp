@@ -7,11 +7,19 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "test_support.h"
 
 namespace {
 
-constexpr const char* kTunes[] = {"loop", "ending", "beeper", "far_call", "halt_di"};
+constexpr const char* kTunes[] = {"loop", "ending", "beeper", "far_call", "halt_di", "endless"};
 
 // One song: code file TUNE.bin at 0x8000, init 0x8000 (or init), the
 // interrupt routine at 0x8003.
@@ -123,6 +131,47 @@ TEST(MeasureProgram, ProgressOnATerminal) {
     EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 2, 0 songs done"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\rvortil: running songs: file 2 of 2, 2 songs done"), std::string::npos) << run.out;
 }
+
+#ifndef _WIN32
+// Results come file by file as they are done, and a Ctrl-C on the terminal
+// keeps what was printed: the run ends with the signal, the first file's
+// line already shown while the tunes after it still run.
+TEST(MeasureProgram, CtrlCKeepsWhatWasPrinted) {
+    Tunes t;
+    const std::string vortil = support::vortil_binary();
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(t.dir.path().c_str()) != 0) _exit(127);
+        execl(vortil.c_str(), "vortil", "/measure", "/jobs=1", "loop", "endless", "endless", "endless", "endless",
+              "endless", "endless", "endless", "endless", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto read_some = [&](int wait_ms) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<size_t>(n));
+        return true;
+    };
+    const std::string first = "loop.ini: song 0 \"loop\": loops from frame 21";
+    for (int i = 0; i < 600 && seen.find("songlen=") == std::string::npos; ++i) read_some(100);
+    ASSERT_NE(seen.find(first), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("endless.ini: song 0"), std::string::npos) << "the endless tunes took no time";
+    ASSERT_EQ(write(master, "\x03", 1), 1);  // Ctrl-C, as the terminal sends it
+    while (read_some(5000)) {
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_NE(seen.find(first), std::string::npos);
+}
+#endif
 
 TEST(MeasureProgram, FilesItCannotReadAndNoName) {
     Tunes t;
