@@ -12,7 +12,7 @@
 
 #include "check_findings.h"
 #include "format.h"
-#include "json.h"
+#include "escaping.h"
 #include "length_text.h"
 #include "song_input.h"
 #include "song_length.h"

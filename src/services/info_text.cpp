@@ -2,7 +2,7 @@
 #include "info_text.h"
 
 #include "format.h"
-#include "json.h"
+#include "escaping.h"
 #include "line_syntax.h"
 #include "messages.h"
 #include "unpack_plan.h"
@@ -23,27 +23,6 @@ std::string_view run_text(const std::string& bytes, const unpacking::Region& run
 const char* json_bool(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
-
-std::string quoted(std::string_view text, size_t most) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i == most) {
-            out += "...";
-            break;
-        }
-        const char c = text[i];
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b >= 0x7F) {
-            out += format("\\x%02X", static_cast<unsigned>(b));
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string info_listing(const std::string& label, const std::string& bytes, const AyFile& ay) {
     std::string out = format(msg::kInfoFile, label.c_str());

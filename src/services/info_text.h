@@ -19,12 +19,9 @@
 #include <string_view>
 
 #include "ay_reader.h"
+#include "escaping.h"
 
 namespace vortil {
-
-// A text in double quotes, as one line: '"' and '\' after a '\', every
-// byte outside ' ' to '~' as \xHH; after most bytes, "..." and no more.
-std::string quoted(std::string_view text, size_t most = std::string_view::npos);
 
 std::string info_listing(const std::string& label, const std::string& bytes, const AyFile& ay);
 std::string info_json(const std::string& label, const std::string& bytes, const AyFile& ay);

@@ -40,13 +40,6 @@ const char* heard_word(emu::Heard heard) {
     return "refused";
 }
 
-std::string one_line(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
-
 std::string json_frames(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
 
 }  // namespace vortil

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "escaping.h"
 #include "song_length.h"
 
 namespace vortil {
@@ -24,9 +25,6 @@ const char* heard_word(emu::Heard heard);
 
 // A frame count in JSON: null where nothing was found.
 std::string json_frames(int32_t frames);
-
-// A song name on one line of output: control characters become "?".
-std::string one_line(const std::string& text);
 
 }  // namespace vortil
 
