@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/player_view.h"
+#include "player_view.h"
 #include "info_text.h"
 #include "unpacked_build.h"
 

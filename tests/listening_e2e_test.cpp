@@ -276,7 +276,7 @@ namespace {
 // Asked to (/unpack /measure), unpack remarks what running a song without
 // a length found; a song with a length gets no remark, and the description
 // builds the same bytes. A plain unpack runs no song.
-TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
+TEST(UnpackMeasure, RemarksTheMeasuredLengthOfSongsWithout) {
     Tunes t;
     support::write_file(t.dir / "pair.ini",
                         "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
