@@ -241,7 +241,7 @@ constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there
 constexpr const char* kHelpLines[] = {
     "Usage:\n",
     "  vortil NAME [/debug]             build NAME.ay from the description NAME.ini\n",
-    "  vortil /unpack NAME [/debug]     turn NAME.ay into NAME.ini and code files\n",
+    "  vortil /unpack NAME [/measure]   turn NAME.ay into NAME.ini and code files\n",
     "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
     "  vortil /info NAME...             tell what each AY file holds\n",
@@ -260,6 +260,8 @@ constexpr const char* kHelpLines[] = {
     "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
     "  /json       with /measure or /info: one JSON document per file\n",
     "  /check      run each song for 10 seconds: what players cannot follow\n",
+    "  /jobs=N     run songs on N threads (default: one per core)\n",
+    "  /budget=S   measure each song for at most S seconds of CPU time\n",
     "  /info       tell what each AY file holds\n",
     "  -h, --help  this help (exit status 0)\n",
     "  /?          the short usage text (exit status 1)\n",
