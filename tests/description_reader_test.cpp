@@ -882,7 +882,6 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
             ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
             warn_about_songs(*d.model, d.warnings);
         });
-        close_code_files(d.held);
         EXPECT_EQ(d.printed.err, c.err);
     }
     // A default address written as 0 is said at the default's line, for
@@ -893,7 +892,6 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
         ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
         warn_about_songs(*d.model, d.warnings);
     });
-    close_code_files(d.held);
     EXPECT_EQ(d.printed.err,
               "GAME1.ini:2: warning: song 0 loads no block: block 1 has no load address\n"
               "GAME1.ini:1: warning: block 1 of song 0 has address 0, written here, and address 0 means \"not "

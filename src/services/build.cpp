@@ -36,8 +36,9 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     // One sink for the run: its limit counts the warnings of every stage.
     Warnings warnings(settings.the_ini_path);
     if (read_ini_file(model, settings.the_ini_path, warnings) != 0) return BuildResult::kFaulty;
-    HeldFiles held;
-    const Sizing sizing = find_all_lengths(model, held, io, settings.the_ini_path);
+    // Each code file is read here once; every later stage uses these bytes.
+    CodeFiles code;
+    const Sizing sizing = find_all_lengths(model, code, io, settings.the_ini_path);
     if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
@@ -48,7 +49,6 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     bool planned = false;
     if (measure && !can_run_songs()) {
         std::fprintf(stderr, msg::kEmuUnavailable, "songlen=auto");
-        close_code_files(held, io);
         return BuildResult::kNotMeasured;
     }
     if (measure || (sizing == kSizingOk && stages.image != nullptr)) {
@@ -56,10 +56,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         planned = true;
         std::string image;
         if (!plan.overstretched) {
-            if (!assemble_ay_image(model, plan, image, io)) {
-                close_code_files(held, io);
-                return BuildResult::kNotWritten;
-            }
+            image = assemble_ay_image(model, plan, code);
             if (measure) {
                 measure_auto_lengths(model, image, warnings, measured);
                 plan = AyPlan{};
@@ -72,18 +69,13 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     }
     if (settings.show_debug) debug_output(model, measured);
     if (sizing == kSizingMissing) return BuildResult::kCodeMissing;
-    if (sizing != kSizingOk) return BuildResult::kCodeTooLong;
+    if (sizing == kSizingTooLong) return BuildResult::kCodeTooLong;
+    if (sizing == kSizingChanged) return BuildResult::kNotWritten;
     // A lost listing means a failed run: write nothing.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        close_code_files(held, io);
-        return BuildResult::kListingLost;
-    }
-    if (!stages.write) {
-        close_code_files(held, io);
-        return BuildResult::kDone;
-    }
-    const uint8_t written = planned ? construct_planned_ay_file(model, held, settings.the_ay_path, plan, io)
-                                    : construct_ay_file(model, held, settings.the_ay_path, io);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return BuildResult::kListingLost;
+    if (!stages.write) return BuildResult::kDone;
+    const uint8_t written = planned ? construct_planned_ay_file(model, code, settings.the_ay_path, plan, io)
+                                    : construct_ay_file(model, code, settings.the_ay_path, io);
     return written == 0 ? BuildResult::kDone : BuildResult::kNotWritten;
 }
 
