@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "listening.h"
+#include "auto_length.h"
 #include "test_support.h"
 
 using namespace vortil;
