@@ -27,12 +27,13 @@ TEST(Pointers, CalcPointer) {
         {100000, 99990, 10, false},
     };
     for (const auto& c : cases) {
-        bool over = false;
+        AyPlan plan;
         uint16_t value = 0;
-        std::string out = support::stdout_of([&] { value = calc_pointer(c.target, c.field, over); });
+        std::string out = support::stdout_of([&] { value = calc_pointer(c.target, c.field, plan.overstretched); });
         EXPECT_EQ(value, c.value) << c.target << "-" << c.field;
-        EXPECT_EQ(over, c.warns);
-        EXPECT_EQ(out, c.warns ? "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n" : "");
+        EXPECT_EQ(plan.overstretched != 0, c.warns);
+        EXPECT_EQ(out, "");  // the caller says the warnings, once per pointer
+        EXPECT_EQ(overstretch_warnings(plan), c.warns ? "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n" : "");
     }
 }
 

@@ -321,13 +321,13 @@ TEST(AyWriter, CodeFileChangedAfterSizingIsWrittenAsSized) {
         SCOPED_TRACE(c.name);
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
         int sized = -1, written = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         ASSERT_EQ(sized, kSizingOk);
         ChangingIo io(c.change);
 #ifndef _WIN32
         alarm(20);  // a FIFO opened again by its name would block for ever
 #endif
-        d.run([&] { written = construct_ay_file(*d.model, d.held, d.ay_path, io); });
+        d.run([&] { written = construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io); });
 #ifndef _WIN32
         alarm(0);
 #endif
@@ -379,8 +379,8 @@ TEST(AyWriterFailures, OutputThatCannotBeMade) {
         d.ay_path = c.ay_path;
         int written = -1;
         d.run([&] {
-            find_all_lengths(*d.model, d.held);
-            written = construct_ay_file(*d.model, d.held, d.ay_path);
+            find_all_lengths(*d.model, d.held, support::console());
+            written = construct_ay_file(*d.model, d.held, d.ay_path, support::console());
         });
         EXPECT_EQ(written, 1);
         EXPECT_EQ(d.printed.out, c.out);
@@ -398,8 +398,8 @@ TEST(AyWriterFailures, ReadOnlyDirectory) {
     int written = -1;
     d.run([&] {
         written = support::as_unprivileged([&] {
-            find_all_lengths(*d.model, d.held);
-            return construct_ay_file(*d.model, d.held, d.ay_path);
+            find_all_lengths(*d.model, d.held, support::console());
+            return construct_ay_file(*d.model, d.held, d.ay_path, support::console());
         });
     });
     chmod(d.dir.path().c_str(), 0755);
@@ -418,8 +418,8 @@ TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
                 {{"A", std::string(40000, 'a')}, {"B", std::string(100, 'b')}, {"GAME1.ay", kOld}});
     int written = -1;
     d.run([&] {
-        find_all_lengths(*d.model, d.held);
-        written = construct_ay_file(*d.model, d.held, d.ay_path);
+        find_all_lengths(*d.model, d.held, support::console());
+        written = construct_ay_file(*d.model, d.held, d.ay_path, support::console());
     });
     EXPECT_EQ(written, 1);
     const std::string warning = "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n";
@@ -448,8 +448,8 @@ TEST(AyWriterFailures, OverstretchedPlanCreatesNoFile) {
     CreateCountingIo io;
     int sized = -1, written = -1;
     d.run([&] {
-        sized = find_all_lengths(*d.model, d.held, io);
-        written = construct_ay_file(*d.model, d.held, d.ay_path, io);
+        sized = find_all_lengths(*d.model, d.held, support::console(), io);
+        written = construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io);
     });
     EXPECT_EQ(sized, kSizingOk);
     EXPECT_EQ(written, 1);
@@ -531,8 +531,8 @@ int run_in_child(const Described& d, FileIo& io, int sig) {
         signal(sig, SIG_DFL);  // the sanitizers catch some of them
         support::InDir in(d.dir.path());
         CodeFiles held;
-        find_all_lengths(*d.model, held);
-        _exit(construct_ay_file(*d.model, held, d.ay_path, io));
+        find_all_lengths(*d.model, held, support::console());
+        _exit(construct_ay_file(*d.model, held, d.ay_path, support::console(), io));
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -611,9 +611,9 @@ TEST(AyWriterFailures, IgnoredSignalsStayIgnored) {
     if (pid == 0) {
         signal(SIGHUP, SIG_IGN);  // as under nohup
         support::InDir in(d.dir.path());
-        find_all_lengths(*d.model, d.held);
+        find_all_lengths(*d.model, d.held, support::console());
         InterruptingIo io(SIGHUP);  // raises SIGHUP in the middle of the run
-        _exit(construct_ay_file(*d.model, d.held, d.ay_path, io) == 1 ? 0 : 3);
+        _exit(construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io) == 1 ? 0 : 3);
     }
     int status = 0;
     waitpid(pid, &status, 0);

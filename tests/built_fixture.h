@@ -23,11 +23,11 @@ struct Built : Described {
         : Described(text, files) {
         if (result != 0) return;
         if (prepare) prepare(dir.path());
-        run([&] { sized = vortil::find_all_lengths(*model, held, io); });
+        run([&] { sized = vortil::find_all_lengths(*model, held, support::console(), io); });
         if (sized == vortil::kSizingOk) write(io);
     }
     void write(vortil::FileIo& io = vortil::system_io()) {
-        run([&] { written = vortil::construct_ay_file(*model, held, ay_path, io); });
+        run([&] { written = vortil::construct_ay_file(*model, held, ay_path, support::console(), io); });
         ay = support::read_file(dir / "GAME1.ay");
     }
 };

@@ -35,7 +35,7 @@ TEST(CodeFiles, SizingFillsBlockLengths) {
                                   {"C.BIN", std::string(s.c, 'c')}});
         ASSERT_EQ(d.result, 0);
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         EXPECT_EQ(sized, kSizingOk);
         EXPECT_EQ(d.printed.out, "");
         EXPECT_EQ((std::array<size_t, 4>{d.song(0).len[0], d.song(0).len[1], d.song(0).len[2], d.song(0).len[3]}),
@@ -61,7 +61,7 @@ TEST(CodeFiles, SizingStopsAtTheFirstUnusableFile) {
         Described d(kThreeFiles, c.files);
         d.model->SONG[0].len[0] = 42;  // block lengths stay as the reader left them
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(d.printed.out, c.out);
         EXPECT_EQ(d.model->filename_len[0], c.a_len);
@@ -73,7 +73,7 @@ TEST(CodeFiles, SizingRefusesWhatIsNoRegularFile) {
     Described d("newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
     std::filesystem::create_directory(d.dir / "DIR");
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
     EXPECT_EQ(sized, kSizingMissing);
     EXPECT_EQ(d.printed.out, "File DIR not present\n");
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n");
@@ -88,7 +88,7 @@ TEST(CodeFiles, SizingRefusesReservedDeviceNames) {
         Described d(std::string("newsong=1\ncodename1=") + name + "\ncodestartaddr1=1\n");
         std::filesystem::create_directory(d.dir / "sub");
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         EXPECT_EQ(sized, kSizingMissing);
         EXPECT_EQ(d.printed.out, std::string("File ") + name + " not present\n");
         EXPECT_EQ(d.printed.err, std::string("vortil: ") + name + ": Invalid argument\n");
@@ -97,7 +97,7 @@ TEST(CodeFiles, SizingRefusesReservedDeviceNames) {
     Described d("newsong=1\ncodename1=NULL.BIN\ncodestartaddr1=1\ncodename2=COM10\ncodestartaddr2=2\n",
                 {{"NULL.BIN", "n"}, {"COM10", "c"}});
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
     EXPECT_EQ(sized, kSizingOk);
 }
 
@@ -115,7 +115,7 @@ TEST(CodeFiles, SizingRefusesAFifoWithoutWaiting) {
     ASSERT_EQ(mkfifo((d.dir / "PIPE").c_str(), 0644), 0);
     int sized = -1;
     alarm(20);  // a FIFO without a writer would block an open that waits
-    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
     alarm(0);
     EXPECT_EQ(sized, kSizingMissing);
     EXPECT_EQ(d.printed.out, "File PIPE not present\n");
@@ -155,7 +155,7 @@ TEST(CodeFiles, SizingReadsEachUsedFileOnceAndClosesIt) {
     const size_t before = open_descriptors();
     SizeTellingIo io;
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model, d.held, io); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), io); });
     ASSERT_EQ(sized, kSizingOk);
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_EQ(io.opened, (std::map<std::string, int>{{"A.BIN", 1}, {"B.BIN", 1}, {"C.BIN", 1}}));
@@ -190,7 +190,7 @@ TEST(CodeFiles, SizingReadsNoMoreThanTheSizeAndOneByte) {
         SizeTellingIo io;
         io.told = c.told;
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held, io); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), io); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(d.printed.out, c.out);
         EXPECT_EQ(d.printed.err, "");
@@ -216,7 +216,7 @@ TEST(CodeFiles, FailedSizingClosesWhatItOpened) {
         Described d(kThreeFiles, c.files);
         const size_t before = open_descriptors();
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(open_descriptors(), before);
     }
@@ -226,7 +226,7 @@ TEST(CodeFiles, NoUsedFileOpensNothing) {
     Described d("newsong=1\ncodename1=GONE.BIN\nnewsong=1\n");
     d.model->SONG[1].len[2] = 9;
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model, d.held); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
     EXPECT_EQ(sized, kSizingOk);
     EXPECT_EQ(d.model->SONG[1].len[2], 0);
 }
@@ -265,7 +265,7 @@ TEST(CodeFiles, NotesOnACodeFileThatCannotBeOpened) {
         ASSERT_EQ(d.result, 0);
         const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
         int sized = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held, system_io(), d.ini_path); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path); });
         EXPECT_EQ(sized, kSizingMissing);
         EXPECT_EQ(d.printed.out, "File " + c.name_used + " not present\n");
         std::string path = c.name_used;
@@ -290,11 +290,11 @@ TEST(CodeFiles, NotesOnACodeFileBesideTheDescription) {
     const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(dir.path())).u8string();
     auto model = std::make_unique<Model>();
     CodeFiles held;
-    Warnings warnings("w1/GAME1.ini");
+    Warnings warnings("w1/GAME1.ini", support::console());
     support::InDir in(dir.path());
     support::Printed p = support::printed_by([&] {
         ASSERT_EQ(read_ini_file(*model, "w1/GAME1.ini", warnings), 0);
-        EXPECT_EQ(find_all_lengths(*model, held, system_io(), "w1/GAME1.ini"), kSizingMissing);
+        EXPECT_EQ(find_all_lengths(*model, held, support::console(), system_io(), "w1/GAME1.ini"), kSizingMissing);
     });
     EXPECT_EQ(p.out, "File tunes.bin not present\n");
     EXPECT_EQ(p.err, "vortil: tunes.bin: No such file or directory\n"
@@ -311,7 +311,7 @@ TEST(CodeFiles, NotesOnOtherCodeFiles) {
     std::filesystem::create_directory(std::filesystem::u8path(d.dir / "DIR"));
     support::write_file(d.dir / "DIR2", "d");  // near, but DIR is there
     int sized = -1;
-    d.run([&] { sized = find_all_lengths(*d.model, d.held, system_io(), d.ini_path); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path); });
     EXPECT_EQ(sized, kSizingMissing);
     const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n"
@@ -321,7 +321,7 @@ TEST(CodeFiles, NotesOnOtherCodeFiles) {
     const std::string absolute = d.dir / "GONE.BIN";  // from another working directory
     support::write_file(d.dir / "GONE.BIN2", "g");
     Described e("newsong=1\ncodename1=" + absolute + "\ncodestartaddr1=1\n");
-    e.run([&] { sized = find_all_lengths(*e.model, e.held, system_io(), e.ini_path); });
+    e.run([&] { sized = find_all_lengths(*e.model, e.held, support::console(), system_io(), e.ini_path); });
     EXPECT_EQ(sized, kSizingMissing);
     EXPECT_EQ(e.printed.err, "vortil: " + absolute + ": No such file or directory\n"
                              "GAME1.ini:2: note: " + absolute + ", named here, was looked for at that path\n"

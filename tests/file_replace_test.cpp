@@ -404,8 +404,8 @@ TEST(AyWriterReplacing, ProtectionAndLinksKept) {
             support::give_to_unprivileged(".");
             written = support::as_unprivileged([&] {
                 umask(022);
-                find_all_lengths(*d.model, d.held);
-                return construct_ay_file(*d.model, d.held, d.ay_path);
+                find_all_lengths(*d.model, d.held, support::console());
+                return construct_ay_file(*d.model, d.held, d.ay_path, support::console());
             });
         });
         ASSERT_EQ(written, 0) << d.printed.out << d.printed.err;
@@ -443,8 +443,8 @@ TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
         if (c.written == 0) support::write_file(d.dir / ay, kOld);  // replaced, too
         int written = -1;
         d.run([&] {
-            find_all_lengths(*d.model, d.held);
-            written = construct_ay_file(*d.model, d.held, d.ay_path);
+            find_all_lengths(*d.model, d.held, support::console());
+            written = construct_ay_file(*d.model, d.held, d.ay_path, support::console());
         });
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});

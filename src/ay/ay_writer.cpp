@@ -2,10 +2,10 @@
 #include "ay_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "ay_image.h"
+#include "format.h"
 #include "messages.h"
 #include "warnings.h"
 #include "temp_file.h"
@@ -42,43 +42,45 @@ bool AyStream::flush() {
 namespace {
 
 // Reports a failed output operation with its message; the result of the run.
-uint8_t fail_output(const std::string& the_ay_path, const char* message, int error) {
+uint8_t fail_output(const std::string& the_ay_path, const char* message, int error, Console& console) {
     const std::string shown_path = controls_escaped(the_ay_path);
-    std::fprintf(stderr, msg::kSystemError, shown_path.c_str(), std::strerror(error));
-    std::printf(message, shown_path.c_str());
+    console.err(format(msg::kSystemError, shown_path.c_str(), std::strerror(error)));
+    console.out(format(message, shown_path.c_str()));
     return 1;
 }
 
 uint8_t write_planned(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
-                      const AyPlan& plan, FileIo& io) {
-    if (plan.overstretched) {
-        std::fprintf(stderr, msg::kNotWritten, controls_escaped(the_ay_path).c_str(),
-                     "a relative pointer does not reach its target");
+                      const AyPlan& plan, Console& console, FileIo& io) {
+    if (plan.overstretched != 0) {
+        console.err(format(msg::kNotWritten, controls_escaped(the_ay_path).c_str(),
+                           "a relative pointer does not reach its target"));
         return 1;
     }
     TempFile temp(io);
     if (!temp.create(native_path(the_ay_path), Commit::kReplace))
-        return fail_output(the_ay_path, msg::kCantCreate, errno);
+        return fail_output(the_ay_path, msg::kCantCreate, errno, console);
     const std::string image = assemble_ay_image(model, plan, code);
     AyStream out(io, temp.fd());
     out.put(image.data(), image.size());
-    if (!out.flush()) return fail_output(the_ay_path, msg::kCantWrite, out.error());
-    if (!temp.finish()) return fail_output(the_ay_path, msg::kCantWrite, errno);
-    if (!temp.commit()) return fail_output(the_ay_path, msg::kCantCreate, errno);
+    if (!out.flush()) return fail_output(the_ay_path, msg::kCantWrite, out.error(), console);
+    if (!temp.finish()) return fail_output(the_ay_path, msg::kCantWrite, errno, console);
+    if (!temp.commit()) return fail_output(the_ay_path, msg::kCantCreate, errno, console);
     return 0;
 }
 
 }  // namespace
 
-uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path, FileIo& io) {
+uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
+                          Console& console, FileIo& io) {
     AyPlan plan;
     plan_ay_file(model, plan);
-    return write_planned(model, code, the_ay_path, plan, io);
+    console.out(overstretch_warnings(plan));
+    return write_planned(model, code, the_ay_path, plan, console, io);
 }
 
 uint8_t construct_planned_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
-                                  const AyPlan& plan, FileIo& io) {
-    return write_planned(model, code, the_ay_path, plan, io);
+                                  const AyPlan& plan, Console& console, FileIo& io) {
+    return write_planned(model, code, the_ay_path, plan, console, io);
 }
 
 }  // namespace vortil

@@ -11,9 +11,10 @@
 // were sized, whatever became of the files since), syncs it and puts it in
 // place (temp_file.h), so an existing AY file is either replaced whole or
 // left exactly as it was. It opens no code file.
-// It returns 0 on success; on failure it prints its message on standard
+// It returns 0 on success; on failure it says its message for standard
 // output ("Can't create file", "Can't write file", or the overstretch
-// warnings), a reason on standard error, leaves no temporary and returns 1.
+// warnings) and a reason for standard error to console, leaves no
+// temporary and returns 1.
 // Every file operation goes through FileIo, so tests can make any one of
 // them fail.
 #ifndef VORTIL_AY_WRITER_H
@@ -26,6 +27,7 @@
 
 #include "ay_layout.h"
 #include "code_files.h"
+#include "console.h"
 #include "file_io.h"
 #include "model.h"
 
@@ -57,12 +59,12 @@ private:
 };
 
 uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
-                          FileIo& io = system_io());
+                          Console& console, FileIo& io = system_io());
 
 // The same with the plan made already (plan_ay_file of this model), for a
 // caller that planned first: nothing is planned or printed twice.
 uint8_t construct_planned_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
-                                  const AyPlan& plan, FileIo& io = system_io());
+                                  const AyPlan& plan, Console& console, FileIo& io = system_io());
 
 }  // namespace vortil
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ay_format.h"
+#include "format.h"
 #include "messages.h"
 #include "nearest.h"
 #include "warnings.h"
@@ -25,10 +26,10 @@ namespace {
 
 // Reports a code file that cannot be used: "File %s not present" on
 // standard output, the system's reason (error) on standard error.
-void report_missing_code_file(const char* name, int error) {
+void report_missing_code_file(const char* name, int error, Console& console) {
     const std::string shown_name = controls_escaped(name);
-    std::fprintf(stderr, msg::kSystemError, shown_name.c_str(), std::strerror(error));
-    std::printf(msg::kFileNotPresent, shown_name.c_str());
+    console.err(format(msg::kSystemError, shown_name.c_str(), std::strerror(error)));
+    console.out(format(msg::kFileNotPresent, shown_name.c_str()));
 }
 
 // The notes about a missing file look around it with the C library's
@@ -36,8 +37,7 @@ void report_missing_code_file(const char* name, int error) {
 // code page): they only ever add words to a failure.
 
 std::string lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : text) c = ascii_lower(c);
     return text;
 }
 
@@ -102,12 +102,12 @@ std::string near_file(const std::string& dir, const std::string& name, bool& oth
 // the description (code file names are relative to the working directory,
 // not to it), or one in the folder looked in whose name differs in letter
 // case or by a typo.
-void note_missing_code_file(const Model& model, uint16_t i, const std::string& description, int error) {
+void note_missing_code_file(const Model& model, uint16_t i, const std::string& description, int error,
+                            Console& console) {
     const unsigned long line = model.filename_line[i];
     if (description.empty() || line == 0) return;
     auto note = [&](const std::string& text) {
-        std::fprintf(stderr, msg::kNoteAt, controls_escaped(description).c_str(), line,
-                     controls_escaped(text).c_str());
+        console.err(format(msg::kNoteAt, controls_escaped(description).c_str(), line, controls_escaped(text).c_str()));
     };
     const std::string name = model.filename_list[i];
     const std::string path = native_path(name);
@@ -171,20 +171,20 @@ Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo
 
 }  // namespace
 
-Sizing find_all_lengths(Model& model, CodeFiles& code, FileIo& io, const std::string& description) {
+Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io,
+                        const std::string& description) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
         const Sizing sizing = read_code_file(model, i, code.content[i], io);
         if (sizing == kSizingMissing) {
             const int error = errno;
-            report_missing_code_file(name, error);
-            std::fflush(stdout);  // the notes come after the message they explain
-            note_missing_code_file(model, i, description, error);
+            report_missing_code_file(name, error, console);
+            note_missing_code_file(model, i, description, error, console);  // after the message they explain
         } else if (sizing == kSizingTooLong) {
-            std::printf(msg::kFileTooLong, controls_escaped(name).c_str());
+            console.out(format(msg::kFileTooLong, controls_escaped(name).c_str()));
         } else if (sizing == kSizingChanged) {
-            std::printf(msg::kFileChanged, controls_escaped(name).c_str());
+            console.out(format(msg::kFileChanged, controls_escaped(name).c_str()));
         }
         if (sizing != kSizingOk) return sizing;
         model.filename_len[i] = static_cast<uint16_t>(code.content[i].size());

@@ -10,15 +10,15 @@
 //   later stage (the checks, the in-memory AY file, the writer) uses these
 //   bytes. A file of 65536 bytes or more is refused on its size, without
 //   reading it; no more than one byte past the size it had when opened is
-//   ever read from a file. On the first file it cannot use it prints the
-//   file's message on standard output and returns a nonzero status without
-//   touching any block: "File %s not present" with the system's reason on
-//   standard error for one that cannot be opened, is no regular file or
+//   ever read from a file. On the first file it cannot use it says the
+//   file's message for standard output to console and returns a nonzero
+//   status without touching any block: "File %s not present" with the
+//   system's reason for standard error for one that cannot be opened, is no regular file or
 //   cannot be read; "File %s is longer than 65535 bytes"; "File %s changed
 //   while it was read" for one whose bytes ended before, or went on past,
 //   the size it had when opened.
 //   Given the description's path, it notes for a file that cannot be
-//   opened, on standard error after that message, the description line
+//   opened, for standard error after that message, the description line
 //   that named it, the path it was looked for at and the working directory,
 //   and a file that was likely meant: the same name beside the description,
 //   or in the folder looked in a name that differs in letter case or by a
@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console.h"
 #include "file_io.h"
 #include "model.h"
 
@@ -48,7 +49,7 @@ enum Sizing : uint8_t {
     kSizingChanged,  // a used file's length changed while it was read
 };
 
-Sizing find_all_lengths(Model& model, CodeFiles& code, FileIo& io = system_io(),
+Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io = system_io(),
                         const std::string& description = std::string());
 
 }  // namespace vortil

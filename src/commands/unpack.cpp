@@ -13,6 +13,7 @@
 #include "ay_input.h"
 #include "messages.h"
 #include "paths.h"
+#include "std_console.h"
 #include "unpack_bytes.h"
 #include "temp_file.h"
 #include "warnings.h"
@@ -96,7 +97,7 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
-    Warnings warnings(ay_path);  // one count for the run, as a build's
+    Warnings warnings(ay_path, standard_console());  // one count for the run, as a build's
     for (const std::string& warning : unpacked.warnings) warnings.about(warning);
 
     // The code files first: a description never stands without its files.

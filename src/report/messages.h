@@ -48,7 +48,7 @@ constexpr const char* kListUsed = "USED\n";
 constexpr const char* kListNotUsed = "NOT USED\n";
 
 // Standard error.
-constexpr const char* kOpenErrorPrefix = "Error:";          // for perror()
+constexpr const char* kOpenErrorPrefix = "Error:";          // then ": " and the system's reason, as perror() says it
 constexpr const char* kNotAFile = "Error:: Is a device or a socket, not a file\n";
 constexpr const char* kFaultAt = "%s:%lu: %s\n";            // description, line, reason
 constexpr const char* kWarningAt = "%s:%lu: warning: %s\n";  // description, line, warning

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Warnings of a run and how texts from inputs are shown in messages.
 //
-// Contract: a Warnings sink prints each warning as it is found, one line on
-// standard error ("path:line: warning: ..." for a line of a description,
+// Contract: a Warnings sink says each warning as it is found to its
+// console, one line for standard error ("path:line: warning: ..." for a line of a description,
 // "vortil: path: warning: ..." for a file as a whole), and counts them;
 // after kMaxWarnings of them one more line says that the rest are not
 // shown, so that a binary file read by mistake cannot flood the terminal.
@@ -14,10 +14,10 @@
 #define VORTIL_REPORT_WARNINGS_H
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "escaping.h"
 #include "format.h"
 #include "messages.h"
@@ -27,7 +27,7 @@ namespace vortil {
 constexpr int kMaxWarnings = 100;
 class Warnings {
 public:
-    explicit Warnings(const std::string& path) : path_(controls_escaped(path)) {}
+    Warnings(const std::string& path, Console& console) : path_(controls_escaped(path)), console_(console) {}
     Warnings(const Warnings&) = delete;
     Warnings& operator=(const Warnings&) = delete;
 
@@ -37,6 +37,7 @@ public:
     void about(const std::string& text) { say(false, 0, text); }
     int count() const { return count_; }
     const std::string& path() const { return path_; }  // as the lines show it
+    Console& console() const { return console_; }       // where the run's other messages go
 
 private:
     void say(bool at_line, unsigned long line, const std::string& text) {
@@ -45,12 +46,13 @@ private:
         const std::string shown_text =
             controls_escaped(count_ <= kMaxWarnings ? text : format(msg::kWarnTooMany, kMaxWarnings));
         if (at_line)
-            std::fprintf(stderr, msg::kWarningAt, path_.c_str(), line, shown_text.c_str());
+            console_.err(format(msg::kWarningAt, path_.c_str(), line, shown_text.c_str()));
         else
-            std::fprintf(stderr, msg::kUnpackWarning, path_.c_str(), shown_text.c_str());
+            console_.err(format(msg::kUnpackWarning, path_.c_str(), shown_text.c_str()));
     }
 
     std::string path_;
+    Console& console_;
     int count_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "description_reader.h"
 #include "auto_length.h"
 #include "messages.h"
+#include "std_console.h"
 #include "warnings.h"
 
 namespace vortil {
@@ -34,11 +35,12 @@ bool any_auto_length(const Model& model) {
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
     // One sink for the run: its limit counts the warnings of every stage.
-    Warnings warnings(settings.the_ini_path);
+    Console& console = standard_console();
+    Warnings warnings(settings.the_ini_path, console);
     if (read_ini_file(model, settings.the_ini_path, warnings) != 0) return BuildResult::kFaulty;
     // Each code file is read here once; every later stage uses these bytes.
     CodeFiles code;
-    const Sizing sizing = find_all_lengths(model, code, io, settings.the_ini_path);
+    const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path);
     if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
@@ -53,6 +55,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     }
     if (measure || (sizing == kSizingOk && stages.image != nullptr)) {
         plan_ay_file(model, plan);
+        console.out(overstretch_warnings(plan));
         planned = true;
         std::string image;
         if (!plan.overstretched) {
@@ -74,8 +77,8 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     // A lost listing means a failed run: write nothing.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return BuildResult::kListingLost;
     if (!stages.write) return BuildResult::kDone;
-    const uint8_t written = planned ? construct_planned_ay_file(model, code, settings.the_ay_path, plan, io)
-                                    : construct_ay_file(model, code, settings.the_ay_path, io);
+    const uint8_t written = planned ? construct_planned_ay_file(model, code, settings.the_ay_path, plan, console, io)
+                                    : construct_ay_file(model, code, settings.the_ay_path, console, io);
     return written == 0 ? BuildResult::kDone : BuildResult::kNotWritten;
 }
 

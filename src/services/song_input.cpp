@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "paths.h"
+#include "std_console.h"
 #include "warnings.h"
 
 namespace vortil {
@@ -54,7 +55,7 @@ bool load_song_input(const std::string& name, const RunSettings& settings, SongI
             return false;
         }
     }
-    Warnings warnings(in.label);
+    Warnings warnings(in.label, standard_console());
     for (const std::string& warning : in.file.ay.warnings) warnings.about(warning);
     return true;
 }
