@@ -320,9 +320,10 @@ TEST(AyWriter, CodeFileChangedAfterSizingIsWrittenAsSized) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
-        int sized = -1, written = -1;
+        Sizing sized = static_cast<Sizing>(0xFF);  // until the pass has run
+        int written = -1;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
-        ASSERT_EQ(sized, kSizingOk);
+        ASSERT_EQ(sized, Sizing::kOk);
         ChangingIo io(c.change);
 #ifndef _WIN32
         alarm(20);  // a FIFO opened again by its name would block for ever
@@ -446,12 +447,13 @@ TEST(AyWriterFailures, OverstretchedPlanCreatesNoFile) {
     Described d(text);
     ASSERT_EQ(d.result, 0);
     CreateCountingIo io;
-    int sized = -1, written = -1;
+    Sizing sized = static_cast<Sizing>(0xFF);  // until the pass has run
+    int written = -1;
     d.run([&] {
         sized = find_all_lengths(*d.model, d.held, support::console(), io);
         written = construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io);
     });
-    EXPECT_EQ(sized, kSizingOk);
+    EXPECT_EQ(sized, Sizing::kOk);
     EXPECT_EQ(written, 1);
     EXPECT_EQ(io.creates, 0);
     EXPECT_EQ(d.printed.out.substr(0, 53), "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n");
@@ -484,7 +486,7 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
         const std::string& out = b.printed.out;
         // The sizing pass stops: the files are read there, whole.
         if (io.failed_op == "code open" || io.failed_op == "code size" || io.failed_op == "code read") {
-            EXPECT_EQ(b.sized, kSizingMissing);
+            EXPECT_EQ(b.sized, Sizing::kMissing);
             EXPECT_EQ(b.written, -1);
             EXPECT_EQ(support::read_file(b.dir / "GAME1.ay"), kOld);
             EXPECT_TRUE(out == "File P not present\n" || out == "File T not present\n") << out;
@@ -600,7 +602,7 @@ TEST(AyWriterFailures, SignalActionsAndMaskRestoredAfterTheRun) {
     EXPECT_EQ(failed.written, 1);
     EXPECT_EQ(snapshot(), before);
     Built none(kFirstExample, {});
-    EXPECT_EQ(none.sized, kSizingMissing);
+    EXPECT_EQ(none.sized, Sizing::kMissing);
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -14,7 +14,7 @@
 #include "reader_fixture.h"
 
 struct Built : Described {
-    int sized = -1;
+    vortil::Sizing sized = static_cast<vortil::Sizing>(0xFF);  // until the pass has run
     int written = -1;
     std::string ay;
 
@@ -24,7 +24,7 @@ struct Built : Described {
         if (result != 0) return;
         if (prepare) prepare(dir.path());
         run([&] { sized = vortil::find_all_lengths(*model, held, support::console(), io); });
-        if (sized == vortil::kSizingOk) write(io);
+        if (sized == vortil::Sizing::kOk) write(io);
     }
     void write(vortil::FileIo& io = vortil::system_io()) {
         run([&] { written = vortil::construct_ay_file(*model, held, ay_path, support::console(), io); });

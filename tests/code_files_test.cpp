@@ -21,6 +21,8 @@ using namespace vortil;
 
 namespace {
 
+constexpr Sizing kNotRun = static_cast<Sizing>(0xFF);  // what a test holds until the pass has run
+
 const char* const kThreeFiles =
     "newsong=1\ncodename1=A.BIN\ncodestartaddr1=100\ncodename2=B.BIN\ncodestartaddr2=200\n"
     "codename3=C.BIN\ncodestartaddr3=300\ncodename4=UNUSED.BIN\n";
@@ -34,9 +36,9 @@ TEST(CodeFiles, SizingFillsBlockLengths) {
                                   {"B.BIN", std::string(s.b, 'b')},
                                   {"C.BIN", std::string(s.c, 'c')}});
         ASSERT_EQ(d.result, 0);
-        int sized = -1;
+        Sizing sized = kNotRun;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
-        EXPECT_EQ(sized, kSizingOk);
+        EXPECT_EQ(sized, Sizing::kOk);
         EXPECT_EQ(d.printed.out, "");
         EXPECT_EQ((std::array<size_t, 4>{d.song(0).len[0], d.song(0).len[1], d.song(0).len[2], d.song(0).len[3]}),
                   (std::array<size_t, 4>{s.a, s.b, s.c, 0}));
@@ -47,20 +49,20 @@ TEST(CodeFiles, SizingStopsAtTheFirstUnusableFile) {
     const struct {
         const char* name;
         std::map<std::string, std::string> files;
-        int status;
+        Sizing status;
         std::string out;
         uint16_t a_len;  // what the pass recorded for A.BIN before it stopped
     } cases[] = {
-        {"missing", {{"A.BIN", "aa"}, {"C.BIN", "c"}}, kSizingMissing, "File B.BIN not present\n", 2},
-        {"first missing", {{"B.BIN", "b"}}, kSizingMissing, "File A.BIN not present\n", 0},
-        {"65536 bytes", {{"A.BIN", "a"}, {"B.BIN", std::string(65536, 'b')}}, kSizingTooLong,
+        {"missing", {{"A.BIN", "aa"}, {"C.BIN", "c"}}, Sizing::kMissing, "File B.BIN not present\n", 2},
+        {"first missing", {{"B.BIN", "b"}}, Sizing::kMissing, "File A.BIN not present\n", 0},
+        {"65536 bytes", {{"A.BIN", "a"}, {"B.BIN", std::string(65536, 'b')}}, Sizing::kTooLong,
          "File B.BIN is longer than 65535 bytes\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Described d(kThreeFiles, c.files);
         d.model->SONG[0].len[0] = 42;  // block lengths stay as the reader left them
-        int sized = -1;
+        Sizing sized = kNotRun;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(d.printed.out, c.out);
@@ -72,9 +74,9 @@ TEST(CodeFiles, SizingStopsAtTheFirstUnusableFile) {
 TEST(CodeFiles, SizingRefusesWhatIsNoRegularFile) {
     Described d("newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
     std::filesystem::create_directory(d.dir / "DIR");
-    int sized = -1;
+    Sizing sized = kNotRun;
     d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
-    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(sized, Sizing::kMissing);
     EXPECT_EQ(d.printed.out, "File DIR not present\n");
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n");
 }
@@ -87,18 +89,18 @@ TEST(CodeFiles, SizingRefusesReservedDeviceNames) {
         SCOPED_TRACE(name);
         Described d(std::string("newsong=1\ncodename1=") + name + "\ncodestartaddr1=1\n");
         std::filesystem::create_directory(d.dir / "sub");
-        int sized = -1;
+        Sizing sized = kNotRun;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
-        EXPECT_EQ(sized, kSizingMissing);
+        EXPECT_EQ(sized, Sizing::kMissing);
         EXPECT_EQ(d.printed.out, std::string("File ") + name + " not present\n");
         EXPECT_EQ(d.printed.err, std::string("vortil: ") + name + ": Invalid argument\n");
     }
     // Names that only begin like one are files.
     Described d("newsong=1\ncodename1=NULL.BIN\ncodestartaddr1=1\ncodename2=COM10\ncodestartaddr2=2\n",
                 {{"NULL.BIN", "n"}, {"COM10", "c"}});
-    int sized = -1;
+    Sizing sized = kNotRun;
     d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
-    EXPECT_EQ(sized, kSizingOk);
+    EXPECT_EQ(sized, Sizing::kOk);
 }
 
 // The C runtime's descriptors that are open.
@@ -113,11 +115,11 @@ size_t open_descriptors() {
 TEST(CodeFiles, SizingRefusesAFifoWithoutWaiting) {
     Described d("newsong=1\ncodename1=PIPE\ncodestartaddr1=1\n");
     ASSERT_EQ(mkfifo((d.dir / "PIPE").c_str(), 0644), 0);
-    int sized = -1;
+    Sizing sized = kNotRun;
     alarm(20);  // a FIFO without a writer would block an open that waits
     d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
     alarm(0);
-    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(sized, Sizing::kMissing);
     EXPECT_EQ(d.printed.out, "File PIPE not present\n");
     EXPECT_EQ(d.printed.err, "vortil: PIPE: Invalid argument\n");
 }
@@ -154,9 +156,9 @@ TEST(CodeFiles, SizingReadsEachUsedFileOnceAndClosesIt) {
     Described d(kThreeFiles, {{"A.BIN", "a"}, {"B.BIN", "bb"}, {"C.BIN", "ccc"}, {"UNUSED.BIN", "u"}});
     const size_t before = open_descriptors();
     SizeTellingIo io;
-    int sized = -1;
+    Sizing sized = kNotRun;
     d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), io); });
-    ASSERT_EQ(sized, kSizingOk);
+    ASSERT_EQ(sized, Sizing::kOk);
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_EQ(io.opened, (std::map<std::string, int>{{"A.BIN", 1}, {"B.BIN", 1}, {"C.BIN", 1}}));
     EXPECT_EQ(io.bytes_read, 6u);
@@ -172,15 +174,15 @@ TEST(CodeFiles, SizingReadsNoMoreThanTheSizeAndOneByte) {
         const char* name;
         size_t length;  // of B.BIN
         int64_t told;   // the size it has when opened; -1: its length
-        int status;
+        Sizing status;
         std::string out;
     } cases[] = {
-        {"the longest", 65535, -1, kSizingOk, ""},
-        {"65536 bytes, refused on its size", 65536, -1, kSizingTooLong, "File B.BIN is longer than 65535 bytes\n"},
-        {"a megabyte, refused on its size", 1 << 20, -1, kSizingTooLong, "File B.BIN is longer than 65535 bytes\n"},
-        {"grew after it was opened", 1 << 20, 600, kSizingChanged, "File B.BIN changed while it was read\n"},
-        {"grew by one byte", 601, 600, kSizingChanged, "File B.BIN changed while it was read\n"},
-        {"shrank after it was opened", 600, 601, kSizingChanged, "File B.BIN changed while it was read\n"},
+        {"the longest", 65535, -1, Sizing::kOk, ""},
+        {"65536 bytes, refused on its size", 65536, -1, Sizing::kTooLong, "File B.BIN is longer than 65535 bytes\n"},
+        {"a megabyte, refused on its size", 1 << 20, -1, Sizing::kTooLong, "File B.BIN is longer than 65535 bytes\n"},
+        {"grew after it was opened", 1 << 20, 600, Sizing::kChanged, "File B.BIN changed while it was read\n"},
+        {"grew by one byte", 601, 600, Sizing::kChanged, "File B.BIN changed while it was read\n"},
+        {"shrank after it was opened", 600, 601, Sizing::kChanged, "File B.BIN changed while it was read\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +191,7 @@ TEST(CodeFiles, SizingReadsNoMoreThanTheSizeAndOneByte) {
         const size_t before = open_descriptors();
         SizeTellingIo io;
         io.told = c.told;
-        int sized = -1;
+        Sizing sized = kNotRun;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), io); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(d.printed.out, c.out);
@@ -197,7 +199,7 @@ TEST(CodeFiles, SizingReadsNoMoreThanTheSizeAndOneByte) {
         EXPECT_EQ(open_descriptors(), before);
         const size_t size = c.told >= 0 ? static_cast<size_t>(c.told) : c.length;
         EXPECT_LE(io.bytes_read, size > 65535 ? 0 : size + 1);
-        EXPECT_EQ(d.song(0).len[0], c.status == kSizingOk ? c.length : 42u);
+        EXPECT_EQ(d.song(0).len[0], c.status == Sizing::kOk ? c.length : 42u);
     }
 }
 
@@ -205,17 +207,17 @@ TEST(CodeFiles, FailedSizingClosesWhatItOpened) {
     const struct {
         const char* name;
         std::map<std::string, std::string> files;
-        int status;
+        Sizing status;
     } cases[] = {
-        {"last missing", {{"A.BIN", "a"}, {"B.BIN", "b"}}, kSizingMissing},
-        {"middle missing", {{"A.BIN", "a"}, {"C.BIN", "c"}}, kSizingMissing},
-        {"last too long", {{"A.BIN", "a"}, {"B.BIN", "b"}, {"C.BIN", std::string(65536, 'c')}}, kSizingTooLong},
+        {"last missing", {{"A.BIN", "a"}, {"B.BIN", "b"}}, Sizing::kMissing},
+        {"middle missing", {{"A.BIN", "a"}, {"C.BIN", "c"}}, Sizing::kMissing},
+        {"last too long", {{"A.BIN", "a"}, {"B.BIN", "b"}, {"C.BIN", std::string(65536, 'c')}}, Sizing::kTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Described d(kThreeFiles, c.files);
         const size_t before = open_descriptors();
-        int sized = -1;
+        Sizing sized = kNotRun;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
         EXPECT_EQ(sized, c.status);
         EXPECT_EQ(open_descriptors(), before);
@@ -225,9 +227,9 @@ TEST(CodeFiles, FailedSizingClosesWhatItOpened) {
 TEST(CodeFiles, NoUsedFileOpensNothing) {
     Described d("newsong=1\ncodename1=GONE.BIN\nnewsong=1\n");
     d.model->SONG[1].len[2] = 9;
-    int sized = -1;
+    Sizing sized = kNotRun;
     d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
-    EXPECT_EQ(sized, kSizingOk);
+    EXPECT_EQ(sized, Sizing::kOk);
     EXPECT_EQ(d.model->SONG[1].len[2], 0);
 }
 
@@ -264,9 +266,9 @@ TEST(CodeFiles, NotesOnACodeFileThatCannotBeOpened) {
         Described d(c.description, c.files);
         ASSERT_EQ(d.result, 0);
         const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
-        int sized = -1;
+        Sizing sized = kNotRun;
         d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path); });
-        EXPECT_EQ(sized, kSizingMissing);
+        EXPECT_EQ(sized, Sizing::kMissing);
         EXPECT_EQ(d.printed.out, "File " + c.name_used + " not present\n");
         std::string path = c.name_used;
         for (char& ch : path)
@@ -294,7 +296,7 @@ TEST(CodeFiles, NotesOnACodeFileBesideTheDescription) {
     support::InDir in(dir.path());
     support::Printed p = support::printed_by([&] {
         ASSERT_EQ(read_ini_file(*model, "w1/GAME1.ini", warnings), 0);
-        EXPECT_EQ(find_all_lengths(*model, held, support::console(), system_io(), "w1/GAME1.ini"), kSizingMissing);
+        EXPECT_EQ(find_all_lengths(*model, held, support::console(), system_io(), "w1/GAME1.ini"), Sizing::kMissing);
     });
     EXPECT_EQ(p.out, "File tunes.bin not present\n");
     EXPECT_EQ(p.err, "vortil: tunes.bin: No such file or directory\n"
@@ -310,9 +312,9 @@ TEST(CodeFiles, NotesOnOtherCodeFiles) {
     Described d("newsong=1\ncodename1=DIR\ncodestartaddr1=1\n");
     std::filesystem::create_directory(std::filesystem::u8path(d.dir / "DIR"));
     support::write_file(d.dir / "DIR2", "d");  // near, but DIR is there
-    int sized = -1;
+    Sizing sized = kNotRun;
     d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path); });
-    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(sized, Sizing::kMissing);
     const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n"
                              "GAME1.ini:2: note: DIR, named here, was looked for as " + cwd +
@@ -322,7 +324,7 @@ TEST(CodeFiles, NotesOnOtherCodeFiles) {
     support::write_file(d.dir / "GONE.BIN2", "g");
     Described e("newsong=1\ncodename1=" + absolute + "\ncodestartaddr1=1\n");
     e.run([&] { sized = find_all_lengths(*e.model, e.held, support::console(), system_io(), e.ini_path); });
-    EXPECT_EQ(sized, kSizingMissing);
+    EXPECT_EQ(sized, Sizing::kMissing);
     EXPECT_EQ(e.printed.err, "vortil: " + absolute + ": No such file or directory\n"
                              "GAME1.ini:2: note: " + absolute + ", named here, was looked for at that path\n"
                              "GAME1.ini:2: note: did you mean " + absolute + "2? That file is there\n");

@@ -514,7 +514,7 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
     // Songs 3 and 5 load up to 0xFFFF, which the stack's first push (from 0) writes.
     ASSERT_EQ(d.result, 0);
     d.run([&] {
-        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), kSizingOk);
+        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
         warn_about_songs(*d.model, d.warnings);
     });
     EXPECT_EQ(d.printed.err,
@@ -879,7 +879,7 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
                     {{"P.BIN", player}});
         ASSERT_EQ(d.result, 0) << d.printed.err;
         d.run([&] {
-            ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), kSizingOk);
+            ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
             warn_about_songs(*d.model, d.warnings);
         });
         EXPECT_EQ(d.printed.err, c.err);
@@ -889,7 +889,7 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
     Described d("allcodestartaddr1=0\nnewsong=1\nnewsong=1\ncodestartaddr1=0x8000\ncodename1=P.BIN\n",
                 {{"P.BIN", player}});
     d.run([&] {
-        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), kSizingOk);
+        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
         warn_about_songs(*d.model, d.warnings);
     });
     EXPECT_EQ(d.printed.err,

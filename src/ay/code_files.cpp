@@ -140,13 +140,13 @@ void note_missing_code_file(const Model& model, uint16_t i, const std::string& d
 // had when opened: enough to see that it grew.
 Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo& io) {
     const int fd = io.open_read(native_path(model.filename_list[i]).c_str());
-    if (fd < 0) return kSizingMissing;
-    Sizing sizing = kSizingOk;
+    if (fd < 0) return Sizing::kMissing;
+    Sizing sizing = Sizing::kOk;
     const int64_t size = io.regular_size(fd);
     if (size < 0) {
-        sizing = kSizingMissing;
+        sizing = Sizing::kMissing;
     } else if (size > ay_block::kMaxLength) {
-        sizing = kSizingTooLong;
+        sizing = Sizing::kTooLong;
     } else {
         bytes.resize(static_cast<size_t>(size) + 1);
         size_t got = 0;
@@ -154,14 +154,14 @@ Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo
             const ptrdiff_t n = io.read(fd, &bytes[got], bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                sizing = kSizingMissing;
+                sizing = Sizing::kMissing;
                 break;
             }
             if (n == 0) break;
             got += static_cast<size_t>(n);
         }
-        if (sizing == kSizingOk && got != static_cast<size_t>(size)) sizing = kSizingChanged;
-        bytes.resize(sizing == kSizingOk ? got : 0);
+        if (sizing == Sizing::kOk && got != static_cast<size_t>(size)) sizing = Sizing::kChanged;
+        bytes.resize(sizing == Sizing::kOk ? got : 0);
     }
     const int error = errno;
     io.close(fd);  // read-only, and read already: nothing to lose if closing fails
@@ -177,16 +177,16 @@ Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo&
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
         const Sizing sizing = read_code_file(model, i, code.content[i], io);
-        if (sizing == kSizingMissing) {
+        if (sizing == Sizing::kMissing) {
             const int error = errno;
             report_missing_code_file(name, error, console);
             note_missing_code_file(model, i, description, error, console);  // after the message they explain
-        } else if (sizing == kSizingTooLong) {
+        } else if (sizing == Sizing::kTooLong) {
             console.out(format(msg::kFileTooLong, controls_escaped(name).c_str()));
-        } else if (sizing == kSizingChanged) {
+        } else if (sizing == Sizing::kChanged) {
             console.out(format(msg::kFileChanged, controls_escaped(name).c_str()));
         }
-        if (sizing != kSizingOk) return sizing;
+        if (sizing != Sizing::kOk) return sizing;
         model.filename_len[i] = static_cast<uint16_t>(code.content[i].size());
     }
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
@@ -196,7 +196,7 @@ Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo&
             song.len[y] = file == kNoFile ? 0 : model.filename_len[file];
         }
     }
-    return kSizingOk;
+    return Sizing::kOk;
 }
 
 }  // namespace vortil

@@ -42,11 +42,11 @@ struct CodeFiles {
     std::string content[kMaxFiles];
 };
 
-enum Sizing : uint8_t {
-    kSizingOk,
-    kSizingMissing,  // a used file cannot be opened or read
-    kSizingTooLong,  // a used file has 65536 bytes or more
-    kSizingChanged,  // a used file's length changed while it was read
+enum class Sizing : uint8_t {
+    kOk,
+    kMissing,  // a used file cannot be opened or read
+    kTooLong,  // a used file has 65536 bytes or more
+    kChanged,  // a used file's length changed while it was read
 };
 
 Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io = system_io(),

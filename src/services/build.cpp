@@ -41,11 +41,11 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     // Each code file is read here once; every later stage uses these bytes.
     CodeFiles code;
     const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path);
-    if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, warnings);
+    if (sizing == Sizing::kOk && stages.check_songs) warn_about_songs(model, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
     // them differs only in those words, and it is the one written.
-    const bool measure = sizing == kSizingOk && stages.measure_auto && any_auto_length(model);
+    const bool measure = sizing == Sizing::kOk && stages.measure_auto && any_auto_length(model);
     std::vector<std::string> measured;
     AyPlan plan;
     bool planned = false;
@@ -53,7 +53,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         std::fprintf(stderr, msg::kEmuUnavailable, "songlen=auto");
         return BuildResult::kNotMeasured;
     }
-    if (measure || (sizing == kSizingOk && stages.image != nullptr)) {
+    if (measure || (sizing == Sizing::kOk && stages.image != nullptr)) {
         plan_ay_file(model, plan);
         console.out(overstretch_warnings(plan));
         planned = true;
@@ -71,9 +71,9 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         if (stages.image != nullptr) *stages.image = std::move(image);
     }
     if (settings.show_debug) debug_output(model, measured);
-    if (sizing == kSizingMissing) return BuildResult::kCodeMissing;
-    if (sizing == kSizingTooLong) return BuildResult::kCodeTooLong;
-    if (sizing == kSizingChanged) return BuildResult::kNotWritten;
+    if (sizing == Sizing::kMissing) return BuildResult::kCodeMissing;
+    if (sizing == Sizing::kTooLong) return BuildResult::kCodeTooLong;
+    if (sizing == Sizing::kChanged) return BuildResult::kNotWritten;
     // A lost listing means a failed run: write nothing.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return BuildResult::kListingLost;
     if (!stages.write) return BuildResult::kDone;
