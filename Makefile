@@ -72,10 +72,10 @@ fuzz:
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/ay_corpus $(FUZZ_BUILD)/emu_corpus
 	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/corpus
-	$(FUZZ_BUILD)/fuzz/unpack_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / 2 )) -timeout=10 -max_len=4096 \
+	$(FUZZ_BUILD)/fuzz/unpack_fuzz -max_total_time=$$(( ($(FUZZ_SECONDS) + 1) / 2 )) -timeout=10 -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/ay_corpus \
 	  $(CURDIR)/fuzz/ay_corpus
-	$(FUZZ_BUILD)/fuzz/emu_fuzz -max_total_time=$$(( $(FUZZ_SECONDS) / 4 )) -timeout=10 -max_len=4096 \
+	$(FUZZ_BUILD)/fuzz/emu_fuzz -max_total_time=$$(( ($(FUZZ_SECONDS) + 3) / 4 )) -timeout=10 -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/emu_corpus \
 	  $(CURDIR)/fuzz/ay_corpus
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ay_reader.h"
-#include "../tests/player_view.h"
+#include "player_view.h"
 #include "song_check.h"
 #include "song_length.h"
 #include "song_machine.h"

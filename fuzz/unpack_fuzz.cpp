@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/player_view.h"
-#include "info.h"
+#include "player_view.h"
+#include "info_text.h"
 #include "unpacked_build.h"
 
 namespace {

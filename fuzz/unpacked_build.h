@@ -17,7 +17,7 @@
 
 #include "build.h"
 #include "model.h"
-#include "unpack.h"
+#include "unpack_bytes.h"
 
 namespace fuzzing {
 

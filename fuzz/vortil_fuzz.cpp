@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/player_view.h"
+#include "player_view.h"
 #include "unpacked_build.h"
 
 namespace {

@@ -20,9 +20,9 @@
 
 #include "ay_reader.h"
 #include "failing_io.h"
+#include "built_fixture.h"
 #include "code_files.h"
 #include "player_view.h"
-#include "reader_fixture.h"
 #ifdef VORTIL_HAVE_GME
 #include "gme_probe.h"
 #endif
@@ -32,26 +32,6 @@ using support::bytes_of;
 using support::pattern;
 
 namespace {
-
-// A description read, sized and written in its own directory.
-struct Built : Described {
-    int sized = -1;
-    int written = -1;
-    std::string ay;
-
-    Built(const std::string& text, const std::map<std::string, std::string>& files,
-          FileIo& io = system_io(), const std::function<void(const std::string& dir)>& prepare = {})
-        : Described(text, files) {
-        if (result != 0) return;
-        if (prepare) prepare(dir.path());
-        run([&] { sized = find_all_lengths(*model, held, io); });
-        if (sized == kSizingOk) write(io);
-    }
-    void write(FileIo& io = system_io()) {
-        run([&] { written = construct_ay_file(*model, held, ay_path, io); });
-        ay = support::read_file(dir / "GAME1.ay");
-    }
-};
 
 using support::kFirstExample;
 const std::string& kPlayer = support::first_player();
@@ -90,11 +70,6 @@ TEST(AyWriter, FirstWorkedExampleByteForByte) {
 
 std::map<std::string, std::string> worked_files() {
     return {{"PLAYER.BIN", pattern(600, 1)}, {"TUNE2.BIN", pattern(1000, 2)}};
-}
-
-// The big-endian word at a position, read independently of the writer.
-unsigned word_at(const std::string& bytes, size_t at) {
-    return static_cast<unsigned char>(bytes[at]) * 256u + static_cast<unsigned char>(bytes[at + 1]);
 }
 
 TEST(AyWriter, SecondWorkedExampleSharesOneCopy) {
@@ -306,281 +281,6 @@ TEST(AyWriter, BlockWithoutCodeFileKeepsOffsetZero) {
     EXPECT_EQ(ay.songs[0].blocks[0].data_at, -1);
 }
 
-TEST(Pointers, CalcPointer) {
-    const struct {
-        int32_t target, field;
-        uint16_t value;
-        bool warns;
-    } cases[] = {
-        {20, 12, 8, false},          {32767, 0, 0x7FFF, false}, {32768, 0, 0x8000, true},
-        {0x10000 + 8, 0, 8, true},   {5, 5, 0, false},          {10, 12, 0xFFFE, false},
-        {100000, 99990, 10, false},
-    };
-    for (const auto& c : cases) {
-        bool over = false;
-        uint16_t value = 0;
-        std::string out = support::stdout_of([&] { value = calc_pointer(c.target, c.field, over); });
-        EXPECT_EQ(value, c.value) << c.target << "-" << c.field;
-        EXPECT_EQ(over, c.warns);
-        EXPECT_EQ(out, c.warns ? "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n" : "");
-    }
-}
-
-TEST(Pointers, WriteWordIsBigEndian) {
-    support::TempDir dir;
-    int fd = system_io().create_exclusive((dir / "w").c_str());
-    ASSERT_GE(fd, 0);
-    {
-        AyStream out(system_io(), fd);
-        for (uint16_t w : {0x0000, 0x00FF, 0xFF00, 0x1234}) write_word(w, out);
-        EXPECT_EQ(out.tell(), 8);
-        ASSERT_TRUE(out.flush());
-    }
-    system_io().close(fd);
-    EXPECT_EQ(support::read_file(dir / "w"), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
-}
-
-TEST(Pointers, MadeAndFollowedBothWays) {
-    // A file of 0x10000 bytes: every target of these pointers is inside it.
-    const int32_t size = 0x10000;
-    const struct {
-        int32_t field, target;
-        uint16_t word;
-        bool beyond_reach;
-    } cases[] = {
-        {12, 20, 0x0008, false},        {0, 0x7FFF, 0x7FFF, false},      {0, 0x8000, 0x8000, true},
-        {0x8000, 0, 0x8000, false},     {0x8001, 0, 0x7FFF, true},       {12, 10, 0xFFFE, false},
-        {30000, 30000 + 0x7FFF, 0x7FFF, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.field) + " -> " + std::to_string(c.target));
-        bool beyond_reach = false;
-        const uint16_t word = pointer_word(c.target, c.field, beyond_reach);
-        EXPECT_EQ(word, c.word);
-        EXPECT_EQ(beyond_reach, c.beyond_reach);
-        // Followed back, the word leads to its target when it reaches it.
-        int32_t target = -2;
-        EXPECT_EQ(follow_pointer(c.field, word, size, false, target), !c.beyond_reach);
-        EXPECT_EQ(target == c.target, !c.beyond_reach);
-    }
-
-    // From the field at 30 in a file of 100 bytes.
-    const struct {
-        uint16_t word;
-        bool end_ok, inside;
-        int32_t target;
-    } follows[] = {
-        {0x0000, false, true, kNoTarget},   // 0 leads nowhere
-        {0x0045, false, true, 99},          {0xFFE2, false, true, 0},
-        {0xFFE1, false, false, kNoTarget},  // before the start
-        {0x0046, false, false, kNoTarget},  // right at the end: only for a block's bytes
-        {0x0046, true, true, 100},
-        {0x0047, true, false, kNoTarget},   // past the end
-    };
-    for (const auto& f : follows) {
-        SCOPED_TRACE(f.word);
-        int32_t target = -2;
-        EXPECT_EQ(follow_pointer(30, f.word, 100, f.end_ok, target), f.inside);
-        EXPECT_EQ(target, f.target);
-    }
-}
-
-TEST(Pointers, WordsReadBackFromCharsAndBytes) {
-    std::string chars(4, '\0');
-    std::vector<uint8_t> bytes(4, 0);
-    for (uint16_t w : {0x0000, 0x00FF, 0xFF00, 0x8081, 0x1234}) {
-        put_word(chars, 1, w);
-        put_word(bytes, 2, w);
-        EXPECT_EQ(word_at(chars, 1), w);
-        EXPECT_EQ(get_word(chars, 1), w);
-        EXPECT_EQ(get_word(bytes, 2), w);
-    }
-    EXPECT_EQ(chars[0], '\0');
-    EXPECT_EQ(chars[3], '\0');
-}
-
-// What vortil writes where the format leaves it open, and what unpack
-// recognises with the same functions.
-TEST(LayoutChoices, GapWordAndCopyPlaces) {
-    const struct {
-        std::vector<uint16_t> addresses;  // slots 0, 1, ...
-        int loaded;
-        bool gap_word;
-    } songs[] = {
-        {{}, 0, false},
-        {{0, 0, 0, 0x8000}, 0, true},
-        {{0x8000, 0, 0, 0x9000}, 1, true},
-        {{0x8000, 0x8100, 0, 0x9000}, 2, true},
-        {{0x8000, 0x8100, 0, 0, 0x9000}, 2, false},   // block 5 behind the gap: no word
-        {{0x8000, 0x8100, 0x8200, 0x9000}, 4, false},
-    };
-    for (const auto& c : songs) {
-        SCOPED_TRACE(c.loaded);
-        SONG_struct song{};
-        for (size_t y = 0; y < c.addresses.size(); ++y) song.addr[y] = c.addresses[y];
-        EXPECT_EQ(loaded_blocks(song), c.loaded);
-        EXPECT_EQ(gap_zero_word(song), c.gap_word);
-    }
-    // Only a list that stops before block 4 can carry the word.
-    for (int loaded = 0; loaded <= kSlots; ++loaded) {
-        EXPECT_EQ(gap_word_after_list(loaded, true), loaded <= 2) << loaded;
-        EXPECT_FALSE(gap_word_after_list(loaded, false)) << loaded;
-    }
-
-    // Copies of 5, 0 and 3 bytes after records that end at 40: where the
-    // planner puts them is what unpack takes for copies in their order.
-    CopySequence planned(40);
-    EXPECT_EQ(planned.place(5), 40);
-    EXPECT_EQ(planned.place(0), 45);
-    EXPECT_EQ(planned.place(3), 45);
-    EXPECT_EQ(planned.end(), 48);
-    EXPECT_TRUE(CopySequence::before(45, 0, 45, 3));
-    EXPECT_FALSE(CopySequence::before(45, 3, 45, 0));
-    const struct {
-        std::vector<std::pair<int32_t, int32_t>> copies;  // start, size, by position
-        bool follow;
-    } found[] = {
-        {{{40, 5}, {45, 0}, {45, 3}}, true},
-        {{{42, 5}, {50, 1}}, true},             // apart: bytes between them are no copy's
-        {{{20, 0}, {40, 5}}, true},             // a copy of no bytes anywhere
-        {{{39, 5}}, false},                     // inside the records
-        {{{40, 5}, {44, 3}}, false},            // inside the copy before
-    };
-    for (const auto& f : found) {
-        CopySequence copies(40);
-        bool all = true;
-        for (const auto& [start, size] : f.copies) all = all && copies.follows(start, size);
-        EXPECT_EQ(all, f.follow) << f.copies.size() << " copies from " << f.copies[0].first;
-    }
-}
-
-// ---- replacing ------------------------------------------------------------
-
-std::vector<std::string> temporaries_in(const std::string& dir) {
-    std::vector<std::string> found;
-    for (const std::string& name : support::TempDir::entries_of(dir))
-        if (name.find(".tmp") != std::string::npos) found.push_back(name);
-    return found;
-}
-
-#ifndef _WIN32
-// POSIX only: permission bits, symbolic links and an unprivileged user.
-
-std::string link_target(const std::string& path) {
-    char text[4096];
-    ssize_t n = readlink(path.c_str(), text, sizeof text);
-    return n < 0 ? "(no link)" : std::string(text, static_cast<size_t>(n));
-}
-
-unsigned mode_of(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0u;
-}
-
-TEST(AyWriterReplacing, ProtectionAndLinksKept) {
-    auto old_file = [&](const std::string& path, unsigned mode) {
-        support::write_file(path, kOld);
-        chmod(path.c_str(), mode);
-    };
-    const struct {
-        const char* name;
-        std::function<void()> prepare;  // in the run's directory
-        std::string written;            // where the new file must be
-        unsigned mode;
-        std::vector<std::pair<std::string, std::string>> links;  // still there: link, target
-    } cases[] = {
-        {"no file yet", [] {}, "GAME1.ay", 0644, {}},
-        {"private", [&] { old_file("GAME1.ay", 0600); }, "GAME1.ay", 0600, {}},
-        {"read-only", [&] { old_file("GAME1.ay", 0444); }, "GAME1.ay", 0444, {}},
-        {"open to all", [&] { old_file("GAME1.ay", 0666); }, "GAME1.ay", 0666, {}},  // wider than the umask
-        {"symbolic link", [&] { mkdir("sub", 0755), old_file("sub/real.ay", 0640), symlink("sub/real.ay", "GAME1.ay"); },
-         "sub/real.ay", 0640, {{"GAME1.ay", "sub/real.ay"}}},
-        {"chain of links, relative to each link",
-         [&] { mkdir("sub", 0755), old_file("sub/real.ay", 0604), symlink("real.ay", "sub/hop"),
-               symlink("sub/hop", "GAME1.ay"); },
-         "sub/real.ay", 0604, {{"GAME1.ay", "sub/hop"}, {"sub/hop", "real.ay"}}},
-        {"link to a file not made yet", [&] { symlink("made.ay", "GAME1.ay"); }, "made.ay", 0644,
-         {{"GAME1.ay", "made.ay"}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
-        int written = -1;
-        d.run([&] {
-            c.prepare();
-            chmod(".", 0755);
-            for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
-                support::give_to_unprivileged(entry.path());
-            support::give_to_unprivileged(".");
-            written = support::as_unprivileged([&] {
-                umask(022);
-                find_all_lengths(*d.model, d.held);
-                return construct_ay_file(*d.model, d.held, d.ay_path);
-            });
-        });
-        ASSERT_EQ(written, 0) << d.printed.out << d.printed.err;
-        EXPECT_EQ(support::read_file(d.dir / c.written).size(), 666u);
-        EXPECT_EQ(mode_of(d.dir / c.written), c.mode) << std::oct << mode_of(d.dir / c.written);
-        for (const auto& [link, target] : c.links) EXPECT_EQ(link_target(d.dir / link), target) << link;
-        EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
-        if (support::exists(d.dir / "sub")) {
-            EXPECT_EQ(temporaries_in(d.dir / "sub"), std::vector<std::string>{});
-        }
-    }
-}
-
-#endif
-
-TEST(AyWriterReplacing, HardLinksAreSplit) {
-    Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"OTHER.ay", kOld}}, system_io(), [](const std::string& dir) {
-        std::filesystem::create_hard_link(dir + "/OTHER.ay", dir + "/GAME1.ay");
-    });
-    ASSERT_EQ(b.written, 0);
-    EXPECT_EQ(b.ay.size(), 666u);
-    EXPECT_EQ(support::read_file(b.dir / "OTHER.ay"), kOld);  // the other name keeps the old file
-}
-
-TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
-    const struct {
-        size_t name_length;  // NAME without ".ay"
-        int written;
-    } cases[] = {{240, 0}, {243, 0}, {250, 0}, {252, 0}, {253, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name_length);
-        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
-        const std::string ay = std::string(c.name_length, 'n') + ".ay";
-        d.ay_path = ay;
-        if (c.written == 0) support::write_file(d.dir / ay, kOld);  // replaced, too
-        int written = -1;
-        d.run([&] {
-            find_all_lengths(*d.model, d.held);
-            written = construct_ay_file(*d.model, d.held, d.ay_path);
-        });
-        EXPECT_EQ(written, c.written);
-        EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
-        if (c.written == 0) {
-            EXPECT_EQ(support::read_file(d.dir / ay).size(), 666u);
-        } else {
-            EXPECT_EQ(d.printed.out, "Can't create file " + ay + "\n");
-            EXPECT_EQ(d.printed.err, "vortil: " + ay + ": " + std::strerror(ENAMETOOLONG) + "\n");
-        }
-    }
-}
-
-// ---- failures -------------------------------------------------------------
-
-// Leaves an earlier AY file, then checks after a failed write that it is
-// untouched and that no temporary is left.
-void expect_nothing_lost(const Built& b, const std::vector<std::string>& inputs) {
-    EXPECT_EQ(b.written, 1);
-    EXPECT_EQ(support::read_file(b.dir / "GAME1.ay"), kOld);
-    std::vector<std::string> expected = inputs;
-    expected.push_back("GAME1.ay");
-    expected.push_back("GAME1.ini");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(b.dir.entries(), expected);
-}
-
 // Runs a change to the files at the first operation of the write phase,
 // after the sizing pass.
 class ChangingIo : public FileIo {
@@ -596,52 +296,64 @@ private:
     std::function<void()> change_;
 };
 
-TEST(AyWriterFailures, CodeFileChangesBetweenSizingAndCopying) {
+// The AY file carries the bytes the sizing pass read, whatever becomes of
+// the code file before the file is written: nothing opens it again.
+TEST(AyWriter, CodeFileChangedAfterSizingIsWrittenAsSized) {
     const std::string player = "PLAYER.BIN";
     const struct {
         const char* name;
         std::function<void()> change;  // in the run's directory
-        std::string out;               // "" : written, with the bytes that were sized
     } cases[] = {
-        {"removed", [&] { std::filesystem::remove(player); }, ""},
+        {"removed", [&] { std::filesystem::remove(player); }},
 #ifndef _WIN32
         // Windows replaces no file that is open, and has no FIFOs.
-        {"swapped for a FIFO", [&] { rename(player.c_str(), "OLD.BIN"), mkfifo(player.c_str(), 0644); }, ""},
-        {"replaced by another file", [&] { support::write_file("NEW.BIN", "new"), rename("NEW.BIN", player.c_str()); }, ""},
+        {"swapped for a FIFO", [&] { rename(player.c_str(), "OLD.BIN"), mkfifo(player.c_str(), 0644); }},
+        {"replaced by another file", [&] { support::write_file("NEW.BIN", "new"), rename("NEW.BIN", player.c_str()); }},
 #endif
-        {"shortened", [&] { support::write_file(player, "short"); }, "File PLAYER.BIN changed while it was read\n"},
-        {"emptied", [&] { std::filesystem::resize_file(player, 0); }, "File PLAYER.BIN changed while it was read\n"},
-        {"one byte shorter", [&] { std::filesystem::resize_file(player, 599); },
-         "File PLAYER.BIN changed while it was read\n"},
-        {"one byte longer", [&] { std::filesystem::resize_file(player, 601); },
-         "File PLAYER.BIN changed while it was read\n"},
-        {"grown", [&] { std::ofstream(player, std::ios::app) << std::string(70000, 'x'); },
-         "File PLAYER.BIN changed while it was read\n"},
+        {"shortened", [&] { support::write_file(player, "short"); }},
+        {"emptied", [&] { std::filesystem::resize_file(player, 0); }},
+        {"one byte shorter", [&] { std::filesystem::resize_file(player, 599); }},
+        {"one byte longer", [&] { std::filesystem::resize_file(player, 601); }},
+        {"grown", [&] { std::ofstream(player, std::ios::app) << std::string(70000, 'x'); }},
+        {"same length, other bytes", [&] { support::write_file(player, std::string(600, 'o')); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"GAME1.ay", kOld}});
-        int sized = -1, written = -1;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held); });
-        ASSERT_EQ(sized, kSizingOk);
+        Sizing sized = static_cast<Sizing>(0xFF);  // until the pass has run
+        int written = -1;
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console()); });
+        ASSERT_EQ(sized, Sizing::kOk);
         ChangingIo io(c.change);
 #ifndef _WIN32
         alarm(20);  // a FIFO opened again by its name would block for ever
 #endif
-        d.run([&] { written = construct_ay_file(*d.model, d.held, d.ay_path, io); });
+        d.run([&] { written = construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io); });
 #ifndef _WIN32
         alarm(0);
 #endif
-        EXPECT_EQ(d.printed.out, c.out);
+        EXPECT_EQ(d.printed.out, "");
+        EXPECT_EQ(d.printed.err, "");
         for (const std::string& name : d.dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
-        if (c.out.empty()) {
-            EXPECT_EQ(written, 0);
-            EXPECT_EQ(support::read_file(d.dir / "GAME1.ay").substr(66), kPlayer);
-        } else {
-            EXPECT_EQ(written, 1);
-            EXPECT_EQ(support::read_file(d.dir / "GAME1.ay"), kOld);
-        }
+        EXPECT_EQ(written, 0);
+        const std::string ay = support::read_file(d.dir / "GAME1.ay");
+        EXPECT_EQ(ay.size(), 666u);
+        EXPECT_EQ(ay.substr(66), kPlayer);
     }
+}
+
+// ---- failures -------------------------------------------------------------
+
+// Leaves an earlier AY file, then checks after a failed write that it is
+// untouched and that no temporary is left.
+void expect_nothing_lost(const Built& b, const std::vector<std::string>& inputs) {
+    EXPECT_EQ(b.written, 1);
+    EXPECT_EQ(support::read_file(b.dir / "GAME1.ay"), kOld);
+    std::vector<std::string> expected = inputs;
+    expected.push_back("GAME1.ay");
+    expected.push_back("GAME1.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(b.dir.entries(), expected);
 }
 
 TEST(AyWriterFailures, OutputThatCannotBeMade) {
@@ -668,8 +380,8 @@ TEST(AyWriterFailures, OutputThatCannotBeMade) {
         d.ay_path = c.ay_path;
         int written = -1;
         d.run([&] {
-            find_all_lengths(*d.model, d.held);
-            written = construct_ay_file(*d.model, d.held, d.ay_path);
+            find_all_lengths(*d.model, d.held, support::console());
+            written = construct_ay_file(*d.model, d.held, d.ay_path, support::console());
         });
         EXPECT_EQ(written, 1);
         EXPECT_EQ(d.printed.out, c.out);
@@ -687,8 +399,8 @@ TEST(AyWriterFailures, ReadOnlyDirectory) {
     int written = -1;
     d.run([&] {
         written = support::as_unprivileged([&] {
-            find_all_lengths(*d.model, d.held);
-            return construct_ay_file(*d.model, d.held, d.ay_path);
+            find_all_lengths(*d.model, d.held, support::console());
+            return construct_ay_file(*d.model, d.held, d.ay_path, support::console());
         });
     });
     chmod(d.dir.path().c_str(), 0755);
@@ -707,8 +419,8 @@ TEST(AyWriterFailures, OverstretchedPointerWritesNothing) {
                 {{"A", std::string(40000, 'a')}, {"B", std::string(100, 'b')}, {"GAME1.ay", kOld}});
     int written = -1;
     d.run([&] {
-        find_all_lengths(*d.model, d.held);
-        written = construct_ay_file(*d.model, d.held, d.ay_path);
+        find_all_lengths(*d.model, d.held, support::console());
+        written = construct_ay_file(*d.model, d.held, d.ay_path, support::console());
     });
     EXPECT_EQ(written, 1);
     const std::string warning = "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n";
@@ -735,12 +447,13 @@ TEST(AyWriterFailures, OverstretchedPlanCreatesNoFile) {
     Described d(text);
     ASSERT_EQ(d.result, 0);
     CreateCountingIo io;
-    int sized = -1, written = -1;
+    Sizing sized = static_cast<Sizing>(0xFF);  // until the pass has run
+    int written = -1;
     d.run([&] {
-        sized = find_all_lengths(*d.model, d.held, io);
-        written = construct_ay_file(*d.model, d.held, d.ay_path, io);
+        sized = find_all_lengths(*d.model, d.held, support::console(), io);
+        written = construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io);
     });
-    EXPECT_EQ(sized, kSizingOk);
+    EXPECT_EQ(sized, Sizing::kOk);
     EXPECT_EQ(written, 1);
     EXPECT_EQ(io.creates, 0);
     EXPECT_EQ(d.printed.out.substr(0, 53), "VERY SERIOUS WARNING.\nRelative Pointer Overstretched\n");
@@ -771,8 +484,9 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
             continue;
         }
         const std::string& out = b.printed.out;
-        if (io.failed_op == "code open" || io.failed_op == "code size") {  // the sizing pass stops
-            EXPECT_EQ(b.sized, kSizingMissing);
+        // The sizing pass stops: the files are read there, whole.
+        if (io.failed_op == "code open" || io.failed_op == "code size" || io.failed_op == "code read") {
+            EXPECT_EQ(b.sized, Sizing::kMissing);
             EXPECT_EQ(b.written, -1);
             EXPECT_EQ(support::read_file(b.dir / "GAME1.ay"), kOld);
             EXPECT_TRUE(out == "File P not present\n" || out == "File T not present\n") << out;
@@ -782,8 +496,6 @@ TEST(AyWriterFailures, EveryFileOperationFailingInTurn) {
         expect_nothing_lost(b, {"P", "T"});
         if (io.failed_op == "create" || io.failed_op == "mode" || io.failed_op == "rename")
             EXPECT_EQ(out, "Can't create file GAME1.ay\n");
-        else if (io.failed_op == "code read")
-            EXPECT_TRUE(out == "File P changed while it was read\n" || out == "File T changed while it was read\n") << out;
         else
             EXPECT_EQ(out, "Can't write file GAME1.ay\n");
         EXPECT_NE(b.printed.err, "");
@@ -820,9 +532,9 @@ int run_in_child(const Described& d, FileIo& io, int sig) {
         setrlimit(RLIMIT_CORE, &no_core);
         signal(sig, SIG_DFL);  // the sanitizers catch some of them
         support::InDir in(d.dir.path());
-        HeldFiles held;
-        find_all_lengths(*d.model, held);
-        _exit(construct_ay_file(*d.model, held, d.ay_path, io));
+        CodeFiles held;
+        find_all_lengths(*d.model, held, support::console());
+        _exit(construct_ay_file(*d.model, held, d.ay_path, support::console(), io));
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -884,13 +596,13 @@ TEST(AyWriterFailures, SignalActionsAndMaskRestoredAfterTheRun) {
     Built ok(kFirstExample, {{"PLAYER.BIN", kPlayer}});
     EXPECT_EQ(ok.written, 0);
     EXPECT_EQ(snapshot(), before);
-    FailingIo failing(5);  // open, size, create, mode, then the first read of the copy
+    FailingIo failing(8);  // open, size, two reads, close, create, mode, then the first write
     Built failed(kFirstExample, {{"PLAYER.BIN", kPlayer}}, failing);
-    EXPECT_EQ(failing.failed_op, "code read");
+    EXPECT_EQ(failing.failed_op, "write");
     EXPECT_EQ(failed.written, 1);
     EXPECT_EQ(snapshot(), before);
     Built none(kFirstExample, {});
-    EXPECT_EQ(none.sized, kSizingMissing);
+    EXPECT_EQ(none.sized, Sizing::kMissing);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -901,9 +613,9 @@ TEST(AyWriterFailures, IgnoredSignalsStayIgnored) {
     if (pid == 0) {
         signal(SIGHUP, SIG_IGN);  // as under nohup
         support::InDir in(d.dir.path());
-        find_all_lengths(*d.model, d.held);
+        find_all_lengths(*d.model, d.held, support::console());
         InterruptingIo io(SIGHUP);  // raises SIGHUP in the middle of the run
-        _exit(construct_ay_file(*d.model, d.held, d.ay_path, io) == 1 ? 0 : 3);
+        _exit(construct_ay_file(*d.model, d.held, d.ay_path, support::console(), io) == 1 ? 0 : 3);
     }
     int status = 0;
     waitpid(pid, &status, 0);

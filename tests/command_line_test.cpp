@@ -118,6 +118,43 @@ TEST(CommandLine, UsageTextByteForByte) {
               "/debug - Debug Output to stdout.\n");
 }
 
+// A typo of a mode option would run another mode than the one meant (a
+// build that replaces the AY file an unpack came from): it stops the run,
+// and so does a number option out of its range. Nothing after it is read.
+TEST(CommandLine, MistypedModesAndBadNumbersRefuse) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"/unpak", "GAME1"}, "vortil: unknown option /unpak; did you mean /unpack? Nothing was done\n"},
+        {{"GAME1", "-MESURE"}, "vortil: unknown option -MESURE; did you mean -measure? Nothing was done\n"},
+        {{"/mesure", "1999.ay", "/zzz"}, "vortil: unknown option /mesure; did you mean /measure? Nothing was done\n"},
+        {{"GAME1", "/chek"}, "vortil: unknown option /chek; did you mean /check? Nothing was done\n"},
+        {{"GAME1", "/jsn"}, "vortil: unknown option /jsn; did you mean /json? Nothing was done\n"},
+        {{"GAME1", "-infp"}, "vortil: unknown option -infp; did you mean -info? Nothing was done\n"},
+        {{"GAME1", "/jobs=0"}, "vortil: /jobs=0: the value must be a whole number from 1 to 256; nothing was done\n"},
+        {{"GAME1", "/budget=x"}, "vortil: /budget=x: the value must be a whole number from 1 to 86400; nothing was done\n"},
+        {{"GAME1", "/jobs="}, "vortil: /jobs=: the value must be a whole number from 1 to 256; nothing was done\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Parsed p;
+        support::Printed printed = support::printed_by([&] { p = parse(c.args); });
+        EXPECT_EQ(p.result, ParseResult::kRefused);
+        EXPECT_EQ(printed.err, c.err);
+        EXPECT_EQ(printed.out, "");
+    }
+    // Numbers in range are taken; a typo of a number option only warns.
+    std::vector<const char*> argv{"vortil", "/measure", "-JOBS=3", "/budget=20", "/jbos=2", "x.ay"};
+    RunSettings settings;
+    support::Printed printed = support::printed_by([&] {
+        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+    });
+    EXPECT_EQ(settings.jobs, 3u);
+    EXPECT_EQ(settings.budget_seconds, 20u);
+    EXPECT_EQ(printed.err, "vortil: warning: unknown option /jbos=2; did you mean /jobs=N?\n");
+}
+
 // Unknown options are still ignored, each with a warning on standard
 // error; the option it is near, with the argument's own first character.
 TEST(CommandLine, UnknownOptionsWarn) {
@@ -125,10 +162,8 @@ TEST(CommandLine, UnknownOptionsWarn) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"/unpak", "GAME1"}, "vortil: warning: unknown option /unpak; did you mean /unpack?\n"},
         {{"GAME1", "--debug"}, "vortil: warning: unknown option --debug; did you mean -debug?\n"},
         {{"GAME1", "--hlep"}, "vortil: warning: unknown option --hlep; did you mean --help?\n"},
-        {{"GAME1", "-MESURE"}, "vortil: warning: unknown option -MESURE; did you mean -measure?\n"},
         {{"GAME1", "/x", "-", "/"},
          "vortil: warning: unknown option /x; it is ignored\n"
          "vortil: warning: unknown option -; it is ignored\n"

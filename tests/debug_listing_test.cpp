@@ -22,7 +22,7 @@ TEST(DebugListing, ExampleListing) {
         "codename1=PLAYER.BIN\ncodestartaddr1=32768\ncodename2=TUNE1.BIN\ncodestartaddr2=49152\n",
         {{"PLAYER.BIN", std::string(512, 'p')}, {"TUNE1.BIN", std::string(4095, 't')}});
     ASSERT_EQ(d.result, 0);
-    d.run([&] { find_all_lengths(*d.model, d.held); });
+    d.run([&] { find_all_lengths(*d.model, d.held, support::console()); });
     EXPECT_EQ(listing(*d.model),
               "Song 000:32768,00512 : 49152,04095 : 00000,00000 : 00000,00000\n"
               "Name    :Main tune (STARTSONG)\n"
@@ -40,7 +40,7 @@ TEST(DebugListing, KeptFilesGetALineOfTheirOwn) {
     Described d("keepfile=CREDITS.TXT\nnewsong=1\ncodename1=PLAYER.BIN\ncodestartaddr1=32768\n",
                 {{"PLAYER.BIN", std::string(512, 'p')}, {"CREDITS.TXT", "Ripped"}});
     ASSERT_EQ(d.result, 0);
-    d.run([&] { find_all_lengths(*d.model, d.held); });
+    d.run([&] { find_all_lengths(*d.model, d.held, support::console()); });
     EXPECT_EQ(listing(*d.model),
               "Song 000:32768,00512 : 00000,00000 : 00000,00000 : 00000,00000\n"
               "Name    : (STARTSONG)\n"

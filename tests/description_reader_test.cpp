@@ -515,7 +515,7 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
     // Songs 3 and 5 load up to 0xFFFF, which the stack's first push (from 0) writes.
     ASSERT_EQ(d.result, 0);
     d.run([&] {
-        ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
+        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
         warn_about_songs(*d.model, d.warnings);
     });
     EXPECT_EQ(d.printed.err,
@@ -537,7 +537,7 @@ TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     std::string ini_path = dir / "nosuch.ini";
     model->SONG[0].C0 = 77;
     int result = -1;
-    Warnings warnings(ini_path);
+    Warnings warnings(ini_path, support::console());
     support::Printed p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: No such file or directory\n");
@@ -563,7 +563,7 @@ TEST(DescriptionReader, BackslashPathsOpen) {
     support::write_file(dir / "sub/GAME1.ini", "newsong=1\n");
     auto model = std::make_unique<Model>();
     support::InDir in(dir.path());
-    Warnings warnings("sub\\GAME1.ini");
+    Warnings warnings("sub\\GAME1.ini", support::console());
     EXPECT_EQ(read_ini_file(*model, "sub\\GAME1.ini", warnings), 0);
 }
 
@@ -606,7 +606,7 @@ TEST(DescriptionReader, TenMegabytesReadQuickly) {
     support::write_file(dir / "big.ini", text);
     auto model = std::make_unique<Model>();
     auto start = std::chrono::steady_clock::now();
-    Warnings warnings(dir / "big.ini");
+    Warnings warnings(dir / "big.ini", support::console());
     ASSERT_EQ(read_ini_file(*model, dir / "big.ini", warnings), 0);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(model->AYhead.no_of_songs, 255);
@@ -880,10 +880,9 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
                     {{"P.BIN", player}});
         ASSERT_EQ(d.result, 0) << d.printed.err;
         d.run([&] {
-            ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
+            ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
             warn_about_songs(*d.model, d.warnings);
         });
-        close_code_files(d.held);
         EXPECT_EQ(d.printed.err, c.err);
     }
     // A default address written as 0 is said at the default's line, for
@@ -891,10 +890,9 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
     Described d("allcodestartaddr1=0\nnewsong=1\nnewsong=1\ncodestartaddr1=0x8000\ncodename1=P.BIN\n",
                 {{"P.BIN", player}});
     d.run([&] {
-        ASSERT_EQ(find_all_lengths(*d.model, d.held), kSizingOk);
+        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
         warn_about_songs(*d.model, d.warnings);
     });
-    close_code_files(d.held);
     EXPECT_EQ(d.printed.err,
               "GAME1.ini:2: warning: song 0 loads no block: block 1 has no load address\n"
               "GAME1.ini:1: warning: block 1 of song 0 has address 0, written here, and address 0 means \"not "

@@ -17,9 +17,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "built_fixture.h"
 #include "file_io.h"
 #include "test_support.h"
 
@@ -334,6 +338,123 @@ TEST(FileReplace, DirectoryTargetIsRefusedBeforeAnythingIsMade) {
     EXPECT_FALSE(temp.create(dir / "OUT.ay", Commit::kReplace));
     EXPECT_EQ(errno, EISDIR);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
+}
+
+// ---- the AY file replaced --------------------------------------------------
+
+using support::kFirstExample;
+const std::string& kPlayer = support::first_player();
+const std::string& kOld = support::earlier_ay();
+
+std::vector<std::string> temporaries_in(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : support::TempDir::entries_of(dir))
+        if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    return found;
+}
+
+#ifndef _WIN32
+// POSIX only: permission bits, symbolic links and an unprivileged user.
+
+std::string link_target(const std::string& path) {
+    char text[4096];
+    ssize_t n = readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? "(no link)" : std::string(text, static_cast<size_t>(n));
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0u;
+}
+
+TEST(AyWriterReplacing, ProtectionAndLinksKept) {
+    auto old_file = [&](const std::string& path, unsigned mode) {
+        support::write_file(path, kOld);
+        chmod(path.c_str(), mode);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> prepare;  // in the run's directory
+        std::string written;            // where the new file must be
+        unsigned mode;
+        std::vector<std::pair<std::string, std::string>> links;  // still there: link, target
+    } cases[] = {
+        {"no file yet", [] {}, "GAME1.ay", 0644, {}},
+        {"private", [&] { old_file("GAME1.ay", 0600); }, "GAME1.ay", 0600, {}},
+        {"read-only", [&] { old_file("GAME1.ay", 0444); }, "GAME1.ay", 0444, {}},
+        {"open to all", [&] { old_file("GAME1.ay", 0666); }, "GAME1.ay", 0666, {}},  // wider than the umask
+        {"symbolic link", [&] { mkdir("sub", 0755), old_file("sub/real.ay", 0640), symlink("sub/real.ay", "GAME1.ay"); },
+         "sub/real.ay", 0640, {{"GAME1.ay", "sub/real.ay"}}},
+        {"chain of links, relative to each link",
+         [&] { mkdir("sub", 0755), old_file("sub/real.ay", 0604), symlink("real.ay", "sub/hop"),
+               symlink("sub/hop", "GAME1.ay"); },
+         "sub/real.ay", 0604, {{"GAME1.ay", "sub/hop"}, {"sub/hop", "real.ay"}}},
+        {"link to a file not made yet", [&] { symlink("made.ay", "GAME1.ay"); }, "made.ay", 0644,
+         {{"GAME1.ay", "made.ay"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+        int written = -1;
+        d.run([&] {
+            c.prepare();
+            chmod(".", 0755);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+                support::give_to_unprivileged(entry.path());
+            support::give_to_unprivileged(".");
+            written = support::as_unprivileged([&] {
+                umask(022);
+                find_all_lengths(*d.model, d.held, support::console());
+                return construct_ay_file(*d.model, d.held, d.ay_path, support::console());
+            });
+        });
+        ASSERT_EQ(written, 0) << d.printed.out << d.printed.err;
+        EXPECT_EQ(support::read_file(d.dir / c.written).size(), 666u);
+        EXPECT_EQ(mode_of(d.dir / c.written), c.mode) << std::oct << mode_of(d.dir / c.written);
+        for (const auto& [link, target] : c.links) EXPECT_EQ(link_target(d.dir / link), target) << link;
+        EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
+        if (support::exists(d.dir / "sub")) {
+            EXPECT_EQ(temporaries_in(d.dir / "sub"), std::vector<std::string>{});
+        }
+    }
+}
+
+#endif
+
+TEST(AyWriterReplacing, HardLinksAreSplit) {
+    Built b(kFirstExample, {{"PLAYER.BIN", kPlayer}, {"OTHER.ay", kOld}}, system_io(), [](const std::string& dir) {
+        std::filesystem::create_hard_link(dir + "/OTHER.ay", dir + "/GAME1.ay");
+    });
+    ASSERT_EQ(b.written, 0);
+    EXPECT_EQ(b.ay.size(), 666u);
+    EXPECT_EQ(support::read_file(b.dir / "OTHER.ay"), kOld);  // the other name keeps the old file
+}
+
+TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
+    const struct {
+        size_t name_length;  // NAME without ".ay"
+        int written;
+    } cases[] = {{240, 0}, {243, 0}, {250, 0}, {252, 0}, {253, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name_length);
+        Described d(kFirstExample, {{"PLAYER.BIN", kPlayer}});
+        const std::string ay = std::string(c.name_length, 'n') + ".ay";
+        d.ay_path = ay;
+        if (c.written == 0) support::write_file(d.dir / ay, kOld);  // replaced, too
+        int written = -1;
+        d.run([&] {
+            find_all_lengths(*d.model, d.held, support::console());
+            written = construct_ay_file(*d.model, d.held, d.ay_path, support::console());
+        });
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(temporaries_in(d.dir.path()), std::vector<std::string>{});
+        if (c.written == 0) {
+            EXPECT_EQ(support::read_file(d.dir / ay).size(), 666u);
+        } else {
+            EXPECT_EQ(d.printed.out, "Can't create file " + ay + "\n");
+            EXPECT_EQ(d.printed.err, "vortil: " + ay + ": " + std::strerror(ENAMETOOLONG) + "\n");
+        }
+    }
 }
 
 }  // namespace

@@ -19,13 +19,9 @@ using support::kSecondExample;
 using unpacking::example;
 using unpacking::made_by_vortil;
 
-std::string demo() {
-    return made_by_vortil(example("demo.ini"), {{"player.bin", example("player.bin")}, {"tunes.bin", example("tunes.bin")}});
-}
-std::string first_example() { return made_by_vortil(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}}); }
-std::string second_example() {
-    return made_by_vortil(kSecondExample, {{"PLAYER.BIN", support::pattern(600, 1)}, {"TUNE2.BIN", support::pattern(1000, 2)}});
-}
+std::string demo() { return unpacking::demo_ay(); }
+std::string first_example() { return unpacking::first_example_ay(); }
+std::string second_example() { return unpacking::second_example_ay(); }
 
 std::string damaged(std::string bytes, const std::function<void(Handmade&)>& damage) {
     Handmade h(0);
@@ -226,42 +222,6 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2);  // one document a file, on one line
     EXPECT_EQ(support::run_vortil(dir.path(), {"/info"}).err,
               "vortil: /info needs the name of an AY file: vortil /info FILE.ay...\n");
-}
-
-TEST(UnpackProgram, SeveralFilesInOneRun) {
-    support::TempDir dir;
-    const std::string credits = demo() + "Ripped & Converted by Nobody" + '\0';
-    const std::string second = second_example();
-    support::write_file(dir / "credits.ay", credits);
-    support::write_file(dir / "bad.ay", "ZXAYEMUL");
-    support::write_file(dir / "TWO.ay", second);
-    support::write_file(dir / "taken.ay", second);
-    support::write_file(dir / "taken.ini", "mine");
-    const support::Run run = support::run_vortil(dir.path(), {"/unpack", "credits.ay", "bad.ay", "TWO", "taken"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "vortil: bad.ay: not an AY file: shorter than the 20-byte header\n"
-              "vortil: taken.ini: exists already: nothing was unpacked\n"
-              "4 files: 2 unpacked, 2 failed\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"TWO-1.bin", "TWO-2.bin", "TWO.ay", "TWO.ini",
-                                                       "bad.ay", "credits-1.bin", "credits-2.bin", "credits-3.bin",
-                                                       "credits.ay", "credits.ini", "taken.ay", "taken.ini"}));
-    EXPECT_NE(support::read_file(dir / "credits.ini")
-                  .find("; 29 bytes at byte 358 of the AY file that no song loads, kept as they are: the text "
-                        "\"Ripped & Converted by Nobody\"\nkeepfile=credits-3.bin\n"),
-              std::string::npos);
-
-    // Built again, each is what it was, and nothing warns.
-    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"credits", credits}, {"TWO", second}}) {
-        SCOPED_TRACE(name);
-        std::filesystem::remove(dir / (name + ".ay"));
-        const support::Run built = support::run_vortil(dir.path(), {name});
-        EXPECT_EQ(built.status, 0);
-        EXPECT_EQ(built.out, "");
-        EXPECT_EQ(built.err, "");
-        EXPECT_EQ(support::read_file(dir / (name + ".ay")), bytes);
-    }
 }
 
 }  // namespace

@@ -7,11 +7,20 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "test_support.h"
 
 namespace {
 
-constexpr const char* kTunes[] = {"loop", "ending", "beeper", "far_call", "halt_di", "stack_in_code", "dummy_init", "late"};
+constexpr const char* kTunes[] = {"loop",          "ending",     "beeper", "far_call", "halt_di",
+                                  "stack_in_code", "dummy_init", "late",   "endless"};
 
 // One song: code file TUNE.bin at 0x8000, init 0x8000 (or init), the
 // interrupt routine at 0x8003.
@@ -140,8 +149,51 @@ TEST(MeasureProgram, ProgressOnATerminal) {
     const std::string command = support::vortil_binary() + " /measure loop ending >/dev/null";
     support::Run run = support::run_program(t.dir.path(), {"/usr/bin/script", "-qec", command, "/dev/null"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("\rvortil: running songs: 2 of 2"), std::string::npos) << run.out;
+    // From the first moment, before any song has ended, to the last.
+    EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 2, 0 songs done"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\rvortil: running songs: file 2 of 2, 2 songs done"), std::string::npos) << run.out;
 }
+
+#ifndef _WIN32
+// Results come file by file as they are done, and a Ctrl-C on the terminal
+// keeps what was printed: the run ends with the signal, the first file's
+// line already shown while the tunes after it still run.
+TEST(MeasureProgram, CtrlCKeepsWhatWasPrinted) {
+    Tunes t;
+    const std::string vortil = support::vortil_binary();
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(t.dir.path().c_str()) != 0) _exit(127);
+        execl(vortil.c_str(), "vortil", "/measure", "/jobs=1", "loop", "endless", "endless", "endless", "endless",
+              "endless", "endless", "endless", "endless", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto read_some = [&](int wait_ms) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<size_t>(n));
+        return true;
+    };
+    const std::string first = "loop.ini: song 0 \"loop\": loops from frame 21";
+    for (int i = 0; i < 600 && seen.find("songlen=") == std::string::npos; ++i) read_some(100);
+    ASSERT_NE(seen.find(first), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("endless.ini: song 0"), std::string::npos) << "the endless tunes took no time";
+    ASSERT_EQ(write(master, "\x03", 1), 1);  // Ctrl-C, as the terminal sends it
+    while (read_some(5000)) {
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_NE(seen.find(first), std::string::npos);
+}
+#endif
 
 TEST(MeasureProgram, FilesItCannotReadAndNoName) {
     Tunes t;
@@ -272,9 +324,10 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
 
 namespace {
 
-// Unpack remarks what running a song without a length found; a song with
-// a length gets no remark, and the description builds the same bytes.
-TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
+// Asked to (/unpack /measure), unpack remarks what running a song without
+// a length found; a song with a length gets no remark, and the description
+// builds the same bytes. A plain unpack runs no song.
+TEST(UnpackMeasure, RemarksTheMeasuredLengthOfSongsWithout) {
     Tunes t;
     support::write_file(t.dir / "pair.ini",
                         "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
@@ -283,8 +336,11 @@ TEST(UnpackProgram, RemarksTheMeasuredLengthOfSongsWithout) {
                         "newsong=2\nsongname=Timed\nsonglen=100\n");
     ASSERT_EQ(t.run({"pair"}).status, 0);
     const std::string bytes = support::read_file(t.dir / "pair.ay");
+    support::write_file(t.dir / "plain.ay", bytes);
+    ASSERT_EQ(t.run({"/unpack", "plain"}).status, 0);
+    EXPECT_EQ(support::read_file(t.dir / "plain.ini").find("Measured"), std::string::npos);
     support::write_file(t.dir / "out.ay", bytes);
-    support::Run run = t.run({"/unpack", "out"});
+    support::Run run = t.run({"/unpack", "/measure", "out"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = support::read_file(t.dir / "out.ini");
     EXPECT_NE(text.find("newsong=0\nsongname=Open\nareg=0\n; Measured by running it: loops from frame 21 (0:00.42) "

@@ -19,8 +19,8 @@ struct Described {
     std::unique_ptr<vortil::Model> model = std::make_unique<vortil::Model>();
     std::string ini_path = "GAME1.ini";
     std::string ay_path = "GAME1.ay";
-    vortil::Warnings warnings{ini_path};  // the run's sink, for every stage that warns
-    vortil::HeldFiles held;  // the code files the sizing pass holds for the writer
+    vortil::Warnings warnings{ini_path, support::console()};  // the run's sink, for every stage that warns
+    vortil::CodeFiles held;  // the code files' bytes, as the sizing pass read them for the writer
     int result = -1;
     support::Printed printed;
 

@@ -29,15 +29,9 @@ struct Example {
 
 std::vector<Example> examples() {
     return {
-        {"the demo",
-         made_by_vortil(example("demo.ini"), {{"player.bin", example("player.bin")}, {"tunes.bin", example("tunes.bin")}}),
-         2},
-        {"the first worked example", made_by_vortil(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}}),
-         1},
-        {"the second worked example",
-         made_by_vortil(kSecondExample,
-                        {{"PLAYER.BIN", support::pattern(600, 1)}, {"TUNE2.BIN", support::pattern(1000, 2)}}),
-         2},
+        {"the demo", unpacking::demo_ay(), 2},
+        {"the first worked example", unpacking::first_example_ay(), 1},
+        {"the second worked example", unpacking::second_example_ay(), 2},
     };
 }
 
@@ -244,5 +238,63 @@ TEST(UnpackProgram, TheRemarkedCommandBuildsItAgain) {
     }
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// After an unpack, a mistyped mode on the same name must not build from the
+// description and replace the original AY file.
+TEST(UnpackProgram, MistypedModeAfterAnUnpackLeavesTheOriginal) {
+    support::TempDir dir;
+    const std::string original = examples()[0].ay;
+    support::write_file(dir / "1999.ay", original);
+    ASSERT_EQ(support::run_vortil(dir.path(), {"/unpack", "1999.ay"}).status, 0);
+    // An edited description: a build from it would give other bytes.
+    support::write_file(dir / "1999.ini", support::read_file(dir / "1999.ini") + "misc=Edited\n");
+    for (const char* typo : {"/mesure", "/chek", "-UNPAK", "/infoo"}) {
+        const support::Run run = support::run_vortil(dir.path(), {typo, "1999.ay"});
+        EXPECT_EQ(run.status, 2) << typo;
+        EXPECT_EQ(run.out, "") << typo;
+        EXPECT_NE(run.err.find("did you mean"), std::string::npos) << run.err;
+        EXPECT_EQ(support::read_file(dir / "1999.ay"), original) << typo;
+    }
+}
+
+TEST(UnpackProgram, SeveralFilesInOneRun) {
+    support::TempDir dir;
+    const std::string credits = unpacking::demo_ay() + "Ripped & Converted by Nobody" + '\0';
+    const std::string second = unpacking::second_example_ay();
+    support::write_file(dir / "credits.ay", credits);
+    support::write_file(dir / "bad.ay", "ZXAYEMUL");
+    support::write_file(dir / "TWO.ay", second);
+    support::write_file(dir / "taken.ay", second);
+    support::write_file(dir / "taken.ini", "mine");
+    const support::Run run = support::run_vortil(dir.path(), {"/unpack", "credits.ay", "bad.ay", "TWO", "taken"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "vortil: bad.ay: not an AY file: shorter than the 20-byte header\n"
+              "vortil: taken.ini: exists already: nothing was unpacked\n"
+              "4 files: 2 unpacked, 2 failed\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"TWO-1.bin", "TWO-2.bin", "TWO.ay", "TWO.ini",
+                                                       "bad.ay", "credits-1.bin", "credits-2.bin", "credits-3.bin",
+                                                       "credits.ay", "credits.ini", "taken.ay", "taken.ini"}));
+    EXPECT_NE(support::read_file(dir / "credits.ini")
+                  .find("; 29 bytes at byte 358 of the AY file that no song loads, kept as they are: the text "
+                        "\"Ripped & Converted by Nobody\"\nkeepfile=credits-3.bin\n"),
+              std::string::npos);
+
+    // Built again, each is what it was, and nothing warns.
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"credits", credits}, {"TWO", second}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir / (name + ".ay"));
+        const support::Run built = support::run_vortil(dir.path(), {name});
+        EXPECT_EQ(built.status, 0);
+        EXPECT_EQ(built.out, "");
+        EXPECT_EQ(built.err, "");
+        EXPECT_EQ(support::read_file(dir / (name + ".ay")), bytes);
+    }
+}
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "build.h"
 #include "model.h"
 #include "test_support.h"
-#include "unpack.h"
+#include "unpack_bytes.h"
 
 namespace unpacking {
 
@@ -92,6 +92,18 @@ inline std::string example(const std::string& name) {
 // Unpacks GAME1.ay in dir by running vortil with args, then builds GAME1
 // there again (the unpacked AY file set aside as original.ay) and returns
 // the new bytes; "" when the unpack failed.
+// The AY files vortil makes of the demo and of the two worked examples.
+inline std::string demo_ay() {
+    return made_by_vortil(example("demo.ini"), {{"player.bin", example("player.bin")}, {"tunes.bin", example("tunes.bin")}});
+}
+inline std::string first_example_ay() {
+    return made_by_vortil(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}});
+}
+inline std::string second_example_ay() {
+    return made_by_vortil(support::kSecondExample,
+                          {{"PLAYER.BIN", support::pattern(600, 1)}, {"TUNE2.BIN", support::pattern(1000, 2)}});
+}
+
 inline std::string unpack_and_build(const support::TempDir& dir, const std::vector<std::string>& args,
                                     support::Run* unpacked = nullptr) {
     support::Run run = support::run_vortil(dir.path(), args);

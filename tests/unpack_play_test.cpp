@@ -30,7 +30,7 @@ std::string assemble(const std::string& source) {
     return support::read_file(dir / "out.ay");
 }
 
-TEST(UnpackProgram, FilesLaidOutByHandPlayTheSame) {
+TEST(UnpackPlay, FilesLaidOutByHandPlayTheSame) {
     const struct {
         const char* source;
         int tracks;
@@ -92,7 +92,7 @@ TEST(UnpackProgram, FilesLaidOutByHandPlayTheSame) {
 // block loads, whole and cut short: unpacked and built again, every song
 // kept plays as the song it was, the bytes no song loads are kept, and the
 // rebuilt file warns about nothing.
-TEST(UnpackProgram, SalvagedFilesPlayTheSameForEveryKeptSong) {
+TEST(UnpackPlay, SalvagedFilesPlayTheSameForEveryKeptSong) {
     const std::string whole = assemble("salvage.asm");
     ASSERT_EQ(whole.size(), 429u);  // the tunes at 321 and, song 3's own, at 375
     const std::string dropped2 =

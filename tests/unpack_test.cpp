@@ -3,6 +3,7 @@
 // the description reads as a person would write it, and what it cannot
 // carry is changed with one warning each.
 #include "unpack.h"
+#include "unpack_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -54,7 +54,7 @@ TEST(WarningsSink, OneCountForLinesAndWholeFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Warnings warnings("D.ini");
+        Warnings warnings("D.ini", support::console());
         const support::Printed p = support::printed_by([&] {
             for (int i = 1; i <= c.at_lines; ++i) warnings.at(static_cast<unsigned long>(i), "w");
             for (int i = 0; i < c.about_file; ++i) warnings.about("w");
@@ -71,7 +71,7 @@ TEST(WarningsSink, OneCountForLinesAndWholeFiles) {
 }
 
 TEST(WarningsSink, NamesAndTextsShowNoControlBytes) {
-    Warnings warnings("a\x1B]0;title\x07.ini");
+    Warnings warnings("a\x1B]0;title\x07.ini", support::console());
     const support::Printed p = support::printed_by([&] {
         warnings.at(3, "song \x1B[31m");
         warnings.about("\xC2\x9B");

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ay_layout.h"
 
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,15 +12,17 @@ bool gap_zero_word(const SONG_struct& song) {
     return gap_word_after_list(loaded_blocks(song), song.addr[kGapWordSlot] != 0);
 }
 
-uint16_t calc_pointer(int32_t big_offset, int32_t little_offset, bool& overstretched) {
+uint16_t calc_pointer(int32_t big_offset, int32_t little_offset, int& overstretched) {
     bool beyond_reach = false;
     const uint16_t word = pointer_word(big_offset, little_offset, beyond_reach);
-    if (beyond_reach) {
-        std::printf("%s", msg::kOverstretched1);
-        std::printf("%s", msg::kOverstretched2);
-        overstretched = true;
-    }
+    if (beyond_reach) ++overstretched;
     return word;
+}
+
+std::string overstretch_warnings(const AyPlan& plan) {
+    std::string lines;
+    for (int i = 0; i < plan.overstretched; ++i) lines += std::string(msg::kOverstretched1) + msg::kOverstretched2;
+    return lines;
 }
 
 void ByteImage::put(const void* data, size_t size) {
@@ -56,7 +57,7 @@ namespace {
 void put_text(ByteImage& out, const char* text) { out.put(text, std::strlen(text) + 1); }
 
 // Fills in the pointer field at `field` to point at `target`.
-void point(ByteImage& out, int32_t field, int32_t target, bool& overstretched) {
+void point(ByteImage& out, int32_t field, int32_t target, int& overstretched) {
     out.put_word_at(field, calc_pointer(target, field, overstretched));
 }
 
@@ -66,7 +67,7 @@ void plan_ay_file(const Model& model, AyPlan& plan) {
     const AY_head& head = model.AYhead;
     const int songs = head.no_of_songs + 1;
     ByteImage& out = plan.head;
-    bool& over = plan.overstretched;
+    int& over = plan.overstretched;
     int32_t data_at[kMaxSongs];
     int32_t data_field_at[kMaxSongs][kSlots];  // each block's pointer to its bytes; -1: none
 

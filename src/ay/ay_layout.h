@@ -8,9 +8,9 @@
 // header, the author and misc texts, the song table, the song names, the
 // data records, the points records and the block lists, and places the copy
 // of each used code file after them (CopySequence). It cannot fail: a
-// relative pointer whose target lies beyond its reach prints the two
-// warning lines (once per pointer) and marks the plan overstretched, and
-// such a plan must not be written. Every offset and size comes from
+// relative pointer whose target lies beyond its reach is counted in the
+// plan (overstretched), whose caller says the two warning lines once per
+// such pointer (overstretch_warnings); such a plan must not be written. Every offset and size comes from
 // ay_format.h, every 16-bit field goes through its put_word. The choices
 // below (the gap word, the copies' places) are stated here once: the
 // planner makes them and unpack recognises them with the same functions.
@@ -87,9 +87,9 @@ void write_word(uint16_t the_word, Out& the_handle) {
 }
 
 // The value of a relative pointer from the field at little_offset to
-// big_offset (pointer_word). A distance beyond the reach prints the two
-// warning lines and sets overstretched.
-uint16_t calc_pointer(int32_t big_offset, int32_t little_offset, bool& overstretched);
+// big_offset (pointer_word). A distance beyond the reach counts one in
+// overstretched.
+uint16_t calc_pointer(int32_t big_offset, int32_t little_offset, int& overstretched);
 
 // Bytes laid out in memory: records appended at the end, their fields
 // filled in at their offsets.
@@ -114,10 +114,14 @@ struct AyPlan {
     ByteImage head;               // the file from its start to the first copy
     int32_t copy_at[kMaxFiles];   // where each used file's copy begins; -1: not copied
     int32_t size = 0;             // of the whole file
-    bool overstretched = false;   // a pointer does not reach: write nothing
+    int overstretched = 0;        // pointers that do not reach: write nothing
 };
 
 void plan_ay_file(const Model& model, AyPlan& plan);
+
+// "VERY SERIOUS WARNING." and "Relative Pointer Overstretched", each line
+// once per pointer of the plan that does not reach; "" when all reach.
+std::string overstretch_warnings(const AyPlan& plan);
 
 }  // namespace vortil
 

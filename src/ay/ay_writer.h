@@ -3,19 +3,20 @@
 // (as the user wrote it).
 //
 // Contract: construct_ay_file reads the model (read and sized without
-// failure; the used code files held open in held by the sizing pass) and plans the
-// file first: an overstretched plan prints its warnings and fails before
-// any file is made. Otherwise it writes a new temporary beside the_ay_path
-// front to back once (the planned bytes from memory, then each used code
-// file copied from the descriptor that was sized), syncs it and puts it in
+// failure) with the code files' bytes that its sizing pass read, and plans
+// the file first: an overstretched plan prints its warnings and fails
+// before any file is made. Otherwise it writes a new temporary beside
+// the_ay_path front to back once (the AY file assembled in memory,
+// ay_image.h: the planned bytes, then each used code file's bytes as they
+// were sized, whatever became of the files since), syncs it and puts it in
 // place (temp_file.h), so an existing AY file is either replaced whole or
-// left exactly as it was. A code file that is shorter or longer than when
-// it was sized fails the run. Every held code file is closed on every path.
-// It returns 0 on success; on failure it prints its message on standard
-// output ("Can't create file", "Can't write file", "File ... changed while
-// it was read", or the overstretch warnings), a reason on standard error,
-// leaves no temporary and returns 1. Every file operation goes through
-// FileIo, so tests can make any one of them fail.
+// left exactly as it was. It opens no code file.
+// It returns 0 on success; on failure it says its message for standard
+// output ("Can't create file", "Can't write file", or the overstretch
+// warnings) and a reason for standard error to console, leaves no
+// temporary and returns 1.
+// Every file operation goes through FileIo, so tests can make any one of
+// them fail.
 #ifndef VORTIL_AY_WRITER_H
 #define VORTIL_AY_WRITER_H
 
@@ -26,6 +27,7 @@
 
 #include "ay_layout.h"
 #include "code_files.h"
+#include "console.h"
 #include "file_io.h"
 #include "model.h"
 
@@ -39,12 +41,6 @@ public:
     AyStream(FileIo& io, int fd) : io_(io), fd_(fd) {}
     void put(const void* data, size_t size);
     void put_byte(uint8_t byte) { put(&byte, 1); }
-
-    enum class Copy : uint8_t { kOk, kChanged, kReadFailed, kWriteFailed };
-    // Appends the whole content of the file open at `from`, which must be
-    // exactly `size` bytes long from its current offset (kChanged when it
-    // is not; kReadFailed with errno set).
-    Copy copy_from(int from, uint32_t size);
 
     bool flush();
     int32_t tell() const { return base_ + static_cast<int32_t>(used_); }
@@ -62,13 +58,13 @@ private:
     int error_ = 0;
 };
 
-uint8_t construct_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path,
-                          FileIo& io = system_io());
+uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
+                          Console& console, FileIo& io = system_io());
 
 // The same with the plan made already (plan_ay_file of this model), for a
 // caller that planned first: nothing is planned or printed twice.
-uint8_t construct_planned_ay_file(const Model& model, HeldFiles& held, const std::string& the_ay_path,
-                                  const AyPlan& plan, FileIo& io = system_io());
+uint8_t construct_planned_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
+                                  const AyPlan& plan, Console& console, FileIo& io = system_io());
 
 }  // namespace vortil
 

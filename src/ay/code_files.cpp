@@ -15,27 +15,29 @@
 #include <string>
 
 #include "ay_format.h"
+#include "format.h"
 #include "messages.h"
 #include "nearest.h"
 #include "warnings.h"
 
 namespace vortil {
 
-void report_missing_code_file(const char* name, int error) {
-    const std::string shown_name = controls_escaped(name);
-    std::fprintf(stderr, msg::kSystemError, shown_name.c_str(), std::strerror(error));
-    std::printf(msg::kFileNotPresent, shown_name.c_str());
-}
-
 namespace {
+
+// Reports a code file that cannot be used: "File %s not present" on
+// standard output, the system's reason (error) on standard error.
+void report_missing_code_file(const char* name, int error, Console& console) {
+    const std::string shown_name = controls_escaped(name);
+    console.err(format(msg::kSystemError, shown_name.c_str(), std::strerror(error)));
+    console.out(format(msg::kFileNotPresent, shown_name.c_str()));
+}
 
 // The notes about a missing file look around it with the C library's
 // calls, which both hosts have (names in UTF-8: on Windows the manifest's
 // code page): they only ever add words to a failure.
 
 std::string lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : text) c = ascii_lower(c);
     return text;
 }
 
@@ -100,12 +102,12 @@ std::string near_file(const std::string& dir, const std::string& name, bool& oth
 // the description (code file names are relative to the working directory,
 // not to it), or one in the folder looked in whose name differs in letter
 // case or by a typo.
-void note_missing_code_file(const Model& model, uint16_t i, const std::string& description, int error) {
+void note_missing_code_file(const Model& model, uint16_t i, const std::string& description, int error,
+                            Console& console) {
     const unsigned long line = model.filename_line[i];
     if (description.empty() || line == 0) return;
     auto note = [&](const std::string& text) {
-        std::fprintf(stderr, msg::kNoteAt, controls_escaped(description).c_str(), line,
-                     controls_escaped(text).c_str());
+        console.err(format(msg::kNoteAt, controls_escaped(description).c_str(), line, controls_escaped(text).c_str()));
     };
     const std::string name = model.filename_list[i];
     const std::string path = native_path(name);
@@ -133,43 +135,59 @@ void note_missing_code_file(const Model& model, uint16_t i, const std::string& d
     note(format(other_case ? msg::kNoteOtherCase : msg::kNoteNearName, meant.c_str()));
 }
 
-// Opens a used code file and holds it in the model; its size, or -1 with
-// errno set when it cannot be used (the file is then closed).
-int64_t hold_code_file(const Model& model, HeldFiles& held, uint16_t i, FileIo& io) {
-    int fd = io.open_read(native_path(model.filename_list[i]).c_str());
-    if (fd < 0) return -1;
-    int64_t size = io.regular_size(fd);
+// Reads a used code file whole into bytes through one descriptor, closed
+// before it returns. Never reads more than one byte past the size the file
+// had when opened: enough to see that it grew.
+Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo& io) {
+    const int fd = io.open_read(native_path(model.filename_list[i]).c_str());
+    if (fd < 0) return Sizing::kMissing;
+    Sizing sizing = Sizing::kOk;
+    const int64_t size = io.regular_size(fd);
     if (size < 0) {
-        int error = errno;
-        io.close(fd);
-        errno = error;
-        return -1;
+        sizing = Sizing::kMissing;
+    } else if (size > ay_block::kMaxLength) {
+        sizing = Sizing::kTooLong;
+    } else {
+        bytes.resize(static_cast<size_t>(size) + 1);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ptrdiff_t n = io.read(fd, &bytes[got], bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                sizing = Sizing::kMissing;
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (sizing == Sizing::kOk && got != static_cast<size_t>(size)) sizing = Sizing::kChanged;
+        bytes.resize(sizing == Sizing::kOk ? got : 0);
     }
-    held.fd[i] = fd;
-    return size;
+    const int error = errno;
+    io.close(fd);  // read-only, and read already: nothing to lose if closing fails
+    errno = error;
+    return sizing;
 }
 
 }  // namespace
 
-Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io, const std::string& description) {
+Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io,
+                        const std::string& description) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
-        int64_t size = hold_code_file(model, held, i, io);
-        if (size < 0) {
+        const Sizing sizing = read_code_file(model, i, code.content[i], io);
+        if (sizing == Sizing::kMissing) {
             const int error = errno;
-            report_missing_code_file(name, error);
-            std::fflush(stdout);  // the notes come after the message they explain
-            note_missing_code_file(model, i, description, error);
-            close_code_files(held, io);
-            return kSizingMissing;
+            report_missing_code_file(name, error, console);
+            note_missing_code_file(model, i, description, error, console);  // after the message they explain
+        } else if (sizing == Sizing::kTooLong) {
+            console.out(format(msg::kFileTooLong, controls_escaped(name).c_str()));
+        } else if (sizing == Sizing::kChanged) {
+            console.out(format(msg::kFileChanged, controls_escaped(name).c_str()));
         }
-        if (size > ay_block::kMaxLength) {
-            std::printf(msg::kFileTooLong, controls_escaped(name).c_str());
-            close_code_files(held, io);
-            return kSizingTooLong;
-        }
-        model.filename_len[i] = static_cast<uint16_t>(size);
+        if (sizing != Sizing::kOk) return sizing;
+        model.filename_len[i] = static_cast<uint16_t>(code.content[i].size());
     }
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         SONG_struct& song = model.SONG[x];
@@ -178,15 +196,7 @@ Sizing find_all_lengths(Model& model, HeldFiles& held, FileIo& io, const std::st
             song.len[y] = file == kNoFile ? 0 : model.filename_len[file];
         }
     }
-    return kSizingOk;
-}
-
-void close_code_files(HeldFiles& held, FileIo& io) {
-    for (int& fd : held.fd) {
-        if (fd < 0) continue;
-        io.close(fd);  // read-only: nothing to lose if closing fails
-        fd = -1;
-    }
+    return Sizing::kOk;
 }
 
 }  // namespace vortil

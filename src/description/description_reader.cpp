@@ -125,7 +125,7 @@ void code_file(Reader& r, const Entry& e, FileNoResult result) {
     if (result == FileNoResult::kTooLong)
         r.fault(e.key_shown() + msg::kWhyTooLong);
     else if (result == FileNoResult::kRegistryFull) {
-        std::printf("%s", msg::kTooManyFiles);  // build scripts match on it
+        r.warnings.console().out(msg::kTooManyFiles);  // build scripts match on it
         r.fault(msg::kWhyTooManyFiles);
     }
 }
@@ -475,14 +475,15 @@ void check_whole(Reader& r) {
 }
 
 // A device could be read for ever (/dev/zero) or be disturbed by the read.
-std::FILE* open_description(const std::string& the_ini_path) {
+std::FILE* open_description(const std::string& the_ini_path, Console& console) {
     std::FILE* handle = open_for_reading(native_path(the_ini_path));
     if (handle != nullptr) return handle;
-    if (errno == ENODEV)
-        std::fputs(msg::kNotAFile, stderr);
+    const int error = errno;
+    if (error == ENODEV)
+        console.err(msg::kNotAFile);
     else
-        std::perror(msg::kOpenErrorPrefix);
-    std::printf(msg::kIniNotPresent, controls_escaped(the_ini_path).c_str());
+        console.err(std::string(msg::kOpenErrorPrefix) + ": " + std::strerror(error) + "\n");  // as perror says it
+    console.out(format(msg::kIniNotPresent, controls_escaped(the_ini_path).c_str()));
     return nullptr;
 }
 
@@ -511,7 +512,7 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
 }
 
 uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings) {
-    std::FILE* handle = open_description(the_ini_path);
+    std::FILE* handle = open_description(the_ini_path, warnings.console());
     if (handle == nullptr) return 1;
 
     reset_model(model);
@@ -539,8 +540,8 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& w
     check_whole(r);
     finish_blocks(model, r.current_song);
     if (r.faulty)
-        std::fprintf(stderr, msg::kFaultAt, warnings.path().c_str(),
-                     r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str());
+        warnings.console().err(
+            format(msg::kFaultAt, warnings.path().c_str(), r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str()));
     return r.faulty;
 }
 

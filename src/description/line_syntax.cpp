@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "line_syntax.h"
 
+#include "escaping.h"
 #include "format.h"
 #include "model.h"
 
@@ -81,7 +82,7 @@ uint8_t get_useful_strings(std::string& dest_str_1, std::string& dest_str_2,
     return 1;
 }
 
-char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+char lower_char(char c) { return ascii_lower(c); }
 
 void lower_it(std::string& stringy) {
     for (char& c : stringy) c = lower_char(c);

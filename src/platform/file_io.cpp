@@ -38,4 +38,28 @@ std::string native_path(const std::string& path) {
     return native;
 }
 
+bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
+    const int fd = io.open_read(path.c_str());
+    if (fd < 0) return false;
+    bool ok = io.regular_size(fd) >= 0;
+    char buffer[1 << 16];
+    while (ok) {
+        const ptrdiff_t n = io.read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            ok = false;
+        }
+    }
+    const int error = errno;
+    io.close(fd);  // read only: nothing to lose
+    errno = error;
+    return ok;
+}
+
 }  // namespace vortil

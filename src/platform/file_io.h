@@ -66,6 +66,11 @@ std::string native_path(const std::string& path);
 // symbolic link, also one that leads nowhere.
 bool name_taken(const std::string& path);
 
+// The whole file at path (a host path) through io, read to its end. False
+// with errno set: EFBIG when it has more than limit bytes, EISDIR for a
+// directory, EINVAL for no regular file.
+bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
+
 // Removes a file that a commit put in place.
 bool remove_file(FileIo& io, const std::string& path);
 

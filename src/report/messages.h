@@ -48,7 +48,7 @@ constexpr const char* kListUsed = "USED\n";
 constexpr const char* kListNotUsed = "NOT USED\n";
 
 // Standard error.
-constexpr const char* kOpenErrorPrefix = "Error:";          // for perror()
+constexpr const char* kOpenErrorPrefix = "Error:";          // then ": " and the system's reason, as perror() says it
 constexpr const char* kNotAFile = "Error:: Is a device or a socket, not a file\n";
 constexpr const char* kFaultAt = "%s:%lu: %s\n";            // description, line, reason
 constexpr const char* kWarningAt = "%s:%lu: warning: %s\n";  // description, line, warning
@@ -152,8 +152,8 @@ constexpr const char* kEmuUnavailable =
     "vortil: %s is not available in this build: it needs the Z80 emulation (z80ex)\n";  // what
 constexpr const char* kRunNoName = "vortil: %s needs the name of an AY file or a description: vortil %s NAME...\n";
 constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative pointer does not reach its target\n";
-constexpr const char* kProgress = "\rvortil: running songs: %zu of %zu";
-constexpr const char* kProgressClear = "\r%40s\r";  // blanks over the progress line
+constexpr const char* kProgress = "\rvortil: running songs: file %zu of %zu, %zu songs done";
+constexpr const char* kProgressClear = "\r%70s\r";  // blanks over the progress line
 constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays 0, which leaves it to players";
 // What running a song found (/measure's lines, the listing, warnings).
 constexpr const char* kSongLabel = "%s: song %d \"%s\": ";  // file, song, name
@@ -245,12 +245,14 @@ constexpr const char* kNoteBesideDescription =
 // The command line (standard error).
 constexpr const char* kUnknownOption = "vortil: warning: unknown option %s; it is ignored\n";
 constexpr const char* kUnknownOptionNear = "vortil: warning: unknown option %s; did you mean %s?\n";
+constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %s? Nothing was done\n";
+constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // -h and --help (standard output), after the title line.
 constexpr const char* kHelpLines[] = {
     "Usage:\n",
     "  vortil NAME [/debug]             build NAME.ay from the description NAME.ini\n",
-    "  vortil /unpack NAME [/debug]     turn NAME.ay into NAME.ini and code files\n",
+    "  vortil /unpack NAME [/measure]   turn NAME.ay into NAME.ini and code files\n",
     "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
     "  vortil /info NAME...             tell what each AY file holds\n",
@@ -270,6 +272,8 @@ constexpr const char* kHelpLines[] = {
     "  /json       with /measure or /info: one JSON document per file\n",
     "  /check      run each song for 10 seconds: what players cannot follow\n",
     "  /verbose    with /check: also the notes (what players ignore)\n",
+    "  /jobs=N     run songs on N threads (default: one per core)\n",
+    "  /budget=S   measure each song for at most S seconds of CPU time\n",
     "  /info       tell what each AY file holds\n",
     "  -h, --help  this help (exit status 0)\n",
     "  /?          the short usage text (exit status 1)\n",

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check_findings.h"
 
-#include <algorithm>
-
 #include "format.h"
-#include "line_syntax.h"
+#include "length_text.h"
 #include "messages.h"
 #include "player_setup.h"
 
@@ -13,10 +11,6 @@ namespace vortil {
 using msg::format;
 
 namespace {
-
-std::string time_of(int32_t frames) {
-    return length_as_time(static_cast<uint16_t>(std::clamp<int32_t>(frames, 0, 0xFFFF)));
-}
 
 std::string reach_text(const emu::Event& e) {
     switch (e.how) {

@@ -8,9 +8,10 @@
 #include "code_files.h"
 #include "debug_listing.h"
 #include "description_reader.h"
-#include "listening.h"
+#include "auto_length.h"
 #include "messages.h"
 #include "song_warnings.h"
+#include "std_console.h"
 #include "warnings.h"
 
 namespace vortil {
@@ -35,32 +36,31 @@ bool any_auto_length(const Model& model) {
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
     // One sink for the run: its limit counts the warnings of every stage.
-    Warnings warnings(settings.the_ini_path);
+    Console& console = standard_console();
+    Warnings warnings(settings.the_ini_path, console);
     if (read_ini_file(model, settings.the_ini_path, warnings) != 0) return BuildResult::kFaulty;
-    HeldFiles held;
-    const Sizing sizing = find_all_lengths(model, held, io, settings.the_ini_path);
-    if (sizing == kSizingOk && stages.check_songs) warn_about_songs(model, warnings);
+    // Each code file is read here once; every later stage uses these bytes.
+    CodeFiles code;
+    const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path);
+    if (sizing == Sizing::kOk && stages.check_songs) warn_about_songs(model, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
     // them differs only in those words, and it is the one written.
-    const bool measure = sizing == kSizingOk && stages.measure_auto && any_auto_length(model);
+    const bool measure = sizing == Sizing::kOk && stages.measure_auto && any_auto_length(model);
     std::vector<std::string> measured;
     AyPlan plan;
     bool planned = false;
     if (measure && !can_run_songs()) {
         std::fprintf(stderr, msg::kEmuUnavailable, "songlen=auto");
-        close_code_files(held, io);
         return BuildResult::kNotMeasured;
     }
-    if (measure || (sizing == kSizingOk && stages.image != nullptr)) {
+    if (measure || (sizing == Sizing::kOk && stages.image != nullptr)) {
         plan_ay_file(model, plan);
+        console.out(overstretch_warnings(plan));
         planned = true;
         std::string image;
         if (!plan.overstretched) {
-            if (!assemble_ay_image(model, plan, image, io)) {
-                close_code_files(held, io);
-                return BuildResult::kNotWritten;
-            }
+            image = assemble_ay_image(model, plan, code);
             if (measure) {
                 measure_auto_lengths(model, image, warnings, measured);
                 plan = AyPlan{};
@@ -72,19 +72,14 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         if (stages.image != nullptr) *stages.image = std::move(image);
     }
     if (settings.show_debug) debug_output(model, measured);
-    if (sizing == kSizingMissing) return BuildResult::kCodeMissing;
-    if (sizing != kSizingOk) return BuildResult::kCodeTooLong;
+    if (sizing == Sizing::kMissing) return BuildResult::kCodeMissing;
+    if (sizing == Sizing::kTooLong) return BuildResult::kCodeTooLong;
+    if (sizing == Sizing::kChanged) return BuildResult::kNotWritten;
     // A lost listing means a failed run: write nothing.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        close_code_files(held, io);
-        return BuildResult::kListingLost;
-    }
-    if (!stages.write) {
-        close_code_files(held, io);
-        return BuildResult::kDone;
-    }
-    const uint8_t written = planned ? construct_planned_ay_file(model, held, settings.the_ay_path, plan, io)
-                                    : construct_ay_file(model, held, settings.the_ay_path, io);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return BuildResult::kListingLost;
+    if (!stages.write) return BuildResult::kDone;
+    const uint8_t written = planned ? construct_planned_ay_file(model, code, settings.the_ay_path, plan, console, io)
+                                    : construct_ay_file(model, code, settings.the_ay_path, console, io);
     return written == 0 ? BuildResult::kDone : BuildResult::kNotWritten;
 }
 

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "info.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "info_text.h"
 
 #include "format.h"
+#include "escaping.h"
 #include "line_syntax.h"
-#include "json.h"
 #include "messages.h"
-#include "warnings.h"
-#include "unpack.h"
 #include "unpack_plan.h"
 
 namespace vortil {
@@ -29,27 +23,6 @@ std::string_view run_text(const std::string& bytes, const unpacking::Region& run
 const char* json_bool(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
-
-std::string quoted(std::string_view text, size_t most) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i == most) {
-            out += "...";
-            break;
-        }
-        const char c = text[i];
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b >= 0x7F) {
-            out += format("\\x%02X", static_cast<unsigned>(b));
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string info_listing(const std::string& label, const std::string& bytes, const AyFile& ay) {
     std::string out = format(msg::kInfoFile, label.c_str());
@@ -138,25 +111,6 @@ std::string info_json(const std::string& label, const std::string& bytes, const 
     for (size_t i = 0; i < ay.warnings.size(); ++i) out += (i == 0 ? "" : ",") + json_string(ay.warnings[i]);
     out += msg::kInfoJsonEnd;
     return out;
-}
-
-bool print_info(const std::string& name, bool json, FileIo& io) {
-    std::string bytes;
-    if (!load(io, native_path(name), static_cast<size_t>(kAyMaxFileSize), bytes)) {
-        const int error = errno;
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(),
-                     error == EFBIG ? msg::kAyTooBig : format(msg::kUnpackCantRead, std::strerror(error)).c_str());
-        return false;
-    }
-    AyFile ay;
-    std::string why;
-    if (!read_ay_file(bytes, ay, why)) {
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
-        return false;
-    }
-    const std::string text = json ? info_json(name, bytes, ay) : info_listing(name, bytes, ay);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return true;
 }
 
 }  // namespace vortil

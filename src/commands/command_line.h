@@ -17,10 +17,17 @@
 
 #include "exit_status.h"
 #include "build.h"
+#include "paths.h"
 
 namespace vortil {
 
-enum class ParseResult { kRun, kShowUsage, kShowHelp, kShowVersion };
+enum class ParseResult {
+    kRun,
+    kShowUsage,
+    kShowHelp,
+    kShowVersion,
+    kRefused,  // a typo of a mode option, or an option's value out of range: nothing runs
+};
 
 // Sets the_ini_path, the_ay_path, show_debug and unpack from the arguments. Returns
 // kShowUsage for no arguments or the option ?, kShowHelp for a help option
@@ -29,18 +36,13 @@ enum class ParseResult { kRun, kShowUsage, kShowHelp, kShowVersion };
 // option, but on POSIX hosts one that begins with "/", is no option and
 // names a file (NAME.ini or NAME.ay with its extension cut, or as given) is
 // the file argument. Each unknown option gets a warning on standard error,
-// with the option it is near when there is one.
+// with the option it is near when there is one; one near a mode option
+// (unpack, measure, check, json, info) stops the reading with kRefused, as
+// does a "/NAME=N" option whose N is out of its range.
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param);
 
 void show_help();       // the usage text
 void show_full_help();  // every option, the modes, where the manual is
-
-// The command line that builds the description base.ini into base.ay
-// again, quoted as this host's shell needs: strip_extension gives base back.
-std::string rebuild_command(const std::string& base);
-
-// Removes the last extension: the last "." after the last "\" or "/".
-void strip_extension(std::string& this_path);
 
 int run(int argc, const char* const* argv);
 

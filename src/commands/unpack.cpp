@@ -9,38 +9,18 @@
 #include "ay_reader.h"
 #include "build.h"
 #include "exit_status.h"
-#include "listening.h"
+#include "auto_length.h"
+#include "ay_input.h"
 #include "messages.h"
+#include "paths.h"
+#include "std_console.h"
+#include "unpack_bytes.h"
 #include "temp_file.h"
 #include "warnings.h"
 
 namespace vortil {
 
 using msg::format;
-
-bool load(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
-    const int fd = io.open_read(path.c_str());
-    if (fd < 0) return false;
-    bool ok = io.regular_size(fd) >= 0;
-    char buffer[1 << 16];
-    while (ok) {
-        const ptrdiff_t n = io.read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > limit) {
-            errno = EFBIG;
-            ok = false;
-        }
-    }
-    const int error = errno;
-    io.close(fd);  // read only: nothing to lose
-    errno = error;
-    return ok;
-}
 
 namespace {
 
@@ -104,19 +84,20 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
         return kExitFailed;
     }
     std::string bytes;
-    if (!load(io, native_path(ay_path), static_cast<size_t>(kAyMaxFileSize), bytes)) {
-        report(msg::kUnpackError, ay_path,
-               errno == EFBIG ? std::string(msg::kAyTooBig) : format(msg::kUnpackCantRead, std::strerror(errno)));
+    std::string why;
+    if (load_ay_bytes(io, ay_path, bytes, why) != AyOpen::kOk) {
+        report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
     Unpacked unpacked;
-    std::string why;
-    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, measured_length_remark)) {
+    // Running songs takes seconds each: only when asked (/unpack /measure).
+    const SongRemark remark = settings.measure ? measured_length_remark : nullptr;
+    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, remark)) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
-    Warnings warnings(ay_path);  // one count for the run, as a build's
+    Warnings warnings(ay_path, standard_console());  // one count for the run, as a build's
     for (const std::string& warning : unpacked.warnings) warnings.about(warning);
 
     // The code files first: a description never stands without its files.

@@ -5,15 +5,17 @@
 // what it wrote, the tests and the fuzz targets all build through it.
 //
 // Contract: build_ay reads settings.the_ini_path and writes
-// settings.the_ay_path through io. Songs whose length is songlen=auto are
-// run on the emulated Z80 between sizing and the listing, on the AY file
-// assembled in memory (each code file read once more), and get the
-// suggested length; a build without the emulation stops there
-// (kNotMeasured). Each stage prints its own messages
-// (faults and warnings on standard error, the listing and the messages
-// build scripts match on standard output); the caller prints the closing
-// message its result asks for. A lost listing (standard output failed)
-// writes nothing. Every code file held open is closed on every path.
+// settings.the_ay_path through io. Each code file is read once, whole, at
+// the sizing pass and closed there; the AY file assembled in memory and
+// the file written both carry those bytes, so what is written is what was
+// sized and measured, whatever becomes of the files meanwhile. Songs whose
+// length is songlen=auto are run on the emulated Z80 between sizing and
+// the listing, on the AY file assembled in memory, and get the suggested
+// length; a build without the emulation stops there (kNotMeasured). Each
+// stage prints its own messages (faults and warnings on standard error,
+// the listing and the messages build scripts match on standard output);
+// the caller prints the closing message its result asks for. A lost
+// listing (standard output failed) writes nothing.
 #ifndef VORTIL_BUILD_H
 #define VORTIL_BUILD_H
 
@@ -38,6 +40,8 @@ struct RunSettings {
     uint8_t verbose = 0; // /check: the notes too (what players ignore)
     uint8_t json = 0;    // /measure's and /info's results as JSON
     uint8_t info = 0;    // show what every AY file named holds instead
+    unsigned jobs = 0;            // songs run at once; 0: one per core
+    unsigned budget_seconds = 0;  // CPU seconds a song may take to be measured; 0: the default
     std::vector<std::string> names;  // every file argument, in order, as given
 };
 
@@ -57,7 +61,7 @@ enum class BuildResult : uint8_t {
     kCodeMissing,   // a code file cannot be opened
     kCodeTooLong,   // a code file has 65536 bytes or more
     kListingLost,   // standard output failed before anything was written
-    kNotWritten,    // the writer failed and said why
+    kNotWritten,    // a code file changed while it was read, or the writer failed: said why
     kNotMeasured,   // songlen=auto in a build without the Z80 emulation (said why)
 };
 

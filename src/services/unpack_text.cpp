@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unpack.h"
+#include "unpack_bytes.h"
 
 #include <algorithm>
 
-#include "command_line.h"
 #include "description_writer.h"
 #include "format.h"
-#include "info.h"
+#include "info_text.h"
 #include "line_syntax.h"
 #include "messages.h"
+#include "paths.h"
 #include "unpack_plan.h"
 
 namespace vortil {

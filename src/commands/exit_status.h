@@ -6,7 +6,8 @@
 namespace vortil {
 
 constexpr int kExitOk = 0;
-constexpr int kExitUsage = 1;
+constexpr int kExitUsage = 1;     // after the usage text
+constexpr int kExitFindings = 1;  // /check found warnings only
 constexpr int kExitFailed = 2;
 
 }  // namespace vortil

@@ -29,6 +29,14 @@ struct Option {
     const char* name;
     ParseResult result;                  // kRun: the reading goes on
     uint8_t RunSettings::*flag = nullptr;  // the setting the option turns on
+    bool mode = false;                     // it chooses what the run does: a typo of it stops the run
+};
+
+// Options that take a number: "/NAME=N", N from least to most.
+struct NumberOption {
+    const char* name;
+    unsigned RunSettings::*value;
+    unsigned least, most;
 };
 
 // clang-format off
@@ -40,12 +48,16 @@ constexpr Option kOptions[] = {
     {"version",  ParseResult::kShowVersion},
     {"-version", ParseResult::kShowVersion},
     {"debug",    ParseResult::kRun, &RunSettings::show_debug},
-    {"unpack",   ParseResult::kRun, &RunSettings::unpack},
-    {"measure",  ParseResult::kRun, &RunSettings::measure},
-    {"check",    ParseResult::kRun, &RunSettings::check},
+    {"unpack",   ParseResult::kRun, &RunSettings::unpack,  true},
+    {"measure",  ParseResult::kRun, &RunSettings::measure, true},
+    {"check",    ParseResult::kRun, &RunSettings::check,   true},
     {"verbose",  ParseResult::kRun, &RunSettings::verbose},
-    {"json",     ParseResult::kRun, &RunSettings::json},
-    {"info",     ParseResult::kRun, &RunSettings::info},
+    {"json",     ParseResult::kRun, &RunSettings::json,    true},
+    {"info",     ParseResult::kRun, &RunSettings::info,    true},
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"jobs",   &RunSettings::jobs,           1, 256},
+    {"budget", &RunSettings::budget_seconds, 1, 24 * 60 * 60},
 };
 // clang-format on
 
@@ -55,21 +67,52 @@ const Option* find_option(const std::string& name) {
     return nullptr;
 }
 
+const NumberOption* find_number_option(const std::string& name) {
+    for (const NumberOption& option : kNumberOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
 // The option an unknown one is a typo of, with the argument's own first
-// character; "" when none is near. Names of one character ("?", "h") are
-// near too much to be offered.
-std::string nearest_option(const char* argument, const std::string& name) {
+// character ("" when none is near), and whether it is a mode. Names of one
+// character ("?", "h") are near too much to be offered.
+struct Nearest {
+    std::string option;
+    bool mode = false;
+};
+Nearest nearest_option(const char* argument, const std::string& name) {
     size_t best = kFar;
-    std::string nearest;
+    Nearest nearest;
     for (const Option& option : kOptions) {
         if (std::strlen(option.name) < 2) continue;
         const size_t distance = edit_distance(name, option.name);
         if (near_enough(distance, option.name) && distance < best) {
             best = distance;
-            nearest = argument[0] + std::string(option.name);
+            nearest = {argument[0] + std::string(option.name), option.mode};
+        }
+    }
+    const std::string before_value = name.substr(0, name.find('='));
+    for (const NumberOption& option : kNumberOptions) {
+        const size_t distance = edit_distance(before_value, option.name);
+        if (near_enough(distance, option.name) && distance < best) {
+            best = distance;
+            nearest = {argument[0] + std::string(option.name) + "=N", false};
         }
     }
     return nearest;
+}
+
+// "/NAME=N": the number, when it is a decimal within the option's range.
+bool number_value(const NumberOption& option, const std::string& text, unsigned& value) {
+    if (text.empty() || text.size() > 9) return false;
+    unsigned long number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (number < option.least || number > option.most) return false;
+    value = static_cast<unsigned>(number);
+    return true;
 }
 
 #ifdef _WIN32
@@ -91,7 +134,10 @@ bool names_a_file(const std::string& argument) {
 }
 #endif
 
-void warn_unknown_option(const char* argument, const std::string& name) {
+// An unknown option: a warning, and the run goes on; but a typo of a mode
+// would run another mode than the one meant (a build that replaces the AY
+// file an unpack came from, say): that stops the run. True when it stops.
+bool unknown_option(const char* argument, const std::string& name) {
     const std::string text = shown(argument);
 #ifndef _WIN32
     // A path from the root that names nothing: say where it looked.
@@ -99,39 +145,17 @@ void warn_unknown_option(const char* argument, const std::string& name) {
         std::string base = argument;
         strip_extension(base);
         std::fprintf(stderr, msg::kNoSuchPath, text.c_str(), shown(base + ".ini").c_str());
-        return;
+        return false;
     }
 #endif
-    const std::string nearest = nearest_option(argument, name);
-    if (nearest.empty())
+    const Nearest nearest = nearest_option(argument, name);
+    if (nearest.option.empty())
         std::fprintf(stderr, msg::kUnknownOption, text.c_str());
+    else if (nearest.mode)
+        std::fprintf(stderr, msg::kMistypedMode, text.c_str(), shown(nearest.option).c_str());
     else
-        std::fprintf(stderr, msg::kUnknownOptionNear, text.c_str(), shown(nearest).c_str());
-}
-
-// An argument as a command line of this host's shell takes it: quoted
-// where a character would be read otherwise (POSIX: in single quotes, a
-// quote as '\''; Windows: in double quotes, which file names never hold).
-std::string shell_word(const std::string& word) {
-#ifdef _WIN32
-    const char* const marks = "_-./\\:+@";  // "\\" separates directories
-#else
-    const char* const marks = "_-./:+@";
-#endif
-    auto plain = [marks](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::strchr(marks, c) != nullptr;
-    };
-    bool quote = word.empty();
-    for (char c : word) quote = quote || c == '\0' || !plain(c);
-    if (!quote) return word;
-#ifdef _WIN32
-    return '"' + word + '"';
-#else
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
+        std::fprintf(stderr, msg::kUnknownOptionNear, text.c_str(), shown(nearest.option).c_str());
+    return nearest.mode;
 }
 
 }  // namespace
@@ -150,8 +174,19 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
                 if (result != ParseResult::kRun) return result;
                 continue;
             }
+            const size_t equals = temp_str.find('=');
+            if (equals != std::string::npos) {
+                if (const NumberOption* option = find_number_option(temp_str.substr(0, equals))) {
+                    if (!number_value(*option, temp_str.substr(equals + 1), settings.*option->value)) {
+                        std::fprintf(stderr, msg::kBadOptionValue, shown(argument).c_str(), option->least,
+                                     option->most);
+                        return ParseResult::kRefused;
+                    }
+                    continue;
+                }
+            }
             if (argument[0] != '/' || !names_a_file(argument)) {
-                warn_unknown_option(argument, temp_str);
+                if (unknown_option(argument, temp_str)) return ParseResult::kRefused;
                 continue;
             }
         }
@@ -172,25 +207,6 @@ void show_help() {
 void show_full_help() {
     std::printf(msg::kUsageTitle, version_no);
     for (const char* line : msg::kHelpLines) std::printf("%s", line);
-}
-
-std::string rebuild_command(const std::string& base) {
-    // strip_extension must give base back: a base whose last part has a
-    // "." (or is empty) is given with ".ini", which it cuts. So is a path
-    // from the root, so that it cannot be an option.
-    const size_t name = base.find_last_of("/\\") + 1;  // 0 when there is no directory
-    std::string argument = base;
-    if (base.find('.', name) != std::string::npos || name == base.size() || base[0] == '/') argument += ".ini";
-    if (argument[0] == '-') argument = "./" + argument;
-    return "vortil " + shell_word(argument);
-}
-
-void strip_extension(std::string& this_path) {
-    if (this_path.empty()) return;
-    size_t pos = this_path.size() - 1;
-    while (this_path[pos] != '.' && pos != 0 && this_path[pos] != '\\' && this_path[pos] != '/')
-        --pos;
-    if (this_path[pos] == '.') this_path.resize(pos);
 }
 
 namespace {
@@ -228,12 +244,13 @@ int run(int argc, const char* const* argv) {
             std::printf(msg::kVersionLine, version_no);
             status = kExitOk;
             break;
+        case ParseResult::kRefused: status = kExitFailed; break;
         case ParseResult::kRun:
-            status = settings.measure ? run_measure(settings)
+            status = settings.unpack ? run_unpack_files(settings)
+                     : settings.measure ? run_measure(settings)
                      : settings.check ? run_check(settings)
                      : settings.info ? run_info(settings)
-                     : settings.unpack ? run_unpack_files(settings)
-                                       : build(settings);
+                                     : build(settings);
             break;
     }
     return stdout_ok() ? status : kExitFailed;

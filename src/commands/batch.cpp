@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "command_line.h"
+#include "paths.h"
 #include "exit_status.h"
 #include "info.h"
 #include "messages.h"

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "auto_length.h"
+
+#if VORTIL_HAVE_EMU
+#include <algorithm>
+
+#include "format.h"
+#include "length_text.h"
+#include "messages.h"
+#include "song_length.h"
+#include "song_runs.h"
+#endif
+
+namespace vortil {
+
+#if VORTIL_HAVE_EMU
+
+using msg::format;
+
+bool can_run_songs() { return true; }
+
+void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
+                          std::vector<std::string>& measured) {
+    AyFile ay;
+    std::string why;
+    if (!read_ay_file(ay_bytes, ay, why)) return;  // the file this model makes: it reads
+    std::vector<int> songs;
+    for (int x = 0; x <= model.AYhead.no_of_songs && static_cast<size_t>(x) < ay.songs.size(); ++x)
+        if (model.SONG[x].songlen_auto) songs.push_back(x);
+    const emu::Caps caps;
+    std::vector<emu::SongLength> lengths(songs.size());
+    run_all(songs.size(), 0, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
+    measured.assign(static_cast<size_t>(model.AYhead.no_of_songs) + 1, std::string());
+    for (size_t j = 0; j < songs.size(); ++j) {
+        const int x = songs[j];
+        const std::string heard = heard_text(lengths[j], caps);
+        measured[static_cast<size_t>(x)] = heard;
+        if (lengths[j].suggested != emu::kNotFound) {
+            model.SONG[x].songlen = static_cast<uint16_t>(std::clamp<int32_t>(lengths[j].suggested, 0, 0xFFFF));
+            continue;
+        }
+        model.SONG[x].songlen = 0;
+        warnings.at(model.song_line[x], format(msg::kAutoLength, x, heard.c_str()));
+    }
+}
+
+std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song) {
+    const emu::Caps caps;
+    const emu::SongLength length = emu::measure_song(bytes, ay, song, caps);
+    if (length.suggested == emu::kNotFound) return "";
+    return format(msg::kRemarkMeasured, heard_text(length, caps).c_str(), time_of(length.suggested).c_str());
+}
+
+#else  // a build without the Z80 emulation
+
+bool can_run_songs() { return false; }
+
+void measure_auto_lengths(Model&, const std::string&, Warnings&, std::vector<std::string>&) {}
+
+std::string measured_length_remark(const std::string&, const AyFile&, int) { return ""; }
+
+#endif
+
+}  // namespace vortil

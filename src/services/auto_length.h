@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lengths found by running songs, for the build and for unpack.
+//
+// Contract:
+// - can_run_songs: whether this build has the Z80 emulation.
+// - measure_auto_lengths runs every song of the model whose length is
+//   songlen=auto on the AY file's bytes (assembled in memory from this
+//   model) and sets its songlen to the suggested length; a song with
+//   nothing to suggest keeps 0 and gets a warning at its newsong line,
+//   through the run's sink. measured gets, per song, what running it
+//   found.
+// - measured_length_remark: for unpack, what running a song found and the
+//   songlen line that gives it, or "" when nothing was found or the build
+//   has no emulation.
+#ifndef VORTIL_AUTO_LENGTH_H
+#define VORTIL_AUTO_LENGTH_H
+
+#include <string>
+#include <vector>
+
+#include "ay_reader.h"
+#include "model.h"
+#include "warnings.h"
+
+namespace vortil {
+
+bool can_run_songs();
+
+void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
+                          std::vector<std::string>& measured);
+
+std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song);
+
+}  // namespace vortil
+
+#endif

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An AY file named on the command line, opened as every command opens one:
+// read whole, within the size an AY file can have, then read by the AY
+// reader.
+//
+// Contract: both functions read the file at name (as given; native_path
+// makes it the host's) through io and print nothing. On failure they
+// return the outcome and, in why, the reason as a message gives it after
+// the file's name: the system's reason, that the file is too big for an
+// AY file, or why the AY reader refused it.
+#ifndef VORTIL_AY_INPUT_H
+#define VORTIL_AY_INPUT_H
+
+#include <cstdint>
+#include <string>
+
+#include "ay_reader.h"
+#include "file_io.h"
+
+namespace vortil {
+
+struct AyInput {
+    std::string bytes;
+    AyFile ay;  // what the AY reader made of bytes
+};
+
+enum class AyOpen : uint8_t {
+    kOk,
+    kUnreadable,  // cannot be read, or too big for an AY file
+    kNotAy,       // the AY reader refused it
+};
+
+// The bytes only.
+AyOpen load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes, std::string& why);
+
+// The bytes and what the AY reader made of them.
+AyOpen open_ay_file(FileIo& io, const std::string& name, AyInput& in, std::string& why);
+
+}  // namespace vortil
+
+#endif

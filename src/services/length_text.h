@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What running a song found, as the tool says it: /measure's lines and
+// JSON fields, songlen=auto's warnings, unpack's remarks.
+//
+// Contract: pure functions over a song's measured length; they print
+// nothing and cannot fail. Times are shown as M:SS.CC, up to 0xFFFF frames.
+#ifndef VORTIL_LENGTH_TEXT_H
+#define VORTIL_LENGTH_TEXT_H
+
+#include <cstdint>
+#include <string>
+
+#include "escaping.h"
+#include "song_length.h"
+
+namespace vortil {
+
+std::string time_of(int32_t frames);
+
+// "loops from frame ... every ...", "ends at frame ...", and the like.
+std::string heard_text(const emu::SongLength& length, const emu::Caps& caps);
+
+// The word of /measure /json's "heard" field.
+const char* heard_word(emu::Heard heard);
+
+// A frame count in JSON: null where nothing was found.
+std::string json_frames(int32_t frames);
+
+}  // namespace vortil
+
+#endif

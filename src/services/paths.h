@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Names of files as the command line gives them: the extension a file
+// argument drops, whether a name is an AY file's, and the command line that
+// builds a description again.
+//
+// Contract: pure functions over texts; they print nothing and cannot fail.
+#ifndef VORTIL_PATHS_H
+#define VORTIL_PATHS_H
+
+#include <string>
+
+namespace vortil {
+
+// Removes the last extension: the last "." after the last "\" or "/".
+void strip_extension(std::string& this_path);
+
+// Whether a name ends in ".ay", in any letter case.
+bool is_ay_name(const std::string& name);
+
+// The command line that builds the description base.ini into base.ay
+// again, quoted as this host's shell needs: strip_extension gives base back.
+std::string rebuild_command(const std::string& base);
+
+}  // namespace vortil
+
+#endif

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "song_input.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "messages.h"
+#include "paths.h"
+#include "std_console.h"
+#include "warnings.h"
+
+namespace vortil {
+
+namespace {
+
+bool build_in_memory(const std::string& name, const RunSettings& settings, SongInput& in) {
+    RunSettings description;
+    std::string base = name;
+    strip_extension(base);
+    description.the_ini_path = base + ".ini";
+    description.the_ay_path = base + ".ay";
+    description.show_debug = settings.show_debug;
+    in.label = description.the_ini_path;
+    BuildStages stages;
+    stages.write = false;
+    stages.measure_auto = false;  // every song is run anyway
+    stages.image = &in.file.bytes;
+    auto model = std::make_unique<Model>();
+    const BuildResult result = build_ay(*model, description, system_io(), stages);
+    if (result != BuildResult::kDone) {
+        if (const char* closing = closing_message(result)) std::printf("%s", closing);
+        return false;
+    }
+    if (in.file.bytes.empty()) {
+        std::fprintf(stderr, msg::kNotAssembled, controls_escaped(in.label).c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in) {
+    std::string why;
+    if (is_ay_name(name)) {
+        in.label = name;
+        if (open_ay_file(system_io(), name, in.file, why) != AyOpen::kOk) {
+            std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
+            return false;
+        }
+    } else {
+        if (!build_in_memory(name, settings, in)) return false;
+        if (!read_ay_file(in.file.bytes, in.file.ay, why)) {
+            std::fprintf(stderr, msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str());
+            return false;
+        }
+    }
+    Warnings warnings(in.label, standard_console());
+    for (const std::string& warning : in.file.ay.warnings) warnings.about(warning);
+    return true;
+}
+
+}  // namespace vortil

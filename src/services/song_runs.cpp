@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "song_runs.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "messages.h"
+#include "terminal.h"
+
+namespace vortil {
+
+namespace {
+
+struct Slot {
+    std::unique_ptr<FileRun> run;
+    size_t songs = 0;
+    size_t done = 0;  // under the lock
+};
+
+struct Job {
+    Slot* slot;
+    size_t song;
+};
+
+class Progress {
+public:
+    Progress(size_t files) : files_(files), shown_(files > 0 && stderr_is_terminal()) {}
+    void show(size_t file, size_t songs_done) {
+        if (!shown_) return;
+        std::fprintf(stderr, msg::kProgress, std::min(file + 1, files_), files_, songs_done);
+        std::fflush(stderr);
+    }
+    void clear() {
+        if (shown_) std::fprintf(stderr, msg::kProgressClear, "");
+    }
+
+private:
+    size_t files_;
+    bool shown_;
+};
+
+}  // namespace
+
+void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
+    const size_t threads = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
+    // Songs waiting for a thread, and files open, beyond which no file is
+    // opened: enough to keep every thread busy while the first file ends.
+    const size_t queued_most = threads * 2;
+    const size_t open_most = threads * 4 + 1;
+
+    std::mutex lock;
+    std::condition_variable wake_workers, wake_main;
+    std::deque<Job> queue;
+    bool stop = false;
+    size_t songs_done = 0;
+
+    auto work = [&]() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            wake_workers.wait(held, [&] { return stop || !queue.empty(); });
+            if (queue.empty()) return;
+            const Job job = queue.front();
+            queue.pop_front();
+            held.unlock();
+            job.slot->run->run_song(job.song);
+            held.lock();
+            ++job.slot->done;
+            ++songs_done;
+            wake_main.notify_one();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+
+    Progress progress(count);
+    progress.show(0, 0);
+    std::deque<Slot> window;  // the open files, the first not finished at the front
+    size_t first = 0, opened = 0;
+    std::unique_lock<std::mutex> held(lock);
+    while (first < count) {
+        if (opened < count && queue.size() < queued_most && window.size() < open_most) {
+            held.unlock();
+            std::unique_ptr<FileRun> run = open(opened);
+            held.lock();
+            window.emplace_back();  // the others' places stay where they are
+            Slot& slot = window.back();
+            slot.songs = run != nullptr ? run->songs() : 0;
+            slot.run = std::move(run);
+            for (size_t s = 0; s < slot.songs; ++s) queue.push_back({&slot, s});
+            ++opened;
+            wake_workers.notify_all();
+            continue;
+        }
+        Slot& front = window.front();
+        if (front.done == front.songs) {
+            held.unlock();
+            progress.clear();
+            if (front.run != nullptr) front.run->finish();
+            std::fflush(stdout);
+            held.lock();
+            window.pop_front();
+            ++first;
+            progress.show(first, songs_done);
+            continue;
+        }
+        const size_t seen = songs_done;
+        wake_main.wait(held, [&] { return songs_done != seen; });
+        progress.show(first, songs_done);
+    }
+    stop = true;
+    held.unlock();
+    wake_workers.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    progress.clear();
+}
+
+namespace {
+
+class Songs : public FileRun {
+public:
+    Songs(size_t count, const std::function<void(size_t)>& job) : count_(count), job_(job) {}
+    size_t songs() const override { return count_; }
+    void run_song(size_t song) override { job_(song); }
+    void finish() override {}
+
+private:
+    size_t count_;
+    const std::function<void(size_t)>& job_;
+};
+
+}  // namespace
+
+void run_all(size_t count, unsigned jobs, const std::function<void(size_t)>& job) {
+    if (count == 0) return;
+    run_files_in_order(1, jobs, [&](size_t) { return std::make_unique<Songs>(count, job); });
+}
+
+}  // namespace vortil

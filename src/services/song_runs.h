@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Songs of many files run on several threads, each file's results given in
+// the order of the files as soon as it and every file before it are done.
+//
+// Contract: run_files_in_order calls open(i) for i = 0 .. count - 1 on the
+// calling thread, each when its turn comes: only as many files are open at
+// once as keep the threads busy, so memory follows the work in flight, not
+// the number of files. The songs of the FileRun it returns run on worker
+// threads (run_song; songs of one file may run at the same time, each on
+// its own); finish() runs on the calling thread, in file order, as soon as
+// every song of its file and every earlier file are done, and the file is
+// freed after it. open returns nullptr for a file with nothing to run (it
+// said why): that file is done at once. jobs is the number of worker
+// threads; 0 gives one per core. When standard error is a terminal, a
+// progress line shows from the first moment and is cleared before each
+// finish() prints and at the end. Standard output is flushed after every
+// finish(), so what was printed stays when the run is cut short.
+// run_all runs job(0) .. job(count - 1) the same way, as one file.
+#ifndef VORTIL_SONG_RUNS_H
+#define VORTIL_SONG_RUNS_H
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace vortil {
+
+class FileRun {
+public:
+    virtual ~FileRun() = default;
+    virtual size_t songs() const = 0;
+    virtual void run_song(size_t song) = 0;
+    virtual void finish() = 0;
+};
+
+using OpenFile = std::function<std::unique_ptr<FileRun>(size_t file)>;
+
+void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open);
+
+void run_all(size_t count, unsigned jobs, const std::function<void(size_t)>& job);
+
+}  // namespace vortil
+
+#endif
