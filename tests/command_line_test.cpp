@@ -155,6 +155,54 @@ TEST(CommandLine, MistypedModesAndBadNumbersRefuse) {
     EXPECT_EQ(printed.err, "vortil: warning: unknown option /jbos=2; did you mean /jobs=N?\n");
 }
 
+// Two modes that cannot run together stop the run naming both, rather
+// than one of them being left out without a word; /unpack /measure unpacks
+// with the measured lengths.
+TEST(CommandLine, ConflictingModesRefuse) {
+    const struct {
+        std::vector<std::string> args;
+        ParseResult result;
+        std::string err;
+    } cases[] = {
+        {{"/unpack", "/info", "x.ay"}, ParseResult::kRefused,
+         "vortil: /unpack and /info cannot run together; nothing was done\n"},
+        {{"/check", "x.ay", "/measure"}, ParseResult::kRefused,
+         "vortil: /measure and /check cannot run together; nothing was done\n"},
+        {{"/info", "/check", "x.ay"}, ParseResult::kRefused,
+         "vortil: /info and /check cannot run together; nothing was done\n"},
+        {{"/unpack", "/measure", "x.ay"}, ParseResult::kRun, ""},
+        {{"/measure", "/json", "x.ay"}, ParseResult::kRun, ""},
+        {{"/info", "/json", "x.ay"}, ParseResult::kRun, ""},
+        {{"/check", "/json", "x.ay"}, ParseResult::kRun, "vortil: warning: /json has no form for /check; it is ignored\n"},
+        {{"x", "/json"}, ParseResult::kRun, "vortil: warning: /json has no form for a build; it is ignored\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Parsed p;
+        support::Printed printed = support::printed_by([&] { p = parse(c.args); });
+        EXPECT_EQ(p.result, c.result);
+        EXPECT_EQ(printed.err, c.err);
+        EXPECT_EQ(printed.out, "");
+    }
+}
+
+// "--" ends the options: every argument after it is a file, even one that
+// begins with "-" or "/".
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    std::vector<const char*> argv{"vortil", "/info", "--", "-weird.ay", "/debug"};
+    RunSettings settings;
+    support::Printed printed = support::printed_by([&] {
+        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+    });
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(settings.names, (std::vector<std::string>{"-weird.ay", "/debug"}));
+    EXPECT_EQ(settings.show_debug, 0);
+    EXPECT_EQ(settings.the_ini_path, "/debug.ini");
+    // A second "--" after the first is a file too.
+    Parsed p = parse({"--", "--"});
+    EXPECT_EQ(p.ini, "--.ini");
+}
+
 // Unknown options are still ignored, each with a warning on standard
 // error; the option it is near, with the argument's own first character.
 TEST(CommandLine, UnknownOptionsWarn) {

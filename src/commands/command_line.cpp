@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "batch.h"
@@ -158,13 +159,41 @@ bool unknown_option(const char* argument, const std::string& name) {
     return nearest.mode;
 }
 
+// Modes that cannot run together: the one the run would take and the one
+// it would leave out without a word. (/unpack /measure measures while it
+// unpacks.)
+bool modes_conflict(const RunSettings& settings) {
+    struct Mode {
+        uint8_t RunSettings::*flag;
+        const char* name;
+    };
+    static constexpr Mode kModes[] = {{&RunSettings::unpack, "/unpack"},
+                                      {&RunSettings::info, "/info"},
+                                      {&RunSettings::measure, "/measure"},
+                                      {&RunSettings::check, "/check"}};
+    for (size_t a = 0; a < std::size(kModes); ++a) {
+        for (size_t b = a + 1; b < std::size(kModes); ++b) {
+            if (!(settings.*kModes[a].flag) || !(settings.*kModes[b].flag)) continue;
+            if (kModes[a].flag == &RunSettings::unpack && kModes[b].flag == &RunSettings::measure) continue;
+            std::fprintf(stderr, msg::kModesConflict, kModes[a].name, kModes[b].name);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param) {
     if (argc <= 1) return ParseResult::kShowUsage;
+    bool options_end = false;  // after "--" every argument is a file
     for (int arg_num = 1; arg_num < argc; ++arg_num) {
         const char* argument = param[arg_num];
-        if (argument[0] == '-' || argument[0] == '/') {
+        if (!options_end && std::strcmp(argument, "--") == 0) {
+            options_end = true;
+            continue;
+        }
+        if (!options_end && (argument[0] == '-' || argument[0] == '/')) {
             std::string temp_str = argument + 1;
             lower_it(temp_str);
             if (const Option* option = find_option(temp_str)) {
@@ -196,6 +225,9 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         settings.the_ay_path = temp_str + ".ay";
         settings.the_ini_path = temp_str + ".ini";
     }
+    if (modes_conflict(settings)) return ParseResult::kRefused;
+    if (settings.json && !settings.measure && !settings.info)
+        std::fprintf(stderr, msg::kJsonIgnored, settings.check ? "/check" : settings.unpack ? "/unpack" : "a build");
     return ParseResult::kRun;
 }
 

@@ -246,6 +246,8 @@ constexpr const char* kNoteBesideDescription =
 constexpr const char* kUnknownOption = "vortil: warning: unknown option %s; it is ignored\n";
 constexpr const char* kUnknownOptionNear = "vortil: warning: unknown option %s; did you mean %s?\n";
 constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %s? Nothing was done\n";
+constexpr const char* kModesConflict = "vortil: %s and %s cannot run together; nothing was done\n";
+constexpr const char* kJsonIgnored = "vortil: warning: /json has no form for %s; it is ignored\n";
 constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // -h and --help (standard output), after the title line.
@@ -275,6 +277,7 @@ constexpr const char* kHelpLines[] = {
     "  /jobs=N     run songs on N threads (default: one per core)\n",
     "  /budget=S   measure each song for at most S seconds of CPU time\n",
     "  /info       tell what each AY file holds\n",
+    "  --          the end of the options: every argument after it is a file\n",
     "  -h, --help  this help (exit status 0)\n",
     "  /?          the short usage text (exit status 1)\n",
     "  --version   the title line\n",
