@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What TempFile (temp_file.cpp) needs of the host beyond FileIo: file name
 // rules, a look at the target, the commit that replaces, and the guard that
-// removes the temporary when the process is ended. One implementation per
-// host, posix_host.cpp or win32_host.cpp; nothing outside this layer uses it.
+// removes the temporary when the process is ended; and the CPU time a
+// thread has used, which bounds the songs run on the emulated Z80. One
+// implementation per host, posix_host.cpp or win32_host.cpp; nothing
+// outside this layer uses it but that clock.
 //
 // Contract:
 // - Paths are host paths as TempFile gets them. Failures come back as
@@ -74,6 +76,12 @@ int replace(FileIo& io, const char* from, const char* to, unsigned mode);
 
 uint64_t clock_ticks();
 uint64_t process_id();
+
+// ---- the CPU time of the calling thread ---------------------------------------
+
+// Seconds of CPU time (user and system) the calling thread has used since
+// it began; 0 where the host cannot tell.
+double thread_cpu_seconds();
 
 // ---- the guard ----------------------------------------------------------------
 

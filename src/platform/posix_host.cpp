@@ -144,6 +144,12 @@ uint64_t clock_ticks() {
 
 uint64_t process_id() { return static_cast<uint64_t>(getpid()); }
 
+double thread_cpu_seconds() {
+    struct timespec used;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0) return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
 // ---- the signal guard -----------------------------------------------------
 
 namespace {

@@ -425,6 +425,16 @@ uint64_t clock_ticks() {
 
 uint64_t process_id() { return static_cast<uint64_t>(GetCurrentProcessId()); }
 
+double thread_cpu_seconds() {
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+    // Both count 100-nanosecond ticks.
+    auto ticks = [](const FILETIME& t) {
+        return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
+}
+
 // ---- the console guard ----------------------------------------------------
 
 namespace {
