@@ -97,7 +97,9 @@ TEST(Build, CodeFilesAreReadOnceAndWrittenAsSized) {
         EXPECT_EQ(swapped.image, unchanged.image);
         EXPECT_EQ(swapped.written, unchanged.written);
         EXPECT_EQ(swapped.written, swapped.image);
-        EXPECT_EQ(swapped.songlen, lengths.empty() ? 120 : 121);  // given, or measured: from frame 1, every 120
+        // Given, or measured: every 120 frames from the first, which is as
+        // silent as the 121st (only a silent channel's tone differs).
+        EXPECT_EQ(swapped.songlen, 120);
     }
 }
 

@@ -9,9 +9,11 @@
 
 #include "ay_reader.h"
 #include "handmade_ay.h"
+#include "length_text.h"
 #include "song_check.h"
 #include "song_length.h"
 #include "song_machine.h"
+#include "test_support.h"
 
 namespace {
 
@@ -196,6 +198,56 @@ TEST(Frame, SilentWhenNothingCanBeHeard) {
     }
 }
 
+// What is heard decides: frames that differ only in what cannot be heard
+// have one digest; a difference a listener hears gives another.
+TEST(Frame, DigestHearsOnlyWhatSounds) {
+    Frame playing;  // channel A: tone of period 200 at volume 12
+    playing.ay[0] = 200;
+    playing.ay[7] = 0x3E;
+    playing.ay[8] = 12;
+    const struct {
+        const char* what;
+        void (*change)(Frame&);
+        bool heard;
+    } cases[] = {
+        {"the tone period of channel B, at volume 0", [](Frame& f) { f.ay[2] = 77; f.ay[3] = 3; }, false},
+        {"the tone period of channel B, whose tone is off", [](Frame& f) { f.ay[2] = 77; f.ay[9] = 9; }, false},
+        {"the noise period, when no channel plays noise", [](Frame& f) { f.ay[6] = 17; }, false},
+        {"the envelope, which no channel follows", [](Frame& f) { f.ay[11] = 5; f.ay[13] = 8; f.envelope_restarts = 1; }, false},
+        {"channel B at a volume, with tone and noise off", [](Frame& f) { f.ay[9] = 15; }, false},
+        {"the tone period of channel A", [](Frame& f) { f.ay[0] = 201; }, true},
+        {"the volume of channel A", [](Frame& f) { f.ay[8] = 11; }, true},
+        {"channel A follows the envelope", [](Frame& f) { f.ay[8] = 0x10; }, true},
+        {"channel A plays noise too", [](Frame& f) { f.ay[7] = 0x36; }, true},
+        {"the beeper", [](Frame& f) { f.beeper_changes = 4; }, true},
+        {"a sample played with the volume", [](Frame& f) { f.volume_trace = 0x1234; }, true},
+    };
+    for (const auto& c : cases) {
+        Frame changed = playing;
+        c.change(changed);
+        EXPECT_EQ(changed.digest() != playing.digest(), c.heard) << c.what;
+    }
+    // Where they are heard: the noise period, the envelope's shape and its
+    // restarts; a period of 0 plays as 1, and shapes 0 to 3 as 9.
+    Frame noisy = playing;
+    noisy.ay[7] = 0x36;
+    Frame other_noise = noisy;
+    other_noise.ay[6] = 17;
+    EXPECT_NE(noisy.digest(), other_noise.digest());
+    Frame enveloped = playing;
+    enveloped.ay[8] = 0x10;
+    enveloped.ay[13] = 9;
+    Frame same_shape = enveloped, restarted = enveloped;
+    same_shape.ay[13] = 2;
+    restarted.envelope_restarts = 1;
+    EXPECT_EQ(same_shape.digest(), enveloped.digest());
+    EXPECT_NE(restarted.digest(), enveloped.digest());
+    Frame period_0 = playing, period_1 = playing;
+    period_0.ay[0] = 0;
+    period_1.ay[0] = 1;
+    EXPECT_EQ(period_0.digest(), period_1.digest());
+}
+
 TEST(FindLoop, EarliestStartAndSmallestPeriod) {
     const struct {
         const char* what;
@@ -275,10 +327,13 @@ TEST(MeasureSong, LoopsEndsSilenceAndTheCap) {
         Heard heard;
         int32_t loop_start, loop_frames, end_frame, suggested, frames_run;
     } cases[] = {
-        {"loops every 16 frames from the first interrupt", counting_tune(0x0F), 0x8001, Heard::kLoop, 1, 16, -1, 17, 40},
-        {"ends where volume 0 begins", ending_tune(), 0x8001, Heard::kEnd, -1, -1, 10, 10, 60},
+        // The machine comes back to a state it was in: one period heard is enough.
+        {"loops every 16 frames from the first interrupt", counting_tune(0x0F), 0x8001, Heard::kLoop, 1, 16, -1, 17, 18},
+        // An end before 2 s is suggested with 1 s more, to a half second; a
+        // machine that cycles through silent frames has ended at once.
+        {"ends where volume 0 begins", ending_tune(), 0x8001, Heard::kEnd, -1, -1, 10, 75, 13},
         {"never heard", code({0xC9, 0xC9}), 0x8001, Heard::kSilent, -1, -1, -1, -1, 50},
-        {"ends when its envelope has run down", envelope_tune(), 0x8031, Heard::kEnd, -1, -1, 1, 1, 51},
+        {"ends when its envelope has run down", envelope_tune(), 0x8031, Heard::kEnd, -1, -1, 1, 75, 3},
         {"a period of 256 frames is past the cap", counting_tune(0xFF), 0x8001, Heard::kNothing, -1, -1, -1, -1, 200},
     };
     for (const auto& c : cases) {
@@ -316,6 +371,121 @@ TEST(MeasureSong, BusyCodeEndsWithinTheCap) {
     const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
     EXPECT_EQ(got.frames_run, 30);
     EXPECT_EQ(got.heard, Heard::kNothing);  // a silence that repeats is no loop
+}
+
+// A tune of tests/fixtures/emu assembled at 0x8000, as one song: init at
+// 0x8000 (or init), the interrupt routine at 0x8003.
+Loaded fixture_tune(const std::string& name, unsigned init = 0x8000) {
+    const std::string pasmo = PASMO_PROGRAM;
+    EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
+    support::TempDir dir;
+    const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
+    for (const std::string& file : {name + ".asm", std::string("tone_player.inc")})
+        support::write_file(dir / file, support::read_file(fixtures + file));
+    const support::Run run = support::run_program(dir.path(), {pasmo, "--bin", name + ".asm", name + ".bin"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return read(one_song(0, 0, 0xF000, init, 0x8003, {{0x8000, support::read_file(dir / (name + ".bin"))}}));
+}
+
+// The songs the issue of false and missed loops was about, made small.
+TEST(MeasureSong, WhatIsHeardDecides) {
+    const struct {
+        const char* what;
+        const char* tune;
+        unsigned init;
+        int32_t max_frames;
+        Heard heard;
+        int32_t loop_start, loop_frames, end_frame;
+        bool certain;
+    } cases[] = {
+        // Restarts of the envelope at frames 800, 1662 and 2724, then none:
+        // no loop of 862 frames, and none at all within 100 s...
+        {"a sparse change", "sparse", 0x8000, 5000, Heard::kNothing, -1, -1, -1, false},
+        // ...until a minute after the last one: the steady sound from then on.
+        {"a sparse change, then a steady sound", "sparse", 0x8000, 6000, Heard::kLoop, 2725, 1, -1, false},
+        // Channel B's tone, the noise and the envelope periods change in
+        // every frame, unheard: the tune of loop.asm loops as it does.
+        {"what cannot be heard", "inaudible", 0x8000, 45000, Heard::kLoop, 21, 40, -1, false},
+        // 18.2 frames of introduction, then 83.0 a pass (and the
+        // interrupts' T-states): found by the beeper's edges...
+        {"a looping beeper tune", "beeper_loop", 0x8000, 45000, Heard::kLoop, 18, 83, -1, false},
+        // ...and, with interrupts off, by the machine itself, at once.
+        {"a looping beeper tune, interrupts off", "beeper_loop", 0x8004, 45000, Heard::kLoop, 18, 83, -1, true},
+        // 12.7 s of silence between two notes is a pause, not the end...
+        {"a pause", "pause", 0x8000, 45000, Heard::kEnd, -1, -1, 785, false},
+        // ...but 0.4 s of sound after 16 s of silence is a click.
+        {"a click", "pause", 0x8006, 45000, Heard::kEnd, -1, -1, 50, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caps caps;
+        caps.max_frames = c.max_frames;
+        caps.budget_seconds = 0;  // the same under the sanitizers, however slow
+        Loaded l = fixture_tune(c.tune, c.init);
+        const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
+        EXPECT_EQ(got.heard, c.heard);
+        EXPECT_EQ(got.loop_start, c.loop_start);
+        EXPECT_EQ(got.loop_frames, c.loop_frames);
+        EXPECT_EQ(got.end_frame, c.end_frame);
+        EXPECT_EQ(got.certain, c.certain);
+        if (c.heard == Heard::kLoop && !c.certain) {  // heard again for at least a minute (up to a slot's rounding)
+            EXPECT_GE(got.frames_run - got.loop_start - got.loop_frames, caps.confirm_frames - 1);
+        }
+        if (c.certain) {  // decided long before a minute of repetition
+            EXPECT_LT(got.frames_run, got.loop_start + got.loop_frames + caps.confirm_frames / 2);
+        }
+    }
+}
+
+// A loop of the sound alone is reported once heard for caps.repeats
+// periods after its first; one the machine itself repeats is certain once
+// a period has come back.
+TEST(MeasureSong, ReportsThePeriodsConfirmed) {
+    const Loaded counting = read(one_song(0, 0, 0xF000, 0x8000, 0x8001, {{0x8000, counting_tune(0x0F)}}));
+    const Loaded inaudible = fixture_tune("inaudible");
+    const struct {
+        const Loaded* song;
+        int32_t repeats;
+        bool certain;
+        int32_t loop_start, loop_frames, periods;
+    } cases[] = {
+        {&counting, 1, true, 1, 16, 1},
+        {&counting, 4, true, 1, 16, 1},
+        {&inaudible, 1, false, 21, 40, 2},
+        {&inaudible, 3, false, 21, 40, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.repeats);
+        Caps caps;
+        caps.budget_seconds = 0;
+        caps.repeats = c.repeats;
+        caps.confirm_frames = 16;  // less than any loop here: the periods decide
+        caps.look_every = 1;
+        const SongLength got = measure_song(c.song->bytes, c.song->ay, 0, caps);
+        EXPECT_EQ(got.heard, Heard::kLoop);
+        EXPECT_EQ(got.certain, c.certain);
+        EXPECT_EQ(got.loop_start, c.loop_start);
+        EXPECT_EQ(got.loop_frames, c.loop_frames);
+        EXPECT_EQ(got.periods, c.periods);
+        EXPECT_EQ(got.frames_run, c.loop_start + c.periods * c.loop_frames + (c.certain ? 1 : 0));
+        EXPECT_EQ(got.fade, caps.fade_frames);
+    }
+}
+
+// The CPU time a song may take: past it, measuring stops and says so.
+TEST(MeasureSong, StopsAtItsBudget) {
+    Caps caps;
+    caps.budget_seconds = 0.05;
+    caps.confirm_frames = caps.max_frames;  // no loop can be confirmed
+    const Loaded l = fixture_tune("beeper_loop");
+    const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
+    EXPECT_EQ(got.heard, Heard::kBudget);
+    EXPECT_GT(got.frames_run, 0);
+    EXPECT_LT(got.frames_run, caps.max_frames);
+    EXPECT_EQ(got.suggested, kNotFound);
+    const std::string text = heard_text(got, caps);
+    EXPECT_EQ(text.rfind("neither loops nor ends within its budget of 0.05 s (0:", 0), 0u) << text;
+    EXPECT_STREQ(heard_word(got.heard), "budget");
 }
 
 }  // namespace

@@ -96,12 +96,15 @@ TEST(MeasureProgram, EachSongsLoopOrEnd) {
         const char* line;
     } cases[] = {
         {"loop", kLoopLine},
-        {"ending", "ending.ini: song 0 \"ending\": ends at frame 31 (0:00.62); songlen=0:00.62\n"},
-        {"beeper", "beeper.ini: song 0 \"beeper\": ends at frame 39 (0:00.78); songlen=0:00.78\n"},
+        // Jingles: a second more, to the next half second.
+        {"ending", "ending.ini: song 0 \"ending\": ends at frame 31 (0:00.62); songlen=0:02\n"},
+        {"beeper", "beeper.ini: song 0 \"beeper\": ends at frame 39 (0:00.78); songlen=0:02\n"},
+        // Its one note sounds on for ever: what the stray code does at
+        // 0xC000 is not heard.
         {"far_call",
-         "far_call.ini: song 0 \"far_call\": loops from frame 426 (0:08.52) every 2 frames (0:00.04); "
-         "songlen=0:08.56\n"},
-        {"halt_di", "halt_di.ini: song 0 \"halt_di\": ends at frame 21 (0:00.42); songlen=0:00.42\n"},
+         "far_call.ini: song 0 \"far_call\": loops from frame 1 (0:00.02) every 1 frames (0:00.02); "
+         "songlen=0:00.04\n"},
+        {"halt_di", "halt_di.ini: song 0 \"halt_di\": ends at frame 21 (0:00.42); songlen=0:01.5\n"},
         {"wrong_init", "wrong_init.ini: song 0 \"wrong_init\": no sound in its first 0:10; no length to suggest\n"},
     };
     std::string all;
@@ -136,10 +139,11 @@ TEST(MeasureProgram, Json) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "{\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
-              "\"loop_frames\":40,\"end_frame\":null,\"suggested_frames\":61,\"frames_run\":1750}]}\n"
+              "\"loop_frames\":40,\"periods\":1,\"certain\":true,\"end_frame\":null,\"suggested_frames\":61,"
+              "\"fade_frames\":500,\"frames_run\":62}]}\n"
               "{\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
-              "\"loop_start\":null,\"loop_frames\":null,\"end_frame\":null,\"suggested_frames\":null,"
-              "\"frames_run\":500}]}\n");
+              "\"loop_start\":null,\"loop_frames\":null,\"periods\":null,\"certain\":null,\"end_frame\":null,"
+              "\"suggested_frames\":null,\"fade_frames\":null,\"frames_run\":500}]}\n");
 }
 
 // The progress line goes to standard error only when it is a terminal
@@ -388,7 +392,9 @@ TEST(AyImage, IsTheFileTheWriterWrites) {
         model = std::make_unique<vortil::Model>();
         ASSERT_EQ(vortil::build_ay(*model, settings), vortil::BuildResult::kDone);
         EXPECT_EQ(image, support::read_file(dir / "GAME1.ay"));
-        EXPECT_EQ(model->SONG[0].songlen, lengths.empty() ? 120 : 121);  // given, or measured: from frame 1, every 120
+        // Given, or measured: every 120 frames from the first, which is as
+        // silent as the 121st (only a silent channel's tone differs).
+        EXPECT_EQ(model->SONG[0].songlen, 120);
     }
 }
 

@@ -65,11 +65,7 @@ public:
         for (size_t s = 0; s < results_.size(); ++s) {
             const emu::SongLength& l = results_[s];
             if (json_) {
-                std::printf(msg::kJsonSong, s == 0 ? "" : ",", static_cast<int>(s),
-                            json_string(ay_text(in_.file.bytes, in_.file.ay.songs[s].name)).c_str(),
-                            heard_word(l.heard), json_frames(l.loop_start).c_str(), json_frames(l.loop_frames).c_str(),
-                            json_frames(l.end_frame).c_str(), json_frames(l.suggested).c_str(),
-                            static_cast<long>(l.frames_run));
+                std::printf("%s", json_song(s == 0, static_cast<int>(s), ay_text(in_.file.bytes, in_.file.ay.songs[s].name), l).c_str());
                 continue;
             }
             std::printf("%s%s", song_label(in_, s).c_str(), heard_text(l, caps_).c_str());

@@ -2,68 +2,339 @@
 #include "song_length.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include "host.h"
 
 namespace vortil::emu {
 
-bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& start, int32_t& period) {
+namespace {
+
+// z[i]: how many values from i on equal those from 0 on (z[0] = size).
+std::vector<int32_t> common_prefixes(const std::vector<uint64_t>& values) {
+    const int32_t n = static_cast<int32_t>(values.size());
+    std::vector<int32_t> z(values.size(), 0);
+    if (n == 0) return z;
+    z[0] = n;
+    for (int32_t i = 1, left = 0, right = 0; i < n; ++i) {
+        int32_t k = i < right ? std::min(right - i, z[static_cast<size_t>(i - left)]) : 0;
+        while (i + k < n && values[static_cast<size_t>(k)] == values[static_cast<size_t>(i + k)]) ++k;
+        z[static_cast<size_t>(i)] = k;
+        if (i + k > right) {
+            left = i;
+            right = i + k;
+        }
+    }
+    return z;
+}
+
+}  // namespace
+
+bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& start, int32_t& period,
+               int32_t repeats) {
+    // Read backwards, a period p holds over the last z[p] frames: each of
+    // them equals the frame p before it.
+    const std::vector<uint64_t> backwards(digests.rbegin(), digests.rend());
+    const std::vector<int32_t> z = common_prefixes(backwards);
     const int64_t n = static_cast<int64_t>(digests.size());
-    for (int64_t p = 1; p + std::max<int64_t>(p, confirm) <= n; ++p) {
-        const int64_t need = std::max<int64_t>(p, confirm);
-        int64_t k = 0;
-        while (k < need && digests[static_cast<size_t>(n - 1 - k)] == digests[static_cast<size_t>(n - 1 - k - p)])
-            ++k;
-        if (k < need) continue;
-        // It holds at the end: follow it back to where it begins.
-        int64_t s = n - p - need;
-        while (s > 0 && digests[static_cast<size_t>(s - 1)] == digests[static_cast<size_t>(s - 1 + p)]) --s;
-        start = static_cast<int32_t>(s);
+    for (int64_t p = 1; p < n; ++p) {
+        const int64_t need = std::max<int64_t>(p * std::max(repeats, 1), confirm);
+        if (p + need > n) break;
+        const int64_t held = z[static_cast<size_t>(p)];
+        if (held < need) continue;
+        start = static_cast<int32_t>(n - p - held);
         period = static_cast<int32_t>(p);
         return true;
     }
     return false;
 }
 
-SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
-    SongLength result;
-    SongMachine machine(bytes, ay, song, caps.init_frames);
-    if (!machine.loaded()) {
-        result.heard = Heard::kRefused;
-        return result;
+// The beeper's sound as the times of its edges: how many fall in each slot
+// of an eighth of a frame.
+constexpr int32_t kSlotsPerFrame = 8;
+constexpr int32_t kSlotTStates = kFrameTStates / kSlotsPerFrame;
+
+struct BeeperSound {
+    std::vector<int32_t> edges;
+
+    void add_frame(int32_t frame, const std::vector<int32_t>& frame_edges) {
+        const int64_t base = static_cast<int64_t>(frame) * kFrameTStates;
+        edges.resize(std::max(edges.size(), static_cast<size_t>(frame + 1) * kSlotsPerFrame), 0);
+        for (int32_t e : frame_edges) {
+            // An instruction that ends past the frame's end puts its edge
+            // in the next frame's first slot.
+            const size_t slot = static_cast<size_t>((base + e) / kSlotTStates);
+            if (slot >= edges.size()) edges.resize(slot + 1, 0);
+            ++edges[slot];
+        }
     }
+};
+
+// The beeper's windows of a frame over its first slots, to compare: the
+// window of slots y - w to y is heard again at x (x > y) when its number
+// of edges is about the same. A period need not be a whole number of
+// slots: the windows compared may be up to half a slot apart, and differ
+// by what half a slot at either end holds.
+class BeeperWindows {
+public:
+    static constexpr int32_t w = kSlotsPerFrame;
+
+    BeeperWindows(const BeeperSound& sound, int32_t slots)
+        : count_(sound.edges), slots_(slots), sums_(static_cast<size_t>(slots) + 1, 0) {
+        for (size_t k = 0; k < static_cast<size_t>(slots); ++k) sums_[k + 1] = sums_[k] + count_[k];
+    }
+    int32_t slots() const { return slots_; }
+    bool alike(int32_t x, int32_t y) const {
+        const int64_t a = sum(x), b = sum(y);
+        const int64_t ends = (std::max(at(y - 1), at(y)) + std::max(at(y - w - 1), at(y - w)) + 1) / 2;
+        return std::abs(a - b) <= 2 + std::max(a, b) / 8 + ends;
+    }
+    int64_t edges(int32_t from, int32_t to) const {
+        return sums_[static_cast<size_t>(std::clamp(to, 0, slots_))] -
+               sums_[static_cast<size_t>(std::clamp(from, 0, slots_))];
+    }
+
+private:
+    int64_t sum(int32_t x) const { return sums_[static_cast<size_t>(x)] - sums_[static_cast<size_t>(x - w)]; }
+    int32_t at(int32_t k) const { return k >= 0 && k < slots_ ? count_[static_cast<size_t>(k)] : 0; }
+
+    const std::vector<int32_t>& count_;
+    int32_t slots_;
+    std::vector<int64_t> sums_;
+};
+
+// The earliest start and the smallest period (both in slots) over which
+// the beeper's windows of a frame repeat, held for max(repeats * period,
+// confirm) slots up to the last whole slot.
+bool find_beeper_loop(const BeeperWindows& windows, int64_t confirm, int32_t repeats, int32_t& start,
+                      int32_t& period) {
+    constexpr int32_t w = BeeperWindows::w;
+    const int32_t slots = windows.slots();
+    for (int32_t lag = w; lag < slots; ++lag) {
+        const int64_t need = std::max<int64_t>(static_cast<int64_t>(lag) * std::max(repeats, 1), confirm);
+        if (lag + need > slots) break;
+        int32_t x = slots;
+        while (x - w - lag >= 0 && windows.alike(x, x - lag)) x -= w;
+        // The windows from x on sound as those lag slots before them.
+        const int64_t held = slots - x;
+        if (held < need) continue;
+        start = x - lag;
+        period = lag;
+        return true;
+    }
+    return false;
+}
+
+constexpr int32_t kShortSong = 2 * kFramesPerSecond;
+constexpr int32_t kTail = kFramesPerSecond;
+constexpr int32_t kTailRounding = kFramesPerSecond / 2;
+
+struct LengthFinder::State {
+    Caps caps;
+    BeeperSound beeper;
+    bool ay_heard = false;  // the chip was heard: the beeper alone does not tell the loop
     std::vector<uint64_t> digests;
     std::vector<int32_t> sounds;  // how many frames up to each one had sound
-    digests.reserve(static_cast<size_t>(std::max(caps.max_frames, 0)));
-    sounds.reserve(digests.capacity());
+    std::unordered_map<uint64_t, int32_t> machines;  // the frame after which the machine was in each state
     int32_t last_sound = kNotFound;
-    for (int32_t frame = 0; frame < caps.max_frames; ++frame) {
-        const Frame f = machine.run_frame();
-        digests.push_back(f.digest());
-        result.frames_run = frame + 1;
-        if (!f.silent()) last_sound = frame;
-        sounds.push_back((frame > 0 ? sounds.back() : 0) + (last_sound == frame ? 1 : 0));
-        if (frame - last_sound >= caps.silence_frames) {
-            if (last_sound == kNotFound) {
-                result.heard = Heard::kSilent;
-                return result;
-            }
-            result.heard = Heard::kEnd;
-            result.end_frame = last_sound + 1;
-            result.suggested = result.end_frame;
-            return result;
+    int32_t last_music = kNotFound;    // the last sound that is no click
+    int32_t returned_at = kNotFound;   // sound after a long silence, until it is more than a click
+    int32_t returned_frames = 0;
+    bool silent_for_good = false;  // the machine cycles through silent frames only
+    // The moments taken so far, by their digest: the last one of each.
+    struct Seen {
+        int64_t at;  // T-states from the song's start
+        uint32_t enables;
+        bool interrupts_off;
+    };
+    std::unordered_map<uint64_t, Seen> moments;
+    bool decided = false;
+    SongLength length;
+
+    int32_t frames() const { return static_cast<int32_t>(digests.size()); }
+    // Sound in the frames from first to last, both included.
+    bool sound_in(int32_t first, int32_t last) const {
+        return sounds[static_cast<size_t>(last)] - (first > 0 ? sounds[static_cast<size_t>(first - 1)] : 0) > 0;
+    }
+
+    void loop(int32_t start, int32_t period, bool certain) {
+        decided = true;
+        length.heard = Heard::kLoop;
+        length.loop_start = start;
+        length.loop_frames = period;
+        length.periods = (frames() - start) / period;
+        length.certain = certain;
+        length.suggested = start + period;
+        length.fade = caps.fade_frames;
+    }
+
+    void end() {
+        decided = true;
+        length.heard = Heard::kEnd;
+        length.end_frame = last_music + 1;
+        // A jingle or an effect gets a second of silence after it, to the
+        // next half second, as collections give them (a player that stops
+        // right at the last sound may cut its tail).
+        length.suggested = length.end_frame < kShortSong
+                               ? (length.end_frame + kTail + kTailRounding - 1) / kTailRounding * kTailRounding
+                               : length.end_frame;
+    }
+
+    void beeper_cycle(int64_t t1, int64_t t2);
+
+    // The machine is after frame b as it was after frame a: frames from
+    // a + 1 on repeat every b - a frames, for ever.
+    void cycle(int32_t a, int32_t b) {
+        const int32_t cycle = b - a;
+        if (!sound_in(a + 1, b)) {
+            silent_for_good = true;
+            return;
         }
-        const bool look = (frame + 1) % std::max(caps.look_every, 1) == 0 || frame + 1 == caps.max_frames;
-        int32_t start = 0, period = 0;
-        // Silence that repeats is left to the silence rule.
-        if (look && find_loop(digests, caps.confirm_frames, start, period) &&
-            sounds.back() - sounds[static_cast<size_t>(frame - period)] > 0) {
-            result.heard = Heard::kLoop;
-            result.loop_start = start;
-            result.loop_frames = period;
-            result.suggested = start + period;
-            return result;
+        // The digest of any frame from a + 1 on, the ones not yet run too.
+        auto digest = [&](int64_t i) {
+            return digests[static_cast<size_t>(i <= b ? i : a + 1 + (i - a - 1) % cycle)];
+        };
+        // The shortest period of the sound divides the machine's.
+        for (int32_t period = 1; period <= cycle; ++period) {
+            if (cycle % period != 0) continue;
+            bool holds = true;
+            for (int64_t i = a + 1; holds && i <= b; ++i) holds = digest(i) == digest(i + period);
+            if (!holds) continue;
+            int32_t start = a + 1;
+            while (start > 0 && digests[static_cast<size_t>(start - 1)] == digest(start - 1 + period)) --start;
+            loop(start, period, true);
+            return;
         }
     }
-    return result;
+};
+
+// The machine was in the same state at T-states t1 and t2 of a song that
+// plays on the beeper alone, with interrupts off throughout: its sound
+// repeats for ever from t1 every t2 - t1 T-states.
+void LengthFinder::State::beeper_cycle(int64_t t1, int64_t t2) {
+    constexpr int32_t w = BeeperWindows::w;
+    const BeeperWindows windows(beeper, frames() * kSlotsPerFrame);
+    if (windows.edges(static_cast<int32_t>(t1 / kSlotTStates), static_cast<int32_t>(t2 / kSlotTStates) + 1) == 0) {
+        silent_for_good = true;
+        return;
+    }
+    const int64_t cycle = t2 - t1;
+    const int32_t lag = static_cast<int32_t>(std::max<int64_t>((cycle + kSlotTStates / 2) / kSlotTStates, 1));
+    // The first whole slot of the cycle, then as far back as the windows
+    // sound as those one cycle later.
+    int32_t start = static_cast<int32_t>((t1 + kSlotTStates - 1) / kSlotTStates);
+    while (start - w >= 0 && start + lag <= windows.slots() && windows.alike(start + lag, start)) start -= w;
+    loop(start / kSlotsPerFrame,
+         static_cast<int32_t>(std::max<int64_t>((cycle + kFrameTStates / 2) / kFrameTStates, 1)), true);
+}
+
+LengthFinder::LengthFinder(const Caps& caps) : state_(std::make_unique<State>()) { state_->caps = caps; }
+LengthFinder::~LengthFinder() = default;
+
+bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const std::vector<Moment>& moments) {
+    State& s = *state_;
+    if (s.decided) return true;
+    const Caps& caps = s.caps;
+    const int32_t frame = s.frames();
+    if (!s.ay_heard) {
+        Frame chip = f;
+        chip.beeper_changes = 0;
+        s.ay_heard = !chip.silent();
+        s.beeper.add_frame(frame, edges);
+    }
+    s.digests.push_back(f.digest());
+    const bool sound = !f.silent();
+    if (sound) {
+        if (s.last_sound == kNotFound) {
+            s.last_music = frame;
+        } else if (frame - s.last_sound > caps.silence_frames) {
+            s.returned_at = frame;
+            s.returned_frames = 0;
+        }
+        if (s.returned_at != kNotFound && ++s.returned_frames >= caps.click_frames) s.returned_at = kNotFound;
+        if (s.returned_at == kNotFound) s.last_music = frame;
+        s.last_sound = frame;
+    }
+    s.sounds.push_back((frame > 0 ? s.sounds.back() : 0) + (sound ? 1 : 0));
+    s.length.frames_run = frame + 1;
+
+    if (!s.silent_for_good) {
+        const auto seen = s.machines.emplace(f.machine, frame);
+        if (!seen.second) {
+            s.cycle(seen.first->second, frame);
+            if (s.decided) return true;
+        }
+    }
+    for (const Moment& m : moments) {
+        if (s.ay_heard || s.silent_for_good) break;
+        const State::Seen now{static_cast<int64_t>(frame) * kFrameTStates + m.at, m.enables, m.interrupts_off};
+        const auto seen = s.moments.emplace(m.machine, now);
+        if (seen.second) continue;
+        const State::Seen before = seen.first->second;
+        seen.first->second = now;
+        if (before.interrupts_off && now.interrupts_off && before.enables == now.enables) {
+            s.beeper_cycle(before.at, now.at);
+            if (s.decided) return true;
+        }
+    }
+
+    const int32_t silence = frame - s.last_sound;
+    if (s.last_sound == kNotFound) {
+        if (silence >= caps.silence_frames) {
+            s.decided = true;
+            s.length.heard = Heard::kSilent;
+        }
+        return s.decided;
+    }
+    // Nothing will sound again: the song has ended.
+    if (s.silent_for_good || silence >= caps.pause_frames) {
+        s.end();
+        return true;
+    }
+
+    const bool look = (frame + 1) % std::max(caps.look_every, 1) == 0 || frame + 1 == caps.max_frames;
+    int32_t start = 0, period = 0;
+    // Silence that repeats is left to the silence rule.
+    if (look && find_loop(s.digests, caps.confirm_frames, start, period, caps.repeats) &&
+        s.sound_in(frame + 1 - period, frame)) {
+        s.loop(start, period, false);
+        return true;
+    }
+    if (look && !s.ay_heard &&
+        find_beeper_loop(BeeperWindows(s.beeper, (frame + 1) * kSlotsPerFrame),
+                         static_cast<int64_t>(caps.confirm_frames) * kSlotsPerFrame, caps.repeats, start, period)) {
+        const int32_t frames = std::max((period + kSlotsPerFrame / 2) / kSlotsPerFrame, 1);
+        const int32_t first = start / kSlotsPerFrame;
+        if (s.sound_in(std::max(frame + 1 - frames, 0), frame)) {
+            s.loop(first, frames, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+SongLength LengthFinder::result() const { return state_->length; }
+
+SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
+    SongMachine machine(bytes, ay, song, caps.init_frames);
+    if (!machine.loaded()) {
+        SongLength refused;
+        refused.heard = Heard::kRefused;
+        return refused;
+    }
+    machine.measure_only();
+    LengthFinder finder(caps);
+    const double began = caps.budget_seconds > 0 ? host::thread_cpu_seconds() : 0;
+    for (int32_t frame = 0; frame < caps.max_frames; ++frame) {
+        const Frame f = machine.run_frame();
+        if (finder.add(f, machine.beeper_edges(), machine.moments())) return finder.result();
+        if (caps.budget_seconds > 0 && frame % 16 == 15 && host::thread_cpu_seconds() - began > caps.budget_seconds) {
+            SongLength over = finder.result();
+            over.heard = Heard::kBudget;
+            return over;
+        }
+    }
+    return finder.result();
 }
 
 }  // namespace vortil::emu

@@ -6,20 +6,43 @@
 // read_ay_file made of them, runs one song on a SongMachine of its own and
 // returns plain values; it prints nothing and cannot fail. Its work is
 // bounded by the caps: at most caps.max_frames frames, each of a bounded
-// number of T-states. Runs share nothing, so songs can be measured on
-// several threads at once.
-// - measure_song: a song ends where caps.silence_frames silent frames
-//   (Frame::silent) begin; it loops from frame S with period P when every
-//   frame from S on equals the frame P later, seen for at least
-//   max(P, caps.confirm_frames) frames after S + P, and a period has some
-//   sound (a silence that repeats is left to the silence rule). The suggested length
-//   is the end, or the loop's start plus one period.
-// - find_loop: the loop test on its own, over the digests of the frames
-//   run so far.
+// number of T-states, and, when caps.budget_seconds is not 0, about that
+// much CPU time of the calling thread. Runs share nothing, so songs can be
+// measured on several threads at once.
+// - measure_song feeds every frame to a LengthFinder until it decides, and
+//   gives up at the caps.
+// - LengthFinder decides from the frames alone, in this order:
+//   1. The machine comes back to a state it was in (Frame::machine): what
+//      follows repeats for ever. If no frame of that cycle has sound, the
+//      song has ended; otherwise it loops, for certain, with the shortest
+//      period of its sound (a divisor of the machine's): no more needs to
+//      be heard, as no later change can come.
+//   2. caps.pause_frames silent frames (Frame::silent) in a row: the song
+//      ends where they begin (a shorter silence may be a pause).
+//   In both, the song ends with its last sound, less a click: less than
+//   caps.click_frames frames of sound after at least caps.silence_frames
+//   of silence, followed by such a silence again.
+//   3. The sound repeats: every frame from S on sounds as the frame P later
+//      (Frame::digest), held for at least caps.repeats periods and
+//      caps.confirm_frames frames after S + P (with caps.repeats 1: two
+//      whole periods heard at least), and a period has sound.
+//   4. For a song played on the beeper alone, where the sound is not tied
+//      to the 50 Hz frames: the machine comes back to a state it was in at
+//      a Moment with interrupts off (a loop for certain, as in 1.), or the
+//      beeper's edges, counted in windows of T-states, repeat within a
+//      tolerance over the same span as in 3.
+//   A song without any sound in its first caps.silence_frames frames is
+//   silent. The suggested length is the loop's start plus one period (the
+//   introduction and one pass of the loop), or the end; an end before 2 s
+//   (a jingle, an effect) gets 1 s more, rounded up to a half second. A
+//   looping song also gets a fade to suggest, caps.fade_frames.
+// - find_loop: the loop test of 3. on its own, over the digests of the
+//   frames run so far.
 #ifndef VORTIL_SONG_LENGTH_H
 #define VORTIL_SONG_LENGTH_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +53,14 @@ namespace vortil::emu {
 
 struct Caps {
     int32_t max_frames = 15 * 60 * kFramesPerSecond;     // measuring gives up here
-    int32_t silence_frames = 10 * kFramesPerSecond;      // this much silence ends a song
-    int32_t confirm_frames = 30 * kFramesPerSecond;      // a loop holds at least this long past one period
+    int32_t silence_frames = 10 * kFramesPerSecond;      // no sound this long from the start: silent; a long silence
+    int32_t pause_frames = 30 * kFramesPerSecond;        // this much ends any song
+    int32_t click_frames = 1 * kFramesPerSecond;         // less sound after silence_frames of silence is a click
+    int32_t confirm_frames = 60 * kFramesPerSecond;      // a loop holds at least this long past one period
+    int32_t repeats = 1;                                 // and for this many periods more than one
     int32_t look_every = 5 * kFramesPerSecond;           // how often measuring looks for a loop
+    int32_t fade_frames = 10 * kFramesPerSecond;         // the fade suggested for a song that loops
+    double budget_seconds = 2;                           // CPU time a song may take; 0: no limit
     int32_t check_frames = 10 * kFramesPerSecond;        // what check_song runs
     int32_t init_frames = 2 * kFramesPerSecond;          // init still running then: a finding
 };
@@ -43,6 +71,7 @@ enum class Heard : uint8_t {
     kSilent,   // no sound within the first silence_frames frames
     kNothing,  // neither within max_frames
     kRefused,  // players refuse the song: it has no blocks
+    kBudget,   // neither within the CPU time of budget_seconds
 };
 
 constexpr int32_t kNotFound = -1;
@@ -51,17 +80,43 @@ struct SongLength {
     Heard heard = Heard::kNothing;
     int32_t loop_start = kNotFound;
     int32_t loop_frames = kNotFound;
+    int32_t periods = 0;            // whole periods heard from loop_start on
+    bool certain = false;           // the machine itself repeated: nothing can change later
     int32_t end_frame = kNotFound;
     int32_t suggested = kNotFound;  // frames; kNotFound where nothing was found
+    int32_t fade = kNotFound;       // frames, for a loop
     int32_t frames_run = 0;
+};
+
+// Decides a song's length from its frames, one at a time.
+class LengthFinder {
+public:
+    explicit LengthFinder(const Caps& caps);
+    ~LengthFinder();
+    LengthFinder(const LengthFinder&) = delete;
+    LengthFinder& operator=(const LengthFinder&) = delete;
+
+    // The next frame, the T-states (from its start) of the beeper's edges
+    // in it and the moments taken in it. True once the length is decided:
+    // result() then holds it and more frames change nothing.
+    bool add(const Frame& frame, const std::vector<int32_t>& edges, const std::vector<Moment>& moments = {});
+    // What the frames so far show: once decided, the decision; otherwise
+    // kNothing (or kSilent when nothing was ever heard and silence_frames
+    // have passed).
+    SongLength result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});
 
 // The earliest start and the smallest period of a loop that the digests
-// show, held for max(period, confirm) frames after start + period and up to
-// the last digest. False when there is none.
-bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& start, int32_t& period);
+// show, held for max(repeats * period, confirm) frames after start + period
+// and up to the last digest. False when there is none.
+bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& start, int32_t& period,
+               int32_t repeats = 1);
 
 }  // namespace vortil::emu
 

@@ -42,6 +42,31 @@ bool envelope_ended(const std::array<uint8_t, kAyRegisters>& ay, int32_t age) {
     return age >= period * 16 * 256 * 2;
 }
 
+// A 64-bit mix of x (the finaliser of splitmix64): the digests below add
+// these up, so that a change anywhere changes them.
+uint64_t mixed(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+unsigned word(uint8_t low, uint8_t high) { return static_cast<unsigned>(low) | static_cast<unsigned>(high) << 8; }
+
+uint64_t memory_cell(uint16_t address, uint8_t value) { return mixed(static_cast<uint64_t>(address) << 8 | value); }
+
+// About two Moments a frame from each kind of event, however many a frame
+// has: the mask changes only when it is four times too wide or narrow, so
+// that it stays the same while a song plays on alike.
+constexpr size_t kMaxMoments = 32;
+
+uint32_t moment_mask(uint32_t mask, uint32_t events) {
+    uint32_t want = 0;
+    while (want < 0xFFFFu && (want + 1) * 2 < events) want = want << 1 | 1u;
+    if ((want + 1) >= (mask + 1) * 4 || (want + 1) * 4 <= (mask + 1)) return want;
+    return mask;
+}
+
 }  // namespace
 
 struct MachineState {
@@ -75,6 +100,24 @@ struct MachineState {
     uint8_t ula = 0;
     int32_t envelope_age = 0;  // T-states since the envelope last restarted, up to 2^30
     Frame frame;
+    std::vector<int32_t> edges;  // the beeper's changes in this frame, T-states from its start
+    int32_t step_at = 0;         // the T-state at which the running instruction began
+    bool tracking = true;        // events are kept (not only measuring)
+    // The sum of memory_cell over the memory, kept by every write once the
+    // first frame has begun.
+    uint64_t memory_sum = 0;
+    bool memory_summed = false;
+    bool moment_due = false;      // a Moment is to be taken after this instruction
+    uint32_t enables = 0;         // EI fetched so far (in measuring)
+    std::vector<Moment> moments;  // in this frame
+    // Which writes and which beeper edges ask for a Moment: those whose
+    // digest (of the memory after the write; of the time since the edge
+    // before) has these bits 0, set from how many there are in a frame so
+    // that a few Moments a frame are taken.
+    uint32_t write_mask = 0x3F;
+    uint32_t edge_mask = 0x3F;
+    uint32_t writes = 0;          // in this frame
+    int64_t last_edge = 0;        // T-states from the song's start
     std::vector<Event> events;
 
     void note(EventKind kind, uint16_t address, uint16_t from, Reach how) {
@@ -172,6 +215,7 @@ struct MachineState {
     // down to kStackDepth: a song that sets its own is its own business).
     // Any other write makes the byte the song's again.
     void written(uint16_t address, uint8_t value) {
+        sum(address, value);
         uint8_t& o = owner[address];
         // Most writes: outside the stack players gave, where kStacked is never set.
         const bool players_stack = static_cast<uint16_t>(stack - 1 - address) < kStackDepth &&
@@ -182,6 +226,15 @@ struct MachineState {
             o = static_cast<uint8_t>(o | kStacked);
         memory[address] = value;
         o = static_cast<uint8_t>(o | kWritten);
+    }
+
+    // Keeps memory_sum (before memory[address] becomes value) and asks for
+    // a Moment where it is due.
+    void sum(uint16_t address, uint8_t value) {
+        if (!memory_summed) return;
+        memory_sum += memory_cell(address, value) - memory_cell(address, memory[address]);
+        ++writes;
+        if (!tracking && (memory_sum >> 8 & write_mask) == 0) moment_due = true;
     }
 
     // Whether the instruction running reads the stack: POP, a return, or
@@ -226,6 +279,20 @@ void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* da
     of(data).written(address, value);
 }
 
+// Only measuring: memory as it is, and the EIs counted.
+Z80EX_BYTE read_only_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
+    MachineState& m = of(data);
+    const uint8_t value = m.memory[address];
+    if (m1 && value == 0xFB) ++m.enables;  // EI, or SET 7,E after its prefix: counted all the same
+    return value;
+}
+
+void write_only_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
+    MachineState& m = of(data);
+    m.sum(address, value);
+    m.memory[address] = value;
+}
+
 Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* data) {
     const MachineState& m = of(data);
     if (ay_select_port(port) && m.ay_selected < kAyRegisters) return m.frame.ay[m.ay_selected];
@@ -239,11 +306,25 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
     } else if (ay_write_port(port)) {
         const uint8_t r = m.ay_selected;
         if (r >= kAyRegisters) return;  // the I/O ports and registers that are not there
+        const uint8_t before = m.frame.ay[r];
         m.frame.ay[r] = static_cast<uint8_t>(value & kRegisterMask[r]);
         if (r == 13) ++m.frame.envelope_restarts;
-        if (r >= 8 && r <= 10 && (value & 0x1F) != 0) ++m.frame.volume_writes;
+        if (r >= 8 && r <= 10 && m.frame.ay[r] != before) {
+            if (m.frame.ay[r] != 0) ++m.frame.volume_writes;
+            // Where a channel plays neither tone nor noise its volume is the
+            // wave itself: every change is heard.
+            if ((m.frame.ay[7] >> (r - 8) & 0x09u) == 0x09u)
+                m.frame.volume_trace = mixed(m.frame.volume_trace ^ (static_cast<uint64_t>(r) << 8 | m.frame.ay[r]));
+        }
     } else if (ula_port(port)) {
-        if (((value ^ m.ula) & 0x10u) != 0) ++m.frame.beeper_changes;
+        if (((value ^ m.ula) & 0x10u) != 0) {
+            ++m.frame.beeper_changes;
+            const int32_t at = m.step_at + z80ex_op_tstate(m.cpu);
+            m.edges.push_back(at);
+            const int64_t now = static_cast<int64_t>(m.frames) * m.timings.frame_tstates + at;
+            if (!m.tracking && (mixed(static_cast<uint64_t>(now - m.last_edge)) & m.edge_mask) == 0) m.moment_due = true;
+            m.last_edge = now;
+        }
         m.ula = value;
     } else {
         m.note(EventKind::kForeignPort, port, value, Reach::kRunOn);
@@ -297,20 +378,69 @@ bool Frame::silent() const {
 }
 
 uint64_t Frame::digest() const {
-    // FNV-1a over the registers and the counts.
+    // FNV-1a over what is heard.
     uint64_t h = 0xCBF29CE484222325ull;
-    auto add = [&h](uint8_t byte) {
-        h ^= byte;
-        h *= 0x100000001B3ull;
+    auto add = [&h](unsigned value) {
+        for (int byte = 0; byte < 2; ++byte, value >>= 8) {
+            h ^= value & 0xFFu;
+            h *= 0x100000001B3ull;
+        }
     };
-    for (uint8_t r : ay) add(r);
-    for (uint16_t count : {envelope_restarts, beeper_changes, volume_writes}) {
-        add(static_cast<uint8_t>(count & 0xFFu));
-        add(static_cast<uint8_t>(count >> 8));
+    const uint8_t mixer = ay[7];
+    bool noise_heard = false, envelope_heard = false;
+    for (int channel = 0; channel < 3; ++channel) {
+        const uint8_t volume = ay[static_cast<size_t>(8 + channel)];
+        const bool envelope = (volume & 0x10u) != 0;
+        const bool tone = (mixer >> channel & 1u) == 0;
+        const bool noise = (mixer >> (channel + 3) & 1u) == 0;
+        if (!(tone || noise) || (envelope ? envelope_done : volume == 0)) {
+            add(0);
+            continue;
+        }
+        add(0x100u | volume | (tone ? 0x20u : 0u) | (noise ? 0x40u : 0u));
+        if (tone) add(std::max(word(ay[static_cast<size_t>(2 * channel)], ay[static_cast<size_t>(2 * channel + 1)]), 1u));
+        noise_heard = noise_heard || noise;
+        envelope_heard = envelope_heard || envelope;
     }
-    add(envelope_done ? 1 : 0);
+    if (noise_heard) add(std::max<unsigned>(ay[6], 1));
+    if (envelope_heard) {
+        // Shapes 0 to 3 play as 9, 4 to 7 as 15.
+        const unsigned shape = ay[13] < 4 ? 9u : ay[13] < 8 ? 15u : ay[13];
+        add(std::max(word(ay[11], ay[12]), 1u));
+        add(shape | static_cast<unsigned>(std::min<uint16_t>(envelope_restarts, 0xFF)) << 8);
+    }
+    add(beeper_changes);
+    for (int part = 0; part < 4; ++part) add(static_cast<unsigned>(volume_trace >> (16 * part) & 0xFFFFu));
     return h;
 }
+
+namespace {
+
+// at_frame_end: where the next frame's first instruction stands and the
+// envelope's age count too; a Moment is taken where no frame matters.
+uint64_t machine_digest(const MachineState& m, bool at_frame_end) {
+    Z80EX_CONTEXT* cpu = m.cpu;
+    uint64_t h = m.memory_sum;
+    uint64_t k = 1;
+    auto add = [&h, &k](uint64_t value) { h += mixed(value ^ (k++ << 40)); };
+    for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY, regPC, regSP, regI,
+                        regIM, regIFF1, regIFF2})
+        add(z80ex_get_reg(cpu, r));
+    add(static_cast<uint64_t>(z80ex_doing_halt(cpu)) | static_cast<uint64_t>(z80ex_int_possible(cpu)) << 1 |
+        static_cast<uint64_t>(z80ex_last_op_type(cpu)) << 2 | static_cast<uint64_t>(m.stopped) << 10);
+    for (size_t r = 0; r < kAyRegisters; ++r) add(m.frame.ay[r] | r << 8);
+    add(m.ay_selected | (m.ula & 0x10u) << 8);
+    if (!at_frame_end) return h;
+    add(static_cast<uint64_t>(m.carry));
+    // How long ago the envelope restarted matters only until a shape that
+    // ends has ended.
+    const uint8_t shape = m.frame.ay[13];
+    const bool ends = shape <= 7 || shape == 9 || shape == 15;
+    add(m.frame.envelope_done ? 1u : ends ? static_cast<uint64_t>(m.envelope_age) << 1 : 0u);
+    return h;
+}
+
+}  // namespace
 
 SongMachine::SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames)
     : state_(std::make_unique<MachineState>()) {
@@ -342,6 +472,16 @@ bool SongMachine::init_returned() const { return state_->init_returned; }
 bool SongMachine::stopped() const { return state_->stopped; }
 uint16_t SongMachine::init_address() const { return state_->init; }
 const std::vector<Event>& SongMachine::events() const { return state_->events; }
+const std::vector<int32_t>& SongMachine::beeper_edges() const { return state_->edges; }
+const std::vector<Moment>& SongMachine::moments() const { return state_->moments; }
+
+void SongMachine::measure_only() {
+    MachineState& m = *state_;
+    m.tracking = false;
+    if (m.cpu == nullptr) return;
+    z80ex_set_memread_callback(m.cpu, read_only_memory, &m);
+    z80ex_set_memwrite_callback(m.cpu, write_only_memory, &m);
+}
 uint8_t SongMachine::peek(uint16_t address) const { return state_->memory[address]; }
 
 Frame SongMachine::run_frame() {
@@ -349,12 +489,21 @@ Frame SongMachine::run_frame() {
     m.frame.envelope_restarts = 0;
     m.frame.beeper_changes = 0;
     m.frame.volume_writes = 0;
+    m.frame.volume_trace = 0;
+    m.edges.clear();
+    m.moments.clear();
+    m.writes = 0;
     if (!m.loaded) return m.frame;
     Z80EX_CONTEXT* cpu = m.cpu;
+    if (!m.memory_summed) {
+        m.memory_summed = true;
+        for (uint32_t a = 0; a < 0x10000; ++a) m.memory_sum += memory_cell(static_cast<uint16_t>(a), m.memory[a]);
+    }
     int32_t t = m.carry;
     // The ULA holds the interrupt line for a while at the frame's start.
     const int32_t frame_end = m.timings.frame_tstates;
     bool interrupt = true;
+    bool halted = z80ex_doing_halt(cpu) != 0;
     while (t < frame_end && !m.stopped) {
         if (interrupt) {
             if (t >= m.timings.interrupt_tstates) {
@@ -367,12 +516,13 @@ Frame SongMachine::run_frame() {
                 if (taken > 0) {
                     t += taken;
                     interrupt = false;
+                    halted = false;
                     m.after_interrupt = true;
                     continue;
                 }
             }
         }
-        if (z80ex_doing_halt(cpu)) {
+        if (halted) {
             if (z80ex_get_reg(cpu, regIFF1) == 0) {
                 m.note(EventKind::kHaltInterruptsOff, m.current_pc, 0, Reach::kRunOn);
                 m.stopped = true;
@@ -382,15 +532,33 @@ Frame SongMachine::run_frame() {
             else t += 4;
             continue;
         }
-        t += z80ex_step(cpu);
+        m.step_at = t;
+        const int took = z80ex_step(cpu);
+        if (m.moment_due) {
+            m.moment_due = false;
+            if (m.moments.size() < kMaxMoments) {
+                Moment moment;
+                moment.machine = machine_digest(m, false);
+                moment.at = t + took;
+                moment.enables = m.enables;
+                moment.interrupts_off = z80ex_get_reg(cpu, regIFF1) == 0 && z80ex_get_reg(cpu, regIFF2) == 0;
+                m.moments.push_back(moment);
+            }
+        }
+        t += took;
         // A prefix is a step of its own: the fetch that follows belongs to
         // the same instruction.
-        m.after_prefix = z80ex_last_op_type(cpu) != 0;
+        if (m.tracking) m.after_prefix = z80ex_last_op_type(cpu) != 0;
+        // Only HALT halts, in 4 T-states: the question costs a call.
+        halted = took == 4 && z80ex_doing_halt(cpu) != 0;
     }
     m.carry = m.stopped ? 0 : t - frame_end;
     ++m.frames;
     m.envelope_age = m.frame.envelope_restarts != 0 ? 0 : std::min(m.envelope_age + frame_end, 1 << 30);
     m.frame.envelope_done = envelope_ended(m.frame.ay, m.envelope_age);
+    m.frame.machine = machine_digest(m, true);
+    m.write_mask = moment_mask(m.write_mask, m.writes);
+    m.edge_mask = moment_mask(m.edge_mask, m.frame.beeper_changes);
     if (!m.init_returned && !m.init_noted && m.frames >= m.init_frames) {
         m.init_noted = true;
         m.note(EventKind::kInitNeverReturns, m.init, z80ex_get_reg(cpu, regPC), Reach::kRunOn);

@@ -11,9 +11,11 @@
 // nothing.
 // run_frame runs one frame (kSpectrumTimings: 69,888 T-states, 50 a
 // second), starting with the interrupt, and returns the 14 AY registers
-// after it, the envelope restarts (writes to register 13), the beeper's changes and the writes of
-// a non-zero volume. Every frame ends after a bounded number of T-states,
-// whatever the code does; a HALT waits for the next frame without running.
+// after it, the envelope restarts (writes to register 13), the beeper's
+// changes, the changes of the volumes and a digest of the whole machine
+// (Frame); beeper_edges() then gives the T-state of each beeper change.
+// Every frame ends after a bounded number of T-states, whatever the code
+// does; a HALT waits for the next frame without running.
 // Memory is 64 KiB and every access goes through a 16-bit address, so
 // nothing outside it is ever read or written; the AY file's bytes are read
 // only while loading, inside the extents the reader gave.
@@ -28,7 +30,8 @@
 // stack whose first push writes into bytes a block loaded; code a block
 // loaded that the players' stack overwrote and the song then runs (fetched
 // or read as an operand); writes to ports no player decodes; init still
-// running after init_frames frames. Nothing here prints or fails.
+// running after init_frames frames; after measure_only(), no events are
+// kept (and the code runs faster). Nothing here prints or fails.
 #ifndef VORTIL_SONG_MACHINE_H
 #define VORTIL_SONG_MACHINE_H
 
@@ -54,16 +57,46 @@ struct Frame {
     std::array<uint8_t, kAyRegisters> ay{};  // after the frame; unused bits 0
     uint16_t envelope_restarts = 0;          // writes to register 13
     uint16_t beeper_changes = 0;             // changes of port 0xFE bit 4
-    uint16_t volume_writes = 0;              // writes of a non-zero value to registers 8 to 10
+    uint16_t volume_writes = 0;              // writes that changed one of registers 8 to 10 to a non-zero value
     bool envelope_done = false;              // a shape that ends at 0 has ended
+    uint64_t volume_trace = 0;               // the changes of the volume of channels with tone and noise off, in order
+    uint64_t machine = 0;                    // the whole machine after the frame, see below
 
     // No channel can be heard after the frame (its volume is 0, or an
     // envelope drives it that has ended at 0, or tone and noise are both
-    // off) and nothing was played during it (no volume written above 0, no
-    // beeper change).
+    // off) and nothing was played during it (no volume changed to above 0,
+    // no beeper change).
     bool silent() const;
-    // A digest of everything above, for finding repeats.
+    // A digest of what a listener hears: two frames that sound the same
+    // have the same digest. A channel that cannot be heard adds nothing;
+    // the tone period counts only where the tone sounds, the noise period
+    // only where a channel that is heard uses noise, the envelope's period,
+    // shape and restarts only where one that is heard uses the envelope;
+    // a period of 0 is 1, and the shapes that fall once and hold 0 (or
+    // rise once and drop to 0) are one shape each, as the chip plays them.
+    // The volume of a channel with tone and noise off is the wave itself:
+    // its changes within the frame are heard (samples play so), and so is
+    // the beeper.
     uint64_t digest() const;
+};
+// Frame::machine digests the CPU's registers (all but R, which counts
+// fetches and which music does not read), the memory, the chip's registers
+// and the beeper, and where the next frame's first instruction stands: two
+// frames with equal machine digests are followed by equal frames for ever.
+
+// The machine between two instructions within a frame, taken while only
+// measuring, a few times a frame (at most 32): after writes to memory and
+// beeper edges chosen by what they leave (a digest of the memory, the time
+// since the edge before), so that a machine that repeats itself is taken
+// at the same moments again. The same digest at two moments while
+// interrupts stay off (no EI fetched in between, IFF1 and IFF2 both 0)
+// means that everything from the first moment repeats for ever, every
+// (second - first) T-states, whatever the frames.
+struct Moment {
+    uint64_t machine = 0;     // registers but R, memory, chip, beeper
+    int32_t at = 0;           // T-states from the frame's start
+    uint32_t enables = 0;     // EI fetched so far in the song (or a byte like it)
+    bool interrupts_off = false;
 };
 
 enum class EventKind : uint8_t {
@@ -115,6 +148,13 @@ public:
     uint16_t init_address() const;   // after init 0 became the first block's address
     const std::vector<Event>& events() const;
     uint8_t peek(uint16_t address) const;  // what the memory holds now
+    // The T-states from the last frame's start at which the beeper changed.
+    const std::vector<int32_t>& beeper_edges() const;
+    // The moments taken in the last frame (only after measure_only()).
+    const std::vector<Moment>& moments() const;
+    // Only the sound is wanted from now on: no events are kept, and the
+    // code runs faster for it.
+    void measure_only();
 
 private:
     std::unique_ptr<MachineState> state_;

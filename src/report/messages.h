@@ -161,14 +161,15 @@ constexpr const char* kHeardLoop = "loops from frame %ld (%s) every %ld frames (
 constexpr const char* kHeardEnd = "ends at frame %ld (%s)";
 constexpr const char* kHeardSilent = "no sound in its first %s";
 constexpr const char* kHeardNothing = "neither loops nor ends within %s";
+constexpr const char* kHeardBudget = "neither loops nor ends within its budget of %s s (%s run)";  // seconds, time run
 constexpr const char* kHeardRefused = "players refuse it: it has no block to load";
 constexpr const char* kSuggestLength = "; songlen=%s\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // /measure /json: one document per file, on one line.
 constexpr const char* kJsonFile = "{\"file\":%s,\"songs\":[";
 constexpr const char* kJsonSong =
-    "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,"
-    "\"end_frame\":%s,\"suggested_frames\":%s,\"frames_run\":%ld}";
+    "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,\"periods\":%s,"
+    "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld}";
 constexpr const char* kJsonFileEnd = "]}\n";
 // The listing of a song whose length was measured.
 constexpr const char* kListMeasured = "MEASURED: %s\n";

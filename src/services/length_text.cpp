@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "format.h"
+#include "escaping.h"
 #include "line_syntax.h"
 #include "messages.h"
 
@@ -24,6 +25,8 @@ std::string heard_text(const emu::SongLength& length, const emu::Caps& caps) {
             return format(msg::kHeardEnd, static_cast<long>(length.end_frame), time_of(length.end_frame).c_str());
         case emu::Heard::kSilent: return format(msg::kHeardSilent, time_of(caps.silence_frames).c_str());
         case emu::Heard::kNothing: return format(msg::kHeardNothing, time_of(caps.max_frames).c_str());
+        case emu::Heard::kBudget:
+            return format(msg::kHeardBudget, format("%g", caps.budget_seconds).c_str(), time_of(length.frames_run).c_str());
         case emu::Heard::kRefused: break;
     }
     return msg::kHeardRefused;
@@ -35,11 +38,21 @@ const char* heard_word(emu::Heard heard) {
         case emu::Heard::kEnd: return "end";
         case emu::Heard::kSilent: return "silent";
         case emu::Heard::kNothing: return "nothing";
+        case emu::Heard::kBudget: return "budget";
         case emu::Heard::kRefused: break;
     }
     return "refused";
 }
 
 std::string json_frames(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
+
+std::string json_song(bool first, int song, const std::string& name, const emu::SongLength& l) {
+    const bool loop = l.heard == emu::Heard::kLoop;
+    return format(msg::kJsonSong, first ? "" : ",", song, json_string(name).c_str(), heard_word(l.heard),
+                  json_frames(l.loop_start).c_str(), json_frames(l.loop_frames).c_str(),
+                  loop ? std::to_string(l.periods).c_str() : "null", loop ? (l.certain ? "true" : "false") : "null",
+                  json_frames(l.end_frame).c_str(), json_frames(l.suggested).c_str(), json_frames(l.fade).c_str(),
+                  static_cast<long>(l.frames_run));
+}
 
 }  // namespace vortil

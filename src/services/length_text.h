@@ -26,6 +26,10 @@ const char* heard_word(emu::Heard heard);
 // A frame count in JSON: null where nothing was found.
 std::string json_frames(int32_t frames);
 
+// One song's record in /measure /json's list of songs: first says whether
+// it opens the list (no comma before it); name is the song's name as read.
+std::string json_song(bool first, int song, const std::string& name, const emu::SongLength& length);
+
 }  // namespace vortil
 
 #endif
