@@ -313,7 +313,8 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
             if (m.frame.ay[r] != 0) ++m.frame.volume_writes;
             // Where a channel plays neither tone nor noise its volume is the
             // wave itself: every change is heard.
-            if ((m.frame.ay[7] >> (r - 8) & 0x09u) == 0x09u)
+            const unsigned off = static_cast<unsigned>(m.frame.ay[7]) >> (r - 8u);  // tone and noise bits
+            if ((off & 0x09u) == 0x09u)
                 m.frame.volume_trace = mixed(m.frame.volume_trace ^ (static_cast<uint64_t>(r) << 8 | m.frame.ay[r]));
         }
     } else if (ula_port(port)) {
