@@ -199,6 +199,24 @@ TEST(MeasureProgram, CtrlCKeepsWhatWasPrinted) {
 }
 #endif
 
+// /budget=S holds /measure and /unpack /measure to S CPU seconds a song;
+// a song past it says so. songlen=auto has no budget unless one is given,
+// so that a build gives the same bytes on every machine.
+TEST(MeasureProgram, TheBudgetIsTheUsers) {
+    Tunes t;
+    support::Run run = t.run({"/measure", "/budget=1", "endless"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("endless.ini: song 0 \"endless\": neither loops nor ends within its budget of 1 s ("),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("no length to suggest\n"), std::string::npos) << run.out;
+    support::write_file(t.dir / "auto.ini", description("auto", "endless", "0xF000", "0x8000", "songlen=auto\n"));
+    run = t.run({"auto", "/budget=1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("songlen=auto: neither loops nor ends within its budget of 1 s"), std::string::npos)
+        << run.err;
+}
+
 TEST(MeasureProgram, FilesItCannotReadAndNoName) {
     Tunes t;
     support::Run run = t.run({"/measure", "missing.ay", "loop"});

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "auto_length.h"
 #include "check_findings.h"
 #include "format.h"
 #include "escaping.h"
@@ -148,7 +149,8 @@ int run_each_file(const RunSettings& settings, Make make) {
 
 int run_measure(const RunSettings& settings) {
     if (!names_given(settings, "/measure")) return kExitFailed;
-    const emu::Caps caps;
+    emu::Caps caps;
+    caps.budget_seconds = measuring_budget(settings.budget_seconds);
     return run_each_file(settings, [&](SongInput in) {
         return std::make_unique<Measured>(std::move(in), caps, settings.json != 0);
     });

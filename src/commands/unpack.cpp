@@ -92,7 +92,11 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
     Unpacked unpacked;
     // Running songs takes seconds each: only when asked (/unpack /measure).
-    const SongRemark remark = settings.measure ? measured_length_remark : nullptr;
+    SongRemark remark;
+    if (settings.measure)
+        remark = [&settings](const std::string& b, const AyFile& ay, int song) {
+            return measured_length_remark(b, ay, song, settings.budget_seconds);
+        };
     if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, remark)) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;

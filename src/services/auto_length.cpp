@@ -19,17 +19,22 @@ using msg::format;
 
 bool can_run_songs() { return true; }
 
+double measuring_budget(unsigned budget_seconds) {
+    return budget_seconds != 0 ? budget_seconds : emu::Caps{}.budget_seconds;
+}
+
 void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
-                          std::vector<std::string>& measured) {
+                          std::vector<std::string>& measured, unsigned jobs, unsigned budget_seconds) {
     AyFile ay;
     std::string why;
     if (!read_ay_file(ay_bytes, ay, why)) return;  // the file this model makes: it reads
     std::vector<int> songs;
     for (int x = 0; x <= model.AYhead.no_of_songs && static_cast<size_t>(x) < ay.songs.size(); ++x)
         if (model.SONG[x].songlen_auto) songs.push_back(x);
-    const emu::Caps caps;
+    emu::Caps caps;
+    caps.budget_seconds = budget_seconds;  // none unless given: the same bytes on every machine
     std::vector<emu::SongLength> lengths(songs.size());
-    run_all(songs.size(), 0, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
+    run_all(songs.size(), jobs, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
     measured.assign(static_cast<size_t>(model.AYhead.no_of_songs) + 1, std::string());
     for (size_t j = 0; j < songs.size(); ++j) {
         const int x = songs[j];
@@ -44,8 +49,9 @@ void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& w
     }
 }
 
-std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song) {
-    const emu::Caps caps;
+std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song, unsigned budget_seconds) {
+    emu::Caps caps;
+    caps.budget_seconds = measuring_budget(budget_seconds);
     const emu::SongLength length = emu::measure_song(bytes, ay, song, caps);
     if (length.suggested == emu::kNotFound) return "";
     return format(msg::kRemarkMeasured, heard_text(length, caps).c_str(), time_of(length.suggested).c_str());
@@ -55,9 +61,11 @@ std::string measured_length_remark(const std::string& bytes, const AyFile& ay, i
 
 bool can_run_songs() { return false; }
 
-void measure_auto_lengths(Model&, const std::string&, Warnings&, std::vector<std::string>&) {}
+double measuring_budget(unsigned budget_seconds) { return budget_seconds; }
 
-std::string measured_length_remark(const std::string&, const AyFile&, int) { return ""; }
+void measure_auto_lengths(Model&, const std::string&, Warnings&, std::vector<std::string>&, unsigned, unsigned) {}
+
+std::string measured_length_remark(const std::string&, const AyFile&, int, unsigned) { return ""; }
 
 #endif
 

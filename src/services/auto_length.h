@@ -8,10 +8,15 @@
 //   model) and sets its songlen to the suggested length; a song with
 //   nothing to suggest keeps 0 and gets a warning at its newsong line,
 //   through the run's sink. measured gets, per song, what running it
-//   found.
+//   found. The songs run on jobs threads (0: one per core). A build gives
+//   the same bytes for the same inputs on every machine, so a song is held
+//   to a CPU budget only when one is given (budget_seconds not 0); the
+//   frame cap bounds it otherwise.
 // - measured_length_remark: for unpack, what running a song found and the
 //   songlen line that gives it, or "" when nothing was found or the build
-//   has no emulation.
+//   has no emulation; within budget_seconds of CPU time (0: the default).
+// - measuring_budget: the budget /measure and unpack hold a song to, for a
+//   budget the user gave (0: none given).
 #ifndef VORTIL_AUTO_LENGTH_H
 #define VORTIL_AUTO_LENGTH_H
 
@@ -27,9 +32,12 @@ namespace vortil {
 bool can_run_songs();
 
 void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
-                          std::vector<std::string>& measured);
+                          std::vector<std::string>& measured, unsigned jobs = 0, unsigned budget_seconds = 0);
 
-std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song);
+std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song,
+                                   unsigned budget_seconds = 0);
+
+double measuring_budget(unsigned budget_seconds);
 
 }  // namespace vortil
 

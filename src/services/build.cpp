@@ -62,7 +62,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         if (!plan.overstretched) {
             image = assemble_ay_image(model, plan, code);
             if (measure) {
-                measure_auto_lengths(model, image, warnings, measured);
+                measure_auto_lengths(model, image, warnings, measured, settings.jobs, settings.budget_seconds);
                 plan = AyPlan{};
                 plan_ay_file(model, plan);
                 image.replace(0, plan.head.bytes().size(),

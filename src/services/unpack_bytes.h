@@ -20,6 +20,7 @@
 #ifndef VORTIL_UNPACK_BYTES_H
 #define VORTIL_UNPACK_BYTES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct AyFile;  // ay_reader.h
 
 // What running a song found, as a remark beside a song without a length
 // ("" for none).
-using SongRemark = std::string (*)(const std::string& bytes, const AyFile& ay, int song);
+using SongRemark = std::function<std::string(const std::string& bytes, const AyFile& ay, int song)>;
 
 bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
                      Unpacked& out, std::string& why, SongRemark measure = nullptr);
