@@ -55,15 +55,8 @@ struct DemoBuild {
 // Builds the demo in a directory of its own with the lengths line before
 // it, through io.
 DemoBuild build_demo(const std::string& lengths, FileIo& io) {
-    const std::string examples = support::source_dir() + "/examples/";
     support::TempDir dir;
-    std::string demo = support::read_file(examples + "demo.ini");
-    if (!lengths.empty())  // every song measured: the demo's own lengths go
-        for (size_t at; (at = demo.find("\nsonglen=")) != std::string::npos;)
-            demo.erase(at + 1, demo.find('\n', at + 1) - at);
-    support::write_file(dir / "GAME1.ini", lengths + demo);
-    for (const char* name : {"player.bin", "tunes.bin"})
-        support::write_file(dir / name, support::read_file(examples + name));
+    support::write_demo(dir.path(), lengths);
     support::InDir in(dir.path());
     RunSettings settings;
     settings.the_ini_path = "GAME1.ini";

@@ -16,12 +16,6 @@ namespace {
 using namespace vortil;
 using namespace vortil::emu;
 
-std::string code(std::initializer_list<int> bytes) {
-    std::string out;
-    for (int b : bytes) out.push_back(static_cast<char>(b));
-    return out;
-}
-
 // One song whose one block is code at 0x8000.
 std::string one_song(unsigned sp, unsigned init, unsigned inter, const std::string& block) {
     const size_t list = 46, at = list + 8;

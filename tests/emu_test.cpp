@@ -20,12 +20,6 @@ namespace {
 using namespace vortil;
 using namespace vortil::emu;
 
-std::string code(std::initializer_list<int> bytes) {
-    std::string out;
-    for (int b : bytes) out.push_back(static_cast<char>(b));
-    return out;
-}
-
 struct Block {
     unsigned address;
     std::string bytes;

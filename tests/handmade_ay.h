@@ -9,10 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
 #include "ay_format.h"
+
+// Z80 code (or any bytes) as a string, for a block's bytes.
+inline std::string code(std::initializer_list<int> bytes) {
+    std::string out;
+    for (int b : bytes) out.push_back(static_cast<char>(b));
+    return out;
+}
 
 struct Handmade {
     std::string bytes;

@@ -385,17 +385,10 @@ namespace {
 // The AY file assembled in memory, which songs are run on, is the file the
 // writer writes: for the demo, and for songlen=auto once measured.
 TEST(AyImage, IsTheFileTheWriterWrites) {
-    const std::string examples = support::source_dir() + "/examples/";
     for (const std::string lengths : {"", "allsonglen=auto\n"}) {
         SCOPED_TRACE(lengths);
         support::TempDir dir;
-        std::string demo = support::read_file(examples + "demo.ini");
-        if (!lengths.empty())  // every song measured: the demo's own lengths go
-            for (size_t at; (at = demo.find("\nsonglen=")) != std::string::npos;)
-                demo.erase(at + 1, demo.find('\n', at + 1) - at);
-        support::write_file(dir / "GAME1.ini", lengths + demo);
-        for (const char* name : {"player.bin", "tunes.bin"})
-            support::write_file(dir / name, support::read_file(examples + name));
+        support::write_demo(dir.path(), lengths);
         support::InDir in(dir.path());
         vortil::RunSettings settings;
         settings.the_ini_path = "GAME1.ini";

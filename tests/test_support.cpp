@@ -311,6 +311,16 @@ const std::string& earlier_ay() {
 }
 
 std::string source_dir() { return VORTIL_SOURCE_DIR; }
+
+void write_demo(const std::string& dir, const std::string& lengths) {
+    const std::string examples = source_dir() + "/examples/";
+    std::string demo = read_file(examples + "demo.ini");
+    if (!lengths.empty())
+        for (size_t at; (at = demo.find("\nsonglen=")) != std::string::npos;)
+            demo.erase(at + 1, demo.find('\n', at + 1) - at);
+    write_file(dir + "/GAME1.ini", lengths + demo);
+    for (const char* name : {"player.bin", "tunes.bin"}) write_file(dir + "/" + name, read_file(examples + name));
+}
 std::string vortil_binary() { return VORTIL_BINARY; }
 
 }  // namespace support

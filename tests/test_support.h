@@ -93,6 +93,11 @@ const std::string& first_player();
 const std::string& earlier_ay();
 
 std::string source_dir();  // the project's source tree
+
+// The demo of examples/ in dir as GAME1.ini with its code files, with the
+// lines lengths before it; where lengths gives them, the demo's own
+// songlen lines go (allsonglen=auto measures every song).
+void write_demo(const std::string& dir, const std::string& lengths);
 std::string vortil_binary();
 
 }  // namespace support
