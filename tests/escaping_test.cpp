@@ -72,6 +72,14 @@ std::vector<Case> cases() {
         {"an AY file named with a control byte",
          [](const support::TempDir& d) { support::write_file(d / "G\x07.ay", "short"); }, {"/unpack", "G\x07"}, 2, {},
          {"vortil: G\\x07.ay: not an AY file: shorter than the 20-byte header\n"}},
+        {"an AY file named with a control byte, listed",
+         [](const support::TempDir& d) {
+             support::write_file(d / "GAME1.ini", one_song(""));
+             support::write_file(d / "PLAYER.BIN", support::first_player());
+             ASSERT_EQ(support::run_vortil(d.path(), {"GAME1"}).status, 0);
+             std::filesystem::rename(d / "GAME1.ay", d / "T\x1B]0;x\x07.ay");
+         },
+         {"/info", "T\x1B]0;x\x07.ay"}, 0, {"T\\x1B]0;x\\x07.ay\n"}, {}},
 #endif
     };
     return all;

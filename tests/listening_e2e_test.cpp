@@ -279,6 +279,19 @@ TEST(CheckProgram, FindingsAndExitStatus) {
 
 // /verbose shows the notes, each with the fact it rests on; they change
 // no exit status.
+#ifndef _WIN32
+// A file name with control bytes reaches the terminal escaped, in the
+// summary line as in the song lines.
+TEST(CheckProgram, NamesAreEscaped) {
+    Tunes t;
+    support::write_file(t.dir / "c\x1B[2J.ini", support::read_file(t.dir / "loop.ini"));
+    const support::Run run = t.run({"/check", "c\x1B[2J"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("c\\x1B[2J.ini: 1 songs run for 0:10 each"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << run.out;
+}
+#endif
+
 TEST(CheckProgram, VerboseShowsTheNotes) {
     Tunes t;
     support::Run run = t.run({"/check", "/verbose", "ending", "beeper", "far_call", "halt_di"});

@@ -110,10 +110,10 @@ public:
             hidden += found.hidden_notes;
         }
         if (notes + hidden == 0)
-            std::printf(msg::kCheckSummary, in_.label.c_str(), static_cast<int>(results_.size()),
+            std::printf(msg::kCheckSummary, controls_escaped(in_.label).c_str(), static_cast<int>(results_.size()),
                         time_of(caps_.check_frames).c_str(), errors, warnings);
         else
-            std::printf(msg::kCheckSummaryNotes, in_.label.c_str(), static_cast<int>(results_.size()),
+            std::printf(msg::kCheckSummaryNotes, controls_escaped(in_.label).c_str(), static_cast<int>(results_.size()),
                         time_of(caps_.check_frames).c_str(), errors, warnings, notes + hidden,
                         hidden > 0 ? msg::kCheckNotesHidden : "");
         totals_.any_error = totals_.any_error || errors > 0;
