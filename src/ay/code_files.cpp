@@ -148,20 +148,13 @@ Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo
     } else if (size > ay_block::kMaxLength) {
         sizing = Sizing::kTooLong;
     } else {
-        bytes.resize(static_cast<size_t>(size) + 1);
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ptrdiff_t n = io.read(fd, &bytes[got], bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                sizing = Sizing::kMissing;
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        if (sizing == Sizing::kOk && got != static_cast<size_t>(size)) sizing = Sizing::kChanged;
-        bytes.resize(sizing == Sizing::kOk ? got : 0);
+        // One byte past the size tells a file that grew while it was read.
+        bytes.clear();
+        if (!read_up_to(io, fd, static_cast<size_t>(size) + 1, bytes))
+            sizing = Sizing::kMissing;
+        else if (bytes.size() != static_cast<size_t>(size))
+            sizing = Sizing::kChanged;
+        if (sizing != Sizing::kOk) bytes.clear();
     }
     const int error = errno;
     io.close(fd);  // read-only, and read already: nothing to lose if closing fails

@@ -3,6 +3,7 @@
 // posix_host.cpp and win32_host.cpp.
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vortil {
@@ -38,23 +39,29 @@ std::string native_path(const std::string& path) {
     return native;
 }
 
+bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes) {
+    char buffer[1 << 16];
+    for (size_t left = most; left > 0;) {
+        const ptrdiff_t n = io.read(fd, buffer, std::min(left, sizeof buffer));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) return false;
-    bool ok = io.regular_size(fd) >= 0;
-    char buffer[1 << 16];
-    while (ok) {
-        const ptrdiff_t n = io.read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > limit) {
-            errno = EFBIG;
-            ok = false;
-        }
+    // One byte past the limit tells a file that is too big.
+    bool ok = io.regular_size(fd) >= 0 && read_up_to(io, fd, limit + 1, bytes);
+    if (ok && bytes.size() > limit) {
+        errno = EFBIG;
+        ok = false;
     }
     const int error = errno;
     io.close(fd);  // read only: nothing to lose

@@ -66,6 +66,10 @@ std::string native_path(const std::string& path);
 // symbolic link, also one that leads nowhere.
 bool name_taken(const std::string& path);
 
+// Appends what fd gives to bytes, to its end but no more than most bytes,
+// retrying after EINTR. False with errno set when a read fails.
+bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes);
+
 // The whole file at path (a host path) through io, read to its end. False
 // with errno set: EFBIG when it has more than limit bytes, EISDIR for a
 // directory, EINVAL for no regular file.

@@ -29,7 +29,7 @@ struct Job {
 
 class Progress {
 public:
-    Progress(size_t files) : files_(files), shown_(files > 0 && stderr_is_terminal()) {}
+    explicit Progress(size_t files) : files_(files), shown_(files > 0 && stderr_is_terminal()) {}
     void show(size_t file, size_t songs_done) {
         if (!shown_) return;
         std::fprintf(stderr, msg::kProgress, std::min(file + 1, files_), files_, songs_done);
