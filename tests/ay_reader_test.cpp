@@ -125,8 +125,15 @@ TEST(AyReader, DamagedFilesAreRefusedWithTheirReason) {
          "not an AY file: the pointer at byte 12 to the author text leads outside the file"},
         {"misc text without its end", [](Handmade& h) { h.pointer(14, 665); h.byte(665, 'x'); },
          "not an AY file: the misc text at byte 665 has no closing zero byte"},
-        {"name outside", [](Handmade& h) { h.pointer(28, -1); },
-         "not an AY file: the pointer at byte 28 to the name of song 0 leads outside the file"},
+        // The name comes first in the file, but the song is dropped for its data record.
+        {"name and data record outside", [](Handmade& h) { h.pointer(28, -1); h.pointer(30, 700); },
+         "not an AY file: the pointer at byte 30 to the data record of song 0 leads outside the file"},
+        {"name without its end, points record past the end", [](Handmade& h) {
+             h.pointer(28, 665);
+             h.byte(665, 'x');
+             h.pointer(48, 662);
+         },
+         "not an AY file: the points record of song 0 at byte 662 runs past the end of the file"},
         {"data record outside", [](Handmade& h) { h.pointer(30, 700); },
          "not an AY file: the pointer at byte 30 to the data record of song 0 leads outside the file"},
         {"data record past the end", [](Handmade& h) { h.pointer(30, 660); },
@@ -153,6 +160,50 @@ TEST(AyReader, DamagedFilesAreRefusedWithTheirReason) {
     }
     EXPECT_EQ(Read(std::string(19, 'Z')).why, "not an AY file: shorter than the 20-byte header");
     EXPECT_EQ(Read(std::string(kAyMaxFileSize + 1, '\0')).why, "not an AY file: longer than 16 MiB");
+}
+
+// Players play a song whose name they cannot read: a file whose only song
+// has a broken name is no less playable than one with a name.
+TEST(AyReader, ASongWhoseOnlyFaultIsItsNameKeepsPlaying) {
+    const struct {
+        const char* name;
+        std::function<void(Handmade&)> damage;
+        std::string warning;
+    } cases[] = {
+        {"name outside", [](Handmade& h) { h.pointer(28, -1); },
+         "the name of song 0 was dropped, the song is kept: the pointer at byte 28 to the name of song 0 leads "
+         "outside the file"},
+        {"name past the end", [](Handmade& h) { h.word(28, 0x7FFF); },
+         "the name of song 0 was dropped, the song is kept: the pointer at byte 28 to the name of song 0 leads "
+         "outside the file"},
+        {"name without its end", [](Handmade& h) { h.pointer(28, 665); h.byte(665, 'x'); },
+         "the name of song 0 was dropped, the song is kept: the name of song 0 at byte 665 has no closing zero "
+         "byte"},
+    };
+    const Read whole(first_example());
+    ASSERT_TRUE(whole.ok) << whole.why;
+    const AySong& intact = whole.ay.songs.at(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handmade h(0);
+        h.bytes = first_example();
+        c.damage(h);
+        Read r(h.bytes);
+        ASSERT_TRUE(r.ok) << r.why;
+        EXPECT_EQ(r.ay.warnings, std::vector<std::string>{c.warning});
+        ASSERT_EQ(r.ay.songs.size(), 1u);
+        const AySong& song = r.ay.songs[0];
+        EXPECT_FALSE(song.dropped);
+        EXPECT_EQ(song.name.at, -1);
+        EXPECT_EQ(ay_text(h.bytes, song.name), "");
+        // Everything a player loads is as in the undamaged file.
+        EXPECT_EQ(song.init, intact.init);
+        EXPECT_EQ(song.inter, intact.inter);
+        EXPECT_EQ(song.sp, intact.sp);
+        ASSERT_EQ(song.blocks.size(), intact.blocks.size());
+        EXPECT_EQ(song.blocks[0].data_at, intact.blocks[0].data_at);
+        EXPECT_EQ(song.blocks[0].loaded, intact.blocks[0].loaded);
+    }
 }
 
 // Two songs of the second worked example (song entries at 33 and 37, names
@@ -216,6 +267,12 @@ TEST(AyReader, DamagedSongsAreDroppedOrCutAndTheWholeOnesKept) {
             EXPECT_EQ(ay_text(h.bytes, song.name), c.names[s]);
             if (!song.dropped) continue;
             EXPECT_TRUE(song.blocks.empty());
+            // Its reason is the one its warning gives.
+            ASSERT_FALSE(song.dropped_why.empty());
+            const std::string said = "as players cannot load it: " + song.dropped_why;
+            EXPECT_TRUE(std::any_of(c.warnings.begin(), c.warnings.end(), [&said](const std::string& w) {
+                return w.size() > said.size() && w.compare(w.size() - said.size(), said.size(), said) == 0;
+            }));
             // Of a dropped song only the name is a record: its data record is not.
             const int32_t data = s == 0 ? 58 : 72;
             EXPECT_TRUE(std::none_of(r.ay.records.begin(), r.ay.records.end(),

@@ -167,7 +167,10 @@ bool read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t 
 }
 
 // Reads song number; a damaged one is salvaged as the header comment says.
-// Returns why it is not whole, or "".
+// Returns why players cannot load it, or "" when they can (a song whose
+// only fault is its name plays without it). The reason is the first fault
+// in its records: a broken name comes before them in the file but does not
+// keep a player from the song.
 std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     const size_t records = ay.records.size(), warnings = ay.warnings.size();
     AySong song;
@@ -186,18 +189,19 @@ std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
         AySong dropped;
         dropped.name = song.name;
         dropped.dropped = true;
+        dropped.dropped_why = why;
         const std::string name = song.name.at < 0 || song.name.size == 0
                                      ? std::string()
                                      : " \"" + shown(ay_text(r.bytes(), song.name)) + "\"";
         ay.warnings.push_back(format(msg::kAySongDropped, number, name.c_str(), why.c_str()));
         ay.songs.push_back(dropped);
-        return name_why.empty() ? why : name_why;
+        return why;
     }
     if (!name_why.empty())
         ay.warnings.insert(ay.warnings.begin() + static_cast<std::ptrdiff_t>(warnings),
                            format(msg::kAyNameDropped, number, name_why.c_str()));
     ay.songs.push_back(song);
-    return name_why;
+    return "";
 }
 
 }  // namespace
@@ -236,15 +240,15 @@ bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
         return false;
     }
     std::string first_damage;
-    bool any_whole = false;
+    bool any_kept = false;
     for (int s = 0; s < songs; ++s) {
         const std::string damage = read_song(r, ay, s, table + ay_song_entry::kSize * s);
         if (damage.empty())
-            any_whole = true;
+            any_kept = true;
         else if (first_damage.empty())
             first_damage = damage;
     }
-    if (!any_whole) {
+    if (!any_kept) {
         why = format(msg::kAyNotAyFile, first_damage.c_str());
         ay = AyFile{};
         return false;

@@ -14,14 +14,16 @@
 //   when one of its records runs past the end of the file, or a pointer of
 //   its data record, points record, block list or block bytes leads outside
 //   it, players cannot load the song, and it is marked dropped (it keeps
-//   only its name); when only its name is broken, the name is dropped and
-//   the song kept. Either way the song is no longer whole.
+//   only its name); when only its name is broken, the name is dropped (the
+//   song's name is then empty) and the song kept, playing as players play
+//   it. Either way the song is no longer whole, and one warning says so.
 // - Bytes that are no AY file are refused with one reason and no result:
 //   fewer than 20 bytes, no "ZXAYEMUL" magic, more than kAyMaxFileSize
 //   bytes, a broken header (the song table pointer 0 or leading outside
 //   the file, the song table running past its end, the author or misc text
-//   outside it or without its closing zero byte), or no song that is whole
-//   (the reason is then the first song's damage).
+//   outside it or without its closing zero byte), or no song that players
+//   can load (the reason is then the first dropped song's first fault in
+//   its records; a broken name beside it is not the reason).
 // It never reads outside the bytes, allocates in proportion to the songs
 // (at most kAyMaxBlocks blocks are kept a song), and cannot fail otherwise.
 // With the writer it shares only ay_format.h; the golden bytes of the tests
@@ -75,6 +77,7 @@ struct AySong {
     int32_t list_end = -1;        // position after the list's closing zero word; -1: not read
     bool missing_record = false;  // its data record, points record or block list pointer is 0
     bool dropped = false;         // players cannot load it: it has only its name, no values, no blocks
+    std::string dropped_why;      // why, when dropped: as its warning gives it
 };
 
 struct AyFile {
