@@ -119,19 +119,23 @@ bool number_value(const NumberOption& option, const std::string& text, unsigned&
 #ifdef _WIN32
 bool names_a_file(const std::string&) { return false; }  // "/" begins no path here
 #else
-// Whether something other than a directory is at path.
+// Whether something other than a directory is at path, opened as given.
 bool file_at(const std::string& path) {
     struct stat st;
-    return ::stat(native_path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // On POSIX hosts a path from the root begins with "/" as options do: an
-// argument that is no option and names a file there (as the description
-// or the AY file it means, or as given) is the file argument.
+// argument that is no option and names a file there is the file argument:
+// the description or the AY file a build means (whose "\\" separates
+// directories), or the file as given (as /info, /unpack, /measure and
+// /check open it).
 bool names_a_file(const std::string& argument) {
     std::string base = argument;
     strip_extension(base);
-    return file_at(base + ".ini") || file_at(base + ".ay") || file_at(argument);
+    for (const std::string& path : {base + ".ini", base + ".ay", argument})
+        if (file_at(path) || file_at(native_path(path))) return true;
+    return false;
 }
 #endif
 

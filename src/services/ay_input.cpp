@@ -11,7 +11,9 @@ namespace vortil {
 
 AyOpen load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes, std::string& why) {
     bytes.clear();
-    if (read_whole_file(io, native_path(name), static_cast<size_t>(kAyMaxFileSize), bytes)) return AyOpen::kOk;
+    // The name is the file's own, not a description's: a "\\" in it stays
+    // what the host makes of it (a character of the name on POSIX hosts).
+    if (read_whole_file(io, name, static_cast<size_t>(kAyMaxFileSize), bytes)) return AyOpen::kOk;
     const int error = errno;
     why = error == EFBIG ? std::string(msg::kAyTooBig) : msg::format(msg::kUnpackCantRead, std::strerror(error));
     return AyOpen::kUnreadable;

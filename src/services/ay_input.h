@@ -3,8 +3,9 @@
 // read whole, within the size an AY file can have, then read by the AY
 // reader.
 //
-// Contract: both functions read the file at name (as given; native_path
-// makes it the host's) through io and print nothing. On failure they
+// Contract: both functions read the file at name through io, the name
+// opened as given (a "\\" is not made a directory separator: it is one
+// only where the host takes it as one), and print nothing. On failure they
 // return the outcome and, in why, the reason as a message gives it after
 // the file's name: the system's reason, that the file is too big for an
 // AY file, or why the AY reader refused it.
