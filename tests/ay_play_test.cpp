@@ -4,6 +4,11 @@
 // of nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "handmade_ay.h"
 #include "test_support.h"
 
 namespace {
@@ -21,6 +26,9 @@ struct DemoDir {
         EXPECT_EQ(run.status, 0) << run.out << run.err;
     }
 };
+
+// A 16-bit stereo WAV file of seconds at 44100 Hz.
+size_t wav_size(double seconds) { return 44u + static_cast<size_t>(seconds * 44100) * 4u; }
 
 support::Run ay_play(const std::string& dir, std::vector<std::string> args) {
     args.insert(args.begin(), AY_PLAY_BINARY);
@@ -48,11 +56,141 @@ TEST(AyPlay, MeasuresAndRendersWhatIsAsked) {
     support::Run measured = ay_play(demo.dir.path(), {"demo.ay", "1", "0.5"});
     ASSERT_EQ(measured.status, 0) << measured.err;
     EXPECT_EQ(measured.out.rfind("track 1: level ", 0), 0u) << measured.out;
-    // No seconds before --wav: one second, as for a measurement.
+    // No time before --wav: the song's length (2.40 s, no fade), as players play it.
     support::Run rendered = ay_play(demo.dir.path(), {"demo.ay", "0", "--wav", "x.wav"});
     ASSERT_EQ(rendered.status, 0) << rendered.err;
-    EXPECT_EQ(rendered.out, "wrote x.wav (1.0 s of track 0)\n");
-    EXPECT_EQ(support::read_file(demo.dir / "x.wav").size(), 44u + 44100u * 4u);
+    EXPECT_EQ(rendered.out, "wrote x.wav (2.4 s of track 0)\n");
+    EXPECT_EQ(support::read_file(demo.dir / "x.wav").size(), wav_size(2.4));
+}
+
+// The samples of a 16-bit stereo WAV file ay_play wrote.
+std::vector<int16_t> samples_of(const std::string& wav) {
+    const std::string bytes = support::read_file(wav);
+    std::vector<int16_t> samples;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return samples;
+}
+
+int loudest(const std::vector<int16_t>& samples, size_t from, size_t to) {
+    int most = 0;
+    for (size_t i = from; i < to && i < samples.size(); ++i) most = std::max(most, std::abs(int{samples[i]}));
+    return most;
+}
+
+TEST(AyPlay, PlaysForTheSongsLengthAndFadeUnlessATimeIsGiven) {
+    DemoDir demo;  // track 2: 3.50 s and a fade of 1.00 s
+    const struct {
+        std::vector<std::string> args;
+        double seconds;
+        const char* out;
+    } cases[] = {
+        {{"2", "--wav", "x.wav"}, 4.5, "wrote x.wav (4.5 s of track 2, the last 1.0 s fading)\n"},
+        {{"2", "0:05", "--wav", "x.wav"}, 5, "wrote x.wav (5.0 s of track 2)\n"},
+        {{"2", "--seconds", "0:01.50", "--wav", "x.wav"}, 1.5, "wrote x.wav (1.5 s of track 2)\n"},
+        {{"--seconds", "2", "1", "--wav", "x.wav"}, 2, "wrote x.wav (2.0 s of track 1)\n"},
+        {{"1", "--wav", "x.wav"}, 2.5, "wrote x.wav (2.5 s of track 1)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "demo.ay");
+        support::Run run = ay_play(demo.dir.path(), args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(support::read_file(demo.dir / "x.wav").size(), wav_size(c.seconds));
+    }
+    // The fade: the song sounds at full level where its fade begins (3.5 s)
+    // and is near silence at the end, where the same time given plainly is not.
+    ASSERT_EQ(ay_play(demo.dir.path(), {"demo.ay", "2", "--wav", "faded.wav"}).status, 0);
+    ASSERT_EQ(ay_play(demo.dir.path(), {"demo.ay", "2", "4.5", "--wav", "plain.wav"}).status, 0);
+    const std::vector<int16_t> faded = samples_of(demo.dir / "faded.wav");
+    const std::vector<int16_t> plain = samples_of(demo.dir / "plain.wav");
+    ASSERT_EQ(faded.size(), 2u * 44100u * 9u / 2u);
+    ASSERT_EQ(plain.size(), faded.size());
+    const size_t fade_start = 2u * 44100u * 7u / 2u, tenth = 2u * 4410u, last_10ms = faded.size() - 2u * 441u;
+    EXPECT_GT(loudest(faded, fade_start, fade_start + tenth), 4000);
+    EXPECT_GT(loudest(plain, last_10ms, plain.size()), 4000);
+    EXPECT_LT(loudest(faded, last_10ms, faded.size()), 400);
+    EXPECT_EQ(std::vector<int16_t>(faded.begin(), faded.begin() + fade_start),
+              std::vector<int16_t>(plain.begin(), plain.begin() + fade_start));
+    // --all: every track for its own length and fade.
+    support::Run all = ay_play(demo.dir.path(), {"demo.ay", "--all", "--wav", "all.wav"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out,
+              "wrote all-0.wav (2.4 s of track 0)\nwrote all-1.wav (2.5 s of track 1)\n"
+              "wrote all-2.wav (4.5 s of track 2, the last 1.0 s fading)\n");
+    EXPECT_EQ(support::read_file(demo.dir / "all-2.wav").size(), wav_size(4.5));
+}
+
+TEST(AyPlay, PitchIsReportedForTheStartOfTheWindow) {
+    DemoDir demo;
+    // The first slice is the start: the line above the timeline is its own.
+    support::Run run = ay_play(demo.dir.path(), {"demo.ay", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t first_end = run.out.find('\n');
+    ASSERT_NE(first_end, std::string::npos);
+    const std::string head = run.out.substr(0, first_end);
+    const std::string rest = run.out.substr(first_end + 1);
+    ASSERT_EQ(head.rfind("track 2: level ", 0), 0u) << run.out;
+    const std::string start_values = head.substr(head.find("level"));
+    EXPECT_EQ(rest.rfind("  0:00.10 to ", 0), 0u) << run.out;
+    EXPECT_NE(rest.find(start_values), std::string::npos) << run.out;
+    EXPECT_NE(rest.find(" to 0:04.50: level "), std::string::npos) << run.out;  // the window ends with the fade
+    // A shorter window starts where the long one does: the same first pitch.
+    support::Run shorter = ay_play(demo.dir.path(), {"demo.ay", "2", "1"});
+    ASSERT_EQ(shorter.status, 0) << shorter.err;
+    EXPECT_EQ(shorter.out.substr(0, shorter.out.find('\n')), head);
+}
+
+// The demo with song 1's data record pointer leading past the end of the
+// file: vortil's reader drops the song, as players cannot load it, and
+// the other songs play.
+TEST(AyPlay, ATrackTheReaderDropsIsRefusedAndNeverPlayed) {
+    DemoDir demo;
+    Handmade h(0);
+    h.bytes = support::read_file(demo.dir / "demo.ay");
+    const size_t table = 18 + static_cast<int16_t>(vortil::get_word(h.bytes, 18));
+    const size_t data_field = table + 4 + 2;
+    h.pointer(data_field, static_cast<long>(h.bytes.size()) + 100);
+    support::write_file(demo.dir / "bad.ay", h.bytes);
+    const std::string why = "players cannot load it: the pointer at byte " + std::to_string(data_field) +
+                            " to the data record of song 1 leads outside the file";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;  // err: in standard error
+    };
+    const Case cases[] = {
+        {{"bad.ay", "1"}, 2, "", "ay_play: bad.ay: track 1 is not played: " + why + "\n"},
+        {{"bad.ay", "1", "0:02", "--wav", "one.wav"}, 2, "", "ay_play: bad.ay: track 1 is not played: " + why + "\n"},
+        {{"bad.ay", "0", "0.5"}, 0, "track 0: level ", ""},
+        {{"bad.ay"}, 0, "1: not played: " + why + "\n", ""},
+        {{"bad.ay", "--all", "--wav", "all.wav"}, 2, "wrote all-0.wav (2.4 s of track 0)\nwrote all-2.wav ",
+         "ay_play: bad.ay: track 1 is not played: " + why + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+        support::Run run = ay_play(demo.dir.path(), c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;  // not 139: Game Music Emu never had the track
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_FALSE(support::exists(demo.dir / "one.wav"));
+    EXPECT_FALSE(support::exists(demo.dir / "all-1.wav"));
+    EXPECT_TRUE(support::exists(demo.dir / "all-2.wav"));
+
+    // A file with no song players can load is refused whole, with the reader's reason.
+    Handmade one(0);
+    one.bytes = support::read_file(demo.dir / "demo.ay");
+    one.songs(1);
+    one.pointer(table + 2, static_cast<long>(one.bytes.size()) + 100);
+    support::write_file(demo.dir / "none.ay", one.bytes);
+    support::Run run = ay_play(demo.dir.path(), {"none.ay", "0", "--wav", "none.wav"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ay_play: none.ay: not an AY file: the pointer at byte " + std::to_string(table + 2) +
+                           " to the data record of song 0 leads outside the file\n");
+    EXPECT_FALSE(support::exists(demo.dir / "none.wav"));
 }
 
 TEST(AyPlay, RequestsItCannotCarryOutFail) {
@@ -70,6 +208,9 @@ TEST(AyPlay, RequestsItCannotCarryOutFail) {
         {{"demo.ay", "0", "0"}, "give more seconds"},
         {{"demo.ay", "0", "0.05"}, "give more seconds"},
         {{"demo.ay", "0", "nan"}, "nan is not a number of seconds"},
+        {{"demo.ay", "0", "0:60"}, "0:60 is not a number of seconds (nor M:SS)"},
+        {{"demo.ay", "0", "1", "--seconds", "2"}, "give the time once"},
+        {{"demo.ay", "--all", "0"}, "--all plays every track"},
         {{"demo.ay", "0", "0", "--wav", "zero.wav"}, "the time to render must be above 0"},
         {{"demo.ay", "0", "1", "--wav"}, "--wav needs the name of a WAV file"},
         {{"demo.ay", "--wav", "x.wav"}, "--wav needs a track number"},

@@ -1,38 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ay_play: loads an AY file as players do (with Game Music Emu) and reports
 // what a player sees: the track count, each track's texts, length and fade,
-// and for one track its level and dominant frequency. With --wav it renders
-// the track for listening.
+// and for a track its level and dominant frequency over time. With --wav it
+// renders the track for listening, as a player plays it: for the length
+// the file gives the song, then its fade.
 //
-//   ay_play FILE                          tracks, texts, lengths and fades
-//   ay_play FILE TRACK [SECONDS]          level and frequency of the track
-//   ay_play FILE TRACK [SECONDS] --wav OUT.wav
+//   ay_play FILE                               tracks, texts, lengths and fades
+//   ay_play FILE TRACK [TIME]                  level and frequency of the track
+//   ay_play FILE TRACK [TIME] --wav OUT.wav    the track rendered
+//   ay_play FILE --all [--wav OUT.wav]         every track (OUT-0.wav, OUT-1.wav, ...)
+//
+// TIME (or --seconds TIME) is seconds (2.5) or M:SS (0:05, 1:02.50); it
+// replaces the song's length and fade. Without it a track plays for the
+// length and fade its file gives it, or for as long as the player plays a
+// song without a length. A track vortil's AY reader drops (players cannot
+// load it) is refused with the reader's reason and never handed to Game
+// Music Emu, and so is a file the reader refuses.
 //
 // Exit status: 0 when it did what was asked, 2 when it could not (a message
 // on standard error says why, with the usage text for wrong arguments).
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ay_input.h"
 #include "ay_reader.h"
+#include "file_io.h"
 #include "gme_probe.h"
 #include "line_syntax.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: ay_play FILE [TRACK [SECONDS]] [--wav OUT.wav]\n";
+constexpr const char* kUsage =
+    "usage: ay_play FILE [TRACK [TIME]] [--seconds TIME] [--wav OUT.wav]\n"
+    "       ay_play FILE --all [--seconds TIME] [--wav OUT.wav]\n"
+    "TIME: seconds (2.5) or M:SS (0:05); without it, the song's length and fade\n";
 constexpr double kMeasureFrom = 0.1;  // the first moments of a track are its set-up
+constexpr int kFrameRate = 50;        // lengths and fades count frames of 1/50 s
+constexpr int kMostSlices = 20;       // lines of a track's timeline
+constexpr double kShortestSlice = 0.25;
 
 struct Args {
     std::string path;
     bool has_track = false;
+    bool all = false;
     int track = 0;
-    double seconds = 1.0;
+    bool has_seconds = false;
+    double seconds = 0;
     std::string wav;
 };
 
@@ -44,12 +62,31 @@ bool whole_number(const std::string& text, int& value) {
     return true;
 }
 
-bool seconds_value(const std::string& text, double& value) {
-    if (text.empty()) return false;
+bool plain_seconds(const std::string& text, double& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
     return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+// Seconds as "2.5" or as "M:SS" with seconds 00 to 59 and a fraction.
+bool time_value(const std::string& text, double& value) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return plain_seconds(text, value);
+    int minutes = 0;
+    double seconds = 0;
+    const std::string after = text.substr(colon + 1);
+    if (!whole_number(text.substr(0, colon), minutes) || after.size() < 2 || after[0] < '0' || after[0] > '5' ||
+        after[1] < '0' || after[1] > '9' || (after.size() > 2 && after[2] != '.') || !plain_seconds(after, seconds))
+        return false;
+    value = minutes * 60.0 + seconds;
+    return true;
+}
+
+bool bad_time(const std::string& text) {
+    std::fprintf(stderr, "ay_play: %s is not a number of seconds (nor M:SS)\n", text.c_str());
+    return false;
 }
 
 // False (after the message) for arguments that ask for nothing sensible.
@@ -57,9 +94,20 @@ bool parse(int argc, char** argv, Args& args) {
     std::vector<std::string> plain;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--wav") {
-            if (i + 1 >= argc) return std::fprintf(stderr, "ay_play: --wav needs the name of a WAV file\n"), false;
-            args.wav = argv[++i];
+        if (arg == "--wav" || arg == "--seconds") {
+            if (i + 1 >= argc)
+                return std::fprintf(stderr, "ay_play: %s needs %s\n", arg.c_str(),
+                                    arg == "--wav" ? "the name of a WAV file" : "a time"),
+                       false;
+            const std::string value = argv[++i];
+            if (arg == "--wav") {
+                args.wav = value;
+            } else {
+                if (!time_value(value, args.seconds)) return bad_time(value);
+                args.has_seconds = true;
+            }
+        } else if (arg == "--all") {
+            args.all = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return std::fprintf(stderr, "ay_play: unknown option %s\n", arg.c_str()), false;
         } else {
@@ -69,41 +117,74 @@ bool parse(int argc, char** argv, Args& args) {
     if (plain.empty() || plain.size() > 3) return false;
     args.path = plain[0];
     if (plain.size() > 1) {
+        if (args.all) return std::fprintf(stderr, "ay_play: --all plays every track: give no track number\n"), false;
         if (!whole_number(plain[1], args.track))
             return std::fprintf(stderr, "ay_play: track %s is not a track number (0, 1, ...)\n", plain[1].c_str()), false;
         args.has_track = true;
     }
-    if (plain.size() > 2 && !seconds_value(plain[2], args.seconds))
-        return std::fprintf(stderr, "ay_play: %s is not a number of seconds\n", plain[2].c_str()), false;
-    if (!args.wav.empty() && !args.has_track)
-        return std::fprintf(stderr, "ay_play: --wav needs a track number\n"), false;
+    if (plain.size() > 2) {
+        if (args.has_seconds) return std::fprintf(stderr, "ay_play: give the time once\n"), false;
+        if (!time_value(plain[2], args.seconds)) return bad_time(plain[2]);
+        args.has_seconds = true;
+    }
+    if (!args.wav.empty() && !args.has_track && !args.all)
+        return std::fprintf(stderr, "ay_play: --wav needs a track number (or --all)\n"), false;
+    if (args.has_seconds && !args.has_track && !args.all)
+        return std::fprintf(stderr, "ay_play: a time needs a track number (or --all)\n"), false;
     return true;
 }
 
-// The songs' lengths and fades as the file gives them, read by vortil's own
-// reader (players do not report the fade), in the form /info shows them.
-// Empty when it refuses the file; a song it dropped has none.
-std::vector<vortil::AySong> songs_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    vortil::AyFile ay;
-    std::string why;
-    if (!in.bad() && vortil::read_ay_file(bytes, ay, why)) return ay.songs;
-    return {};
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%05.2f", static_cast<int>(seconds / 60),
+                  seconds - 60 * static_cast<int>(seconds / 60));
+    return text;
 }
 
-int list_tracks(const std::string& path) {
-    const probe::FileInfo info = probe::load_info(path);
-    if (!info.error.empty()) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", path.c_str(), info.error.c_str());
-        return 2;
+// What a player plays of a track: for how long, the fade at its end
+// included.
+struct Playing {
+    double seconds = 0;
+    double fade = 0;
+};
+
+// The file as players load it and as vortil's reader reads it.
+struct Loaded {
+    probe::FileInfo info;
+    vortil::AyFile ay;
+};
+
+// The reader first: a file or track it refuses never reaches Game Music
+// Emu, which may crash on it.
+bool load(const std::string& path, Loaded& loaded) {
+    vortil::AyInput in;
+    std::string why;
+    if (vortil::open_ay_file(vortil::system_io(), path, in, why) != vortil::AyOpen::kOk) {
+        std::fprintf(stderr, "ay_play: %s: %s\n", path.c_str(), why.c_str());
+        return false;
     }
-    const std::vector<vortil::AySong> songs = songs_of(path);
-    std::printf("tracks: %d\n", info.track_count);
-    for (size_t t = 0; t < info.tracks.size(); ++t) {
-        const probe::TrackText& track = info.tracks[t];
+    loaded.ay = std::move(in.ay);
+    loaded.info = probe::load_info(path, [&loaded](int track) {
+        return track < static_cast<int>(loaded.ay.songs.size()) && !loaded.ay.songs[track].dropped;
+    });
+    if (!loaded.info.error.empty()) {
+        std::fprintf(stderr, "ay_play: %s: %s\n", path.c_str(), loaded.info.error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int list_tracks(const Loaded& loaded) {
+    const std::vector<vortil::AySong>& songs = loaded.ay.songs;
+    std::printf("tracks: %d\n", loaded.info.track_count);
+    for (size_t t = 0; t < loaded.info.tracks.size(); ++t) {
+        if (t < songs.size() && songs[t].dropped) {
+            std::printf("%zu: not played: players cannot load it: %s\n", t, songs[t].dropped_why.c_str());
+            continue;
+        }
+        const probe::TrackText& track = loaded.info.tracks[t];
         std::string length = "unknown", fade = "unknown";
-        if (t < songs.size() && !songs[t].dropped) {
+        if (t < songs.size()) {
             length = vortil::length_with_frames(songs[t].song_length);
             fade = vortil::length_with_frames(songs[t].fade_length);
         }
@@ -113,33 +194,78 @@ int list_tracks(const std::string& path) {
     return 0;
 }
 
-int play_track(const Args& args, int track_count) {
-    if (args.track >= track_count) {
-        std::fprintf(stderr, "ay_play: %s: there is no track %d: the tracks are 0 to %d\n", args.path.c_str(),
-                     args.track, track_count - 1);
-        return 2;
+// How long track plays, or false (after the message) when it cannot.
+bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& playing) {
+    if (track >= loaded.info.track_count || track >= static_cast<int>(loaded.ay.songs.size())) {
+        std::fprintf(stderr, "ay_play: %s: there is no track %d: the tracks are 0 to %d\n", args.path.c_str(), track,
+                     loaded.info.track_count - 1);
+        return false;
     }
-    if (!args.wav.empty()) {
-        const std::string err = probe::render_wav(args.path, args.track, args.seconds, args.wav);
-        if (!err.empty()) {
-            std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), err.c_str());
-            return 2;
-        }
-        std::printf("wrote %s (%.1f s of track %d)\n", args.wav.c_str(), args.seconds, args.track);
-        return 0;
+    const vortil::AySong& song = loaded.ay.songs.at(static_cast<size_t>(track));
+    if (song.dropped) {
+        std::fprintf(stderr, "ay_play: %s: track %d is not played: players cannot load it: %s\n", args.path.c_str(),
+                     track, song.dropped_why.c_str());
+        return false;
     }
-    if (!(args.seconds > kMeasureFrom)) {
+    if (args.has_seconds) {
+        playing.seconds = args.seconds;
+    } else if (song.song_length > 0) {
+        playing.fade = static_cast<double>(song.fade_length) / kFrameRate;
+        playing.seconds = static_cast<double>(song.song_length) / kFrameRate + playing.fade;
+    } else {
+        // No length: as long as the player plays a song without one.
+        playing.seconds = loaded.info.tracks.at(static_cast<size_t>(track)).play_ms / 1000.0;
+    }
+    return true;
+}
+
+std::string wav_name(const Args& args, int track) {
+    if (!args.all) return args.wav;
+    std::string base = args.wav;
+    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".wav") == 0) base.resize(base.size() - 4);
+    return base + "-" + std::to_string(track) + ".wav";
+}
+
+bool render(const Args& args, int track, const Playing& playing) {
+    const std::string wav = wav_name(args, track);
+    const std::string err = probe::render_wav(args.path, track, playing.seconds, wav, playing.fade);
+    if (!err.empty()) {
+        std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), err.c_str());
+        return false;
+    }
+    std::printf("wrote %s (%.1f s of track %d", wav.c_str(), playing.seconds, track);
+    if (playing.fade > 0) std::printf(", the last %.1f s fading", playing.fade);
+    std::printf(")\n");
+    return true;
+}
+
+// The level and pitch of the track from its start on: the first line is
+// the start of the window, a short timeline follows.
+bool measure(const Args& args, int track, const Playing& playing) {
+    if (!(playing.seconds > kMeasureFrom)) {
         std::fprintf(stderr, "ay_play: a track is measured from %.1f s on: give more seconds than that\n",
                      kMeasureFrom);
-        return 2;
+        return false;
     }
-    const probe::Tone tone = probe::measure(args.path, args.track, kMeasureFrom, args.seconds);
-    if (!tone.error.empty()) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), tone.error.c_str());
-        return 2;
+    const double window = playing.seconds - kMeasureFrom;
+    const double step = std::max(kShortestSlice, window / kMostSlices);
+    const std::vector<probe::Slice> slices = probe::timeline(args.path, track, kMeasureFrom, playing.seconds, step);
+    if (!slices.front().tone.error.empty()) {
+        std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), slices.front().tone.error.c_str());
+        return false;
     }
-    std::printf("track %d: level %.3f, frequency %.1f Hz\n", args.track, tone.level, tone.frequency);
-    return 0;
+    const probe::Tone& start = slices.front().tone;
+    std::printf("track %d: level %.3f, frequency %.1f Hz\n", track, start.level, start.frequency);
+    for (const probe::Slice& slice : slices)
+        std::printf("  %s to %s: level %.3f, frequency %.1f Hz\n", seconds_text(slice.from_s).c_str(),
+                    seconds_text(slice.to_s).c_str(), slice.tone.level, slice.tone.frequency);
+    return true;
+}
+
+bool play_track(const Args& args, const Loaded& loaded, int track) {
+    Playing playing;
+    if (!playing_of(args, loaded, track, playing)) return false;
+    return args.wav.empty() ? measure(args, track, playing) : render(args, track, playing);
 }
 
 }  // namespace
@@ -150,11 +276,13 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!args.has_track) return list_tracks(args.path);
-    const probe::FileInfo info = probe::load_info(args.path);
-    if (!info.error.empty()) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), info.error.c_str());
-        return 2;
+    Loaded loaded;
+    if (!load(args.path, loaded)) return 2;
+    if (args.all) {
+        bool ok = true;
+        for (int t = 0; t < loaded.info.track_count; ++t) ok = play_track(args, loaded, t) && ok;
+        return ok ? 0 : 2;
     }
-    return play_track(args, info.track_count);
+    if (!args.has_track) return list_tracks(loaded);
+    return play_track(args, loaded, args.track) ? 0 : 2;
 }

@@ -3,6 +3,7 @@
 
 #include <gme/gme.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,13 +52,17 @@ double goertzel_power(const std::vector<double>& x, double freq) {
 
 }  // namespace
 
-FileInfo load_info(const std::string& path) {
+FileInfo load_info(const std::string& path, const std::function<bool(int)>& asks) {
     FileInfo info;
     Emu emu;
     info.error = open(path, emu);
     if (!info.error.empty()) return info;
     info.track_count = gme_track_count(emu.get());
     for (int t = 0; t < info.track_count; ++t) {
+        if (asks && !asks(t)) {
+            info.tracks.emplace_back();
+            continue;
+        }
         gme_info_t* ti = nullptr;
         if (gme_err_t e = gme_track_info(emu.get(), &ti, t)) {
             info.error = e;
@@ -69,14 +74,14 @@ FileInfo load_info(const std::string& path) {
     return info;
 }
 
-Tone measure(const std::string& path, int track, double start_s, double end_s) {
+namespace {
+
+// The level and pitch of the left channel's samples [from, to) (sample
+// frames) of stereo.
+Tone tone_of(const std::vector<short>& stereo, size_t from, size_t to) {
     Tone tone;
-    std::vector<short> stereo;
-    tone.error = render(path, track, end_s, stereo);
-    if (!tone.error.empty()) return tone;
     std::vector<double> left;
-    for (size_t i = static_cast<size_t>(start_s * kRate) * 2; i < stereo.size(); i += 2)
-        left.push_back(stereo[i] / 32768.0);
+    for (size_t i = from * 2; i < stereo.size() && i < to * 2; i += 2) left.push_back(stereo[i] / 32768.0);
     if (left.empty()) {  // a level of no samples would be 0/0
         tone.error = "nothing to measure: the end is not after the start";
         return tone;
@@ -103,11 +108,51 @@ Tone measure(const std::string& path, int track, double start_s, double end_s) {
     return tone;
 }
 
+size_t frame_at(double seconds) { return static_cast<size_t>(seconds * kRate); }
+
+}  // namespace
+
+Tone measure(const std::string& path, int track, double start_s, double end_s) {
+    std::vector<short> stereo;
+    Tone tone;
+    tone.error = render(path, track, end_s, stereo);
+    if (!tone.error.empty()) return tone;
+    return tone_of(stereo, frame_at(start_s), stereo.size() / 2);
+}
+
+std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s) {
+    std::vector<short> stereo;
+    Slice failed;
+    failed.tone.error = render(path, track, end_s, stereo);
+    if (!failed.tone.error.empty()) return {failed};
+    if (!(step_s > 0) || !(end_s > start_s)) {
+        failed.tone.error = "nothing to measure: the end is not after the start";
+        return {failed};
+    }
+    std::vector<Slice> slices;
+    for (double from = start_s; from < end_s - 1e-9; from += step_s) {
+        Slice slice;
+        slice.from_s = from;
+        slice.to_s = std::min(from + step_s, end_s);
+        slice.tone = tone_of(stereo, frame_at(slice.from_s), frame_at(slice.to_s));
+        slices.push_back(slice);
+    }
+    return slices;
+}
+
 std::string render_wav(const std::string& path, int track, double seconds,
-                       const std::string& wav_path) {
+                       const std::string& wav_path, double fade_s) {
     std::vector<short> stereo;
     std::string err = render(path, track, seconds, stereo);
     if (!err.empty()) return err;
+    const size_t frames = stereo.size() / 2;
+    const size_t fade = std::min(frames, fade_s > 0 ? frame_at(fade_s) : 0);
+    for (size_t f = frames - fade; f < frames; ++f) {
+        // From full at the fade's first frame to nothing after its last.
+        const double gain = static_cast<double>(frames - f) / static_cast<double>(fade + 1);
+        for (size_t c = 0; c < 2; ++c)
+            stereo[f * 2 + c] = static_cast<short>(std::lround(stereo[f * 2 + c] * gain));
+    }
     std::FILE* f = std::fopen(wav_path.c_str(), "wb");
     if (!f) return "cannot create " + wav_path;
     auto le32 = [f](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, f); };

@@ -4,6 +4,7 @@
 #ifndef VORTIL_TOOLS_GME_PROBE_H
 #define VORTIL_TOOLS_GME_PROBE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct FileInfo {
     std::vector<TrackText> tracks;
 };
 
-FileInfo load_info(const std::string& path);
+// The file's tracks; the texts of a track only when asks(track) says so
+// (a track a player cannot load is best not touched): empty otherwise.
+FileInfo load_info(const std::string& path, const std::function<bool(int)>& asks = nullptr);
 
 struct Tone {
     std::string error;
@@ -33,9 +36,22 @@ struct Tone {
 // and measures the part between them.
 Tone measure(const std::string& path, int track, double start_s, double end_s);
 
+// One part of a track as measure() measures it.
+struct Slice {
+    double from_s = 0, to_s = 0;
+    Tone tone;
+};
+
+// Renders track up to end_s once and measures it in consecutive slices of
+// step_s from start_s on (the last one ends at end_s); on failure one
+// slice whose tone carries the error.
+std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s);
+
 // Renders seconds of track into a 16-bit stereo WAV file; "" or an error.
+// With fade_s above 0 the last fade_s seconds fade out linearly to
+// silence, as players end a song whose file gives it a fade.
 std::string render_wav(const std::string& path, int track, double seconds,
-                       const std::string& wav_path);
+                       const std::string& wav_path, double fade_s = 0);
 
 }  // namespace probe
 
