@@ -159,7 +159,7 @@ std::vector<Hostile> hostile_cases() {
         {25, "the misc text at byte 23 has no closing zero byte"},
         {30, "the song table at byte 28 runs past the end of the file"},
         // The name is cut too, but the song is dropped for its data record.
-        {35, "the data record of song 0 at byte 38 runs past the end of the file"},
+        {35, "the pointer at byte 30 to the data record of song 0 leads outside the file"},
         {45, "the data record of song 0 at byte 38 runs past the end of the file"},
         {55, "the points record of song 0 at byte 52 runs past the end of the file"},
         {60, "the block list of song 0 at byte 58 runs past the end of the file"},
