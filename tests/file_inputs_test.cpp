@@ -13,6 +13,15 @@
 
 namespace fs = std::filesystem;
 
+// AddressSanitizer's builds: GCC says so with a macro, Clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORTIL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORTIL_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 #ifndef _WIN32  // names with "\\" in them, and limits of address space, are POSIX matters
@@ -89,7 +98,7 @@ TEST(FileInputs, ABackslashIsPartOfTheName) {
 // limit of address space far below what holding them all takes: the run
 // completes, as it holds only the files in flight.
 TEST(FileInputs, MemoryFollowsTheWorkInFlightNotTheList) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VORTIL_TEST_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no build with it runs under a limit "
                     "of address space (the plain build runs this test)";
 #else
