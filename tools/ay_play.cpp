@@ -240,7 +240,8 @@ bool render(const Args& args, int track, const Playing& playing) {
 }
 
 // The level and pitch of the track from its start on: the first line is
-// the start of the window, a short timeline follows.
+// the start of the window, a short timeline follows (each slice's level,
+// and its pitch at its start: over its first quarter second).
 bool measure(const Args& args, int track, const Playing& playing) {
     if (!(playing.seconds > kMeasureFrom)) {
         std::fprintf(stderr, "ay_play: a track is measured from %.1f s on: give more seconds than that\n",
@@ -249,7 +250,8 @@ bool measure(const Args& args, int track, const Playing& playing) {
     }
     const double window = playing.seconds - kMeasureFrom;
     const double step = std::max(kShortestSlice, window / kMostSlices);
-    const std::vector<probe::Slice> slices = probe::timeline(args.path, track, kMeasureFrom, playing.seconds, step);
+    const std::vector<probe::Slice> slices =
+        probe::timeline(args.path, track, kMeasureFrom, playing.seconds, step, kShortestSlice);
     if (!slices.front().tone.error.empty()) {
         std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), slices.front().tone.error.c_str());
         return false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -76,9 +77,10 @@ FileInfo load_info(const std::string& path, const std::function<bool(int)>& asks
 
 namespace {
 
-// The level and pitch of the left channel's samples [from, to) (sample
-// frames) of stereo.
-Tone tone_of(const std::vector<short>& stereo, size_t from, size_t to) {
+// The level of the left channel's samples [from, to) (sample frames) of
+// stereo, and their pitch over the first pitch_most of them (the search
+// costs some 2500 passes over the samples it looks at).
+Tone tone_of(const std::vector<short>& stereo, size_t from, size_t to, size_t pitch_most = SIZE_MAX) {
     Tone tone;
     std::vector<double> left;
     for (size_t i = from * 2; i < stereo.size() && i < to * 2; i += 2) left.push_back(stereo[i] / 32768.0);
@@ -95,6 +97,7 @@ Tone tone_of(const std::vector<short>& stereo, size_t from, size_t to) {
     }
     tone.level = std::sqrt(sum / static_cast<double>(left.size()));
     if (tone.level < 1e-4) return tone;  // silence has no pitch
+    if (left.size() > pitch_most) left.resize(pitch_most);
     double best = 0, best_power = -1;
     for (double f = 40; f <= 5000; f += 2) {
         double p = goertzel_power(left, f);
@@ -120,7 +123,8 @@ Tone measure(const std::string& path, int track, double start_s, double end_s) {
     return tone_of(stereo, frame_at(start_s), stereo.size() / 2);
 }
 
-std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s) {
+std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s,
+                            double pitch_s) {
     std::vector<short> stereo;
     Slice failed;
     failed.tone.error = render(path, track, end_s, stereo);
@@ -134,7 +138,7 @@ std::vector<Slice> timeline(const std::string& path, int track, double start_s, 
         Slice slice;
         slice.from_s = from;
         slice.to_s = std::min(from + step_s, end_s);
-        slice.tone = tone_of(stereo, frame_at(slice.from_s), frame_at(slice.to_s));
+        slice.tone = tone_of(stereo, frame_at(slice.from_s), frame_at(slice.to_s), frame_at(pitch_s));
         slices.push_back(slice);
     }
     return slices;

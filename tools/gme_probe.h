@@ -43,9 +43,11 @@ struct Slice {
 };
 
 // Renders track up to end_s once and measures it in consecutive slices of
-// step_s from start_s on (the last one ends at end_s); on failure one
+// step_s from start_s on (the last one ends at end_s): the level of each
+// slice, and its pitch over its first pitch_s seconds. On failure one
 // slice whose tone carries the error.
-std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s);
+std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s,
+                            double pitch_s);
 
 // Renders seconds of track into a 16-bit stereo WAV file; "" or an error.
 // With fade_s above 0 the last fade_s seconds fade out linearly to
