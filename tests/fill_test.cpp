@@ -233,6 +233,18 @@ TEST(FillProgram, DamagedUnreadableAndOtherFilesAreLeftAsTheyAre) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
+// On a terminal the run shows its progress as /measure does (script(1)
+// gives one); the golden outputs above show none on a pipe.
+TEST(FillProgram, ProgressOnATerminal) {
+    support::TempDir dir;
+    support::write_file(dir / "m.ay", four_songs());
+    const std::string command = support::vortil_binary() + " /fill m.ay >/dev/null";
+    const support::Run run = support::run_program(dir.path(), {"/usr/bin/script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 1, 0 songs done"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 1, 4 songs done"), std::string::npos) << run.out;
+}
+
 // A file given one data record for two songs, and a song whose length
 // field lies in the bytes of its own block: the one field is the first
 // song's to set, and the other is not written at all.
