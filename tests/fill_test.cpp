@@ -233,6 +233,7 @@ TEST(FillProgram, DamagedUnreadableAndOtherFilesAreLeftAsTheyAre) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
+#ifndef _WIN32
 // On a terminal the run shows its progress as /measure does (script(1)
 // gives one); the golden outputs above show none on a pipe.
 TEST(FillProgram, ProgressOnATerminal) {
@@ -244,6 +245,7 @@ TEST(FillProgram, ProgressOnATerminal) {
     EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 1, 0 songs done"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 1, 4 songs done"), std::string::npos) << run.out;
 }
+#endif
 
 // A file given one data record for two songs, and a song whose length
 // field lies in the bytes of its own block: the one field is the first
