@@ -223,6 +223,9 @@ TEST(FillProgram, DamagedUnreadableAndOtherFilesAreLeftAsTheyAre) {
         {{"/fill"}, "vortil: /fill needs the name of an AY file: vortil /fill [/all] FILE.ay...\n"},
         {{"/fill", "/measure", "none.ay"}, "vortil: /measure and /fill cannot run together; nothing was done\n"},
         {{"/fil", "none.ay"}, "vortil: unknown option /fil; did you mean /fill? Nothing was done\n"},
+        {{"/all", "/info", "none.ay"},
+         "vortil: warning: /all goes with /fill; it is ignored\n"
+         "vortil: none.ay: cannot be read: No such file or directory\n"},
     };
     for (const auto& l : lines) {
         const support::Run run = support::run_vortil(dir.path(), l.args);
