@@ -19,6 +19,7 @@ TEST(WithoutEmulation, RunningSongsIsNotAvailable) {
     } cases[] = {
         {{"/measure", "GAME1"}, "vortil: /measure is not available in this build: it needs the Z80 emulation (z80ex)\n"},
         {{"/check", "GAME1"}, "vortil: /check is not available in this build: it needs the Z80 emulation (z80ex)\n"},
+        {{"/fill", "GAME1.ay"}, "vortil: /fill is not available in this build: it needs the Z80 emulation (z80ex)\n"},
     };
     for (const auto& c : cases) {
         support::Run run = support::run_vortil(dir.path(), c.args);

@@ -13,6 +13,7 @@
 
 #include "batch.h"
 #include "build.h"
+#include "fill.h"
 #include "line_syntax.h"
 #include "listening.h"
 #include "messages.h"
@@ -55,6 +56,8 @@ constexpr Option kOptions[] = {
     {"verbose",  ParseResult::kRun, &RunSettings::verbose},
     {"json",     ParseResult::kRun, &RunSettings::json,    true},
     {"info",     ParseResult::kRun, &RunSettings::info,    true},
+    {"fill",     ParseResult::kRun, &RunSettings::fill,    true},
+    {"all",      ParseResult::kRun, &RunSettings::all},
 };
 constexpr NumberOption kNumberOptions[] = {
     {"jobs",   &RunSettings::jobs,           1, 256},
@@ -174,7 +177,8 @@ bool modes_conflict(const RunSettings& settings) {
     static constexpr Mode kModes[] = {{&RunSettings::unpack, "/unpack"},
                                       {&RunSettings::info, "/info"},
                                       {&RunSettings::measure, "/measure"},
-                                      {&RunSettings::check, "/check"}};
+                                      {&RunSettings::check, "/check"},
+                                      {&RunSettings::fill, "/fill"}};
     for (size_t a = 0; a < std::size(kModes); ++a) {
         for (size_t b = a + 1; b < std::size(kModes); ++b) {
             if (!(settings.*kModes[a].flag) || !(settings.*kModes[b].flag)) continue;
@@ -231,7 +235,9 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
     }
     if (modes_conflict(settings)) return ParseResult::kRefused;
     if (settings.json && !settings.measure && !settings.info)
-        std::fprintf(stderr, msg::kJsonIgnored, settings.check ? "/check" : settings.unpack ? "/unpack" : "a build");
+        std::fprintf(stderr, msg::kJsonIgnored,
+                     settings.check ? "/check" : settings.unpack ? "/unpack" : settings.fill ? "/fill" : "a build");
+    if (settings.all && !settings.fill) std::fprintf(stderr, "%s", msg::kAllIgnored);
     return ParseResult::kRun;
 }
 
@@ -286,6 +292,7 @@ int run(int argc, const char* const* argv) {
                      : settings.measure ? run_measure(settings)
                      : settings.check ? run_check(settings)
                      : settings.info ? run_info(settings)
+                     : settings.fill ? run_fill(settings)
                                      : build(settings);
             break;
     }

@@ -37,7 +37,7 @@ enum class ParseResult {
 // names a file (NAME.ini or NAME.ay with its extension cut, or as given) is
 // the file argument. Each unknown option gets a warning on standard error,
 // with the option it is near when there is one; one near a mode option
-// (unpack, measure, check, json, info) stops the reading with kRefused, as
+// (unpack, measure, check, json, info, fill) stops the reading with kRefused, as
 // does a "/NAME=N" option whose N is out of its range.
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param);
 

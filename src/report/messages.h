@@ -214,6 +214,24 @@ constexpr const char* kFindInitRuns =
     "init (0x%04X) has not returned after %s: players call the interrupt routine (0x%04X) only once it does";
 constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
 constexpr const char* kFindLateSound = "no sound in its first %s: players play nothing before frame %ld";
+// /fill (standard output): per song one line after the song label: what
+// running it found and what became of its length field.
+constexpr const char* kFillSet = "%s; length set to %s\n";                  // heard, length
+constexpr const char* kFillChanged = "%s; length changed from %s to %s\n";  // heard, stored, length
+constexpr const char* kFillSame = "%s; length %s kept: it is the one measured\n";
+constexpr const char* kFillNoSuggestion = "%s; no length to suggest: it stays %s\n";  // heard, stored
+constexpr const char* kFillNotWritten = "%s; length %s not set: the file was not written\n";
+constexpr const char* kFillNotRun = "length %s stored: not run (/all runs it)\n";
+constexpr const char* kFillShared = "shares its data record with song %d: its length is that song's\n";
+constexpr const char* kFillOverlaps =
+    "its length field (byte %ld) is also part of other bytes of the file: not run, nothing set\n";
+// /fill (standard error, after "vortil: FILE: ").
+constexpr const char* kFillNoName = "vortil: /fill needs the name of an AY file: vortil /fill [/all] FILE.ay...\n";
+constexpr const char* kFillDamaged =
+    "not filled: it is damaged, and reading it means salvaging it (see the warnings above); it is left as it is";
+constexpr const char* kFillFileChanged = "changed while its songs ran: it is left as it is";
+constexpr const char* kFillCantWrite = "cannot be written (%s): it is left as it is";
+constexpr const char* kAllIgnored = "vortil: warning: /all goes with /fill; it is ignored\n";
 
 // ---- Mistakes said where they are made ------------------------------------
 // Description lines that carry nothing although they begin with a keyword
@@ -259,6 +277,7 @@ constexpr const char* kHelpLines[] = {
     "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
     "  vortil /info NAME...             tell what each AY file holds\n",
+    "  vortil /fill [/all] NAME.ay...   write measured lengths into AY files\n",
     "\n",
     "The two modes:\n",
     "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
@@ -278,6 +297,9 @@ constexpr const char* kHelpLines[] = {
     "  /jobs=N     run songs on N threads (default: one per core)\n",
     "  /budget=S   measure each song for at most S seconds of CPU time\n",
     "  /info       tell what each AY file holds\n",
+    "  /fill       run each song of length 0 and write the length /measure\n",
+    "              suggests into the AY file, in place\n",
+    "  /all        with /fill: every song, also those with a length\n",
     "  --          the end of the options: every argument after it is a file\n",
     "  -h, --help  this help (exit status 0)\n",
     "  /?          the short usage text (exit status 1)\n",

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "length_fields.h"
+
+#include "ay_format.h"
+
+namespace vortil {
+
+namespace {
+
+bool overlap(int32_t start, int32_t end, int32_t field) { return start < field + kWordSize && field < end; }
+
+// Whether the two bytes at field belong to anything but the data records
+// that hold them as their length.
+bool overlaps_other_bytes(const AyFile& ay, int32_t field) {
+    const int32_t record = field - ay_data::kSongLength;
+    for (const AyExtent& e : ay.records) {
+        if (e.start == record && e.end == record + ay_data::kSize) continue;
+        if (overlap(e.start, e.end, field)) return true;
+    }
+    for (const AySong& song : ay.songs)
+        for (const AyBlock& block : song.blocks)
+            if (block.data_at >= 0 && overlap(block.data_at, block.data_at + block.in_file, field)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<LengthField> song_length_fields(const std::string& bytes, const AyFile& ay) {
+    std::vector<LengthField> fields(ay.songs.size());
+    const int32_t size = static_cast<int32_t>(bytes.size());
+    int32_t table = kNoTarget;
+    if (size < ay_header::kSize ||
+        !follow_pointer(ay_header::kSongTable, get_word(bytes, ay_header::kSongTable), size, false, table) ||
+        table < 0)
+        return fields;
+    for (size_t s = 0; s < fields.size(); ++s) {
+        if (ay.songs[s].dropped) continue;
+        const int32_t entry = table + ay_song_entry::kSize * static_cast<int32_t>(s);
+        const int32_t pointer = entry + ay_song_entry::kData;
+        if (pointer + kWordSize > size) continue;
+        int32_t data = kNoTarget;
+        if (!follow_pointer(pointer, get_word(bytes, static_cast<size_t>(pointer)), size, false, data) || data < 0 ||
+            data + ay_data::kSize > size)
+            continue;
+        LengthField& field = fields[s];
+        field.at = data + ay_data::kSongLength;
+        for (size_t earlier = 0; earlier < s && field.shared_with < 0; ++earlier)
+            if (fields[earlier].at == field.at) field.shared_with = static_cast<int>(earlier);
+        field.overlaps = overlaps_other_bytes(ay, field.at);
+    }
+    return fields;
+}
+
+void set_song_length(std::string& bytes, int32_t at, uint16_t frames) {
+    uint8_t word[kWordSize];
+    put_word(word, 0, frames);
+    bytes.replace(static_cast<size_t>(at), sizeof word, reinterpret_cast<const char*>(word), sizeof word);
+}
+
+}  // namespace vortil

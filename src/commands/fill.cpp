@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fill.h"
+
+#include <cstdio>
+
+#include "exit_status.h"
+#include "messages.h"
+
+#if VORTIL_HAVE_EMU
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "auto_length.h"
+#include "ay_input.h"
+#include "escaping.h"
+#include "format.h"
+#include "length_fields.h"
+#include "length_text.h"
+#include "song_length.h"
+#include "song_runs.h"
+#include "std_console.h"
+#include "temp_file.h"
+#include "warnings.h"
+#endif
+
+namespace vortil {
+
+#if VORTIL_HAVE_EMU
+
+using msg::format;
+
+namespace {
+
+// What becomes of one song's length field.
+enum class Fate : uint8_t {
+    kSet,       // 0, now the measured length
+    kChanged,   // /all: another length, now the measured one
+    kSame,      // /all: the measured length already
+    kNothing,   // nothing to suggest: it stays as it is
+    kNotRun,    // it has a length, and /all was not given
+    kShared,    // another song's data record: that song decides
+    kOverlaps,  // writing it would change other bytes too
+};
+
+// The file replaced whole by bytes, once it is seen to hold still what was
+// read from it. False with why (after the file's name) otherwise.
+bool replace_file(FileIo& io, const std::string& name, const std::string& read, const std::string& bytes,
+                  std::string& why) {
+    std::string now;
+    if (load_ay_bytes(io, name, now, why) != AyOpen::kOk) return false;
+    if (now != read) {
+        why = msg::kFillFileChanged;
+        return false;
+    }
+    TempFile temp(io);
+    if (temp.create(native_path(name), Commit::kReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
+        temp.finish() && temp.commit())
+        return true;
+    why = format(msg::kFillCantWrite, std::strerror(errno));
+    return false;
+}
+
+class Filled : public FileRun {
+public:
+    Filled(std::string name, AyInput in, std::vector<LengthField> fields, const emu::Caps& caps, bool all,
+           FileIo& io, bool& failed)
+        : name_(std::move(name)), in_(std::move(in)), fields_(std::move(fields)), caps_(caps), io_(io),
+          failed_(failed), fates_(fields_.size()), lengths_(fields_.size()) {
+        for (size_t s = 0; s < fields_.size(); ++s) {
+            const LengthField& f = fields_[s];
+            fates_[s] = f.overlaps                  ? Fate::kOverlaps
+                        : f.shared_with >= 0        ? Fate::kShared
+                        : stored(s) != 0 && !all    ? Fate::kNotRun
+                                                    : Fate::kNothing;  // until it is run
+        }
+    }
+
+    size_t songs() const override { return fields_.size(); }
+
+    void run_song(size_t song) override {
+        if (fates_[song] != Fate::kNothing) return;
+        lengths_[song] = emu::measure_song(in_.bytes, in_.ay, static_cast<int>(song), caps_);
+    }
+
+    void finish() override {
+        std::string bytes = in_.bytes;
+        bool changed = false;
+        for (size_t s = 0; s < fates_.size(); ++s) {
+            if (fates_[s] != Fate::kNothing) continue;
+            const int32_t suggested = lengths_[s].suggested;
+            if (suggested <= 0 || suggested > 0xFFFF) continue;
+            const uint16_t frames = static_cast<uint16_t>(suggested);
+            fates_[s] = stored(s) == frames ? Fate::kSame : stored(s) == 0 ? Fate::kSet : Fate::kChanged;
+            if (fates_[s] == Fate::kSame) continue;
+            set_song_length(bytes, fields_[s].at, frames);
+            changed = true;
+        }
+        std::string why;
+        const bool written = !changed || replace_file(io_, name_, in_.bytes, bytes, why);
+        for (size_t s = 0; s < fates_.size(); ++s) std::printf("%s", line(s, written).c_str());
+        if (!written) {
+            std::fflush(stdout);
+            std::fprintf(stderr, msg::kUnpackError, controls_escaped(name_).c_str(), why.c_str());
+            failed_ = true;
+        }
+    }
+
+private:
+    uint16_t stored(size_t song) const { return in_.ay.songs[song].song_length; }
+
+    std::string line(size_t s, bool written) const {
+        const std::string label = format(msg::kSongLabel, controls_escaped(name_).c_str(), static_cast<int>(s),
+                                         one_line(ay_text(in_.bytes, in_.ay.songs[s].name)).c_str());
+        const std::string heard = heard_text(lengths_[s], caps_);
+        const std::string was = stored(s) == 0 ? "0" : time_of(stored(s));
+        const std::string now = time_of(lengths_[s].suggested);
+        switch (fates_[s]) {
+            case Fate::kSet:
+            case Fate::kChanged:
+                if (!written) return label + format(msg::kFillNotWritten, heard.c_str(), now.c_str());
+                return label + (fates_[s] == Fate::kSet
+                                    ? format(msg::kFillSet, heard.c_str(), now.c_str())
+                                    : format(msg::kFillChanged, heard.c_str(), was.c_str(), now.c_str()));
+            case Fate::kSame: return label + format(msg::kFillSame, heard.c_str(), now.c_str());
+            case Fate::kNothing: return label + format(msg::kFillNoSuggestion, heard.c_str(), was.c_str());
+            case Fate::kNotRun: return label + format(msg::kFillNotRun, was.c_str());
+            case Fate::kShared: return label + format(msg::kFillShared, fields_[s].shared_with);
+            case Fate::kOverlaps: return label + format(msg::kFillOverlaps, static_cast<long>(fields_[s].at));
+        }
+        return label;
+    }
+
+    std::string name_;
+    AyInput in_;
+    std::vector<LengthField> fields_;
+    const emu::Caps& caps_;
+    FileIo& io_;
+    bool& failed_;
+    std::vector<Fate> fates_;
+    std::vector<emu::SongLength> lengths_;
+};
+
+// The file read and its length fields found; nullptr, its messages said,
+// when it cannot be read or is damaged.
+std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& settings, const emu::Caps& caps,
+                                   FileIo& io, bool& failed) {
+    AyInput in;
+    std::string why;
+    if (open_ay_file(io, name, in, why) != AyOpen::kOk) {
+        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
+        failed = true;
+        return nullptr;
+    }
+    std::vector<LengthField> fields = song_length_fields(in.bytes, in.ay);
+    bool whole = in.ay.warnings.empty();
+    for (const LengthField& f : fields) whole = whole && f.at != kNoField;
+    if (!whole) {
+        Warnings warnings(name, standard_console());
+        for (const std::string& warning : in.ay.warnings) warnings.about(warning);
+        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillDamaged);
+        failed = true;
+        return nullptr;
+    }
+    return std::make_unique<Filled>(name, std::move(in), std::move(fields), caps, settings.all != 0, io, failed);
+}
+
+}  // namespace
+
+int run_fill(const RunSettings& settings, FileIo& io) {
+    if (settings.names.empty()) {
+        std::fprintf(stderr, "%s", msg::kFillNoName);
+        return kExitFailed;
+    }
+    emu::Caps caps;
+    caps.budget_seconds = measuring_budget(settings.budget_seconds);
+    bool failed = false;
+    run_files_in_order(settings.names.size(), settings.jobs, [&](size_t i) {
+        std::unique_ptr<FileRun> run = open_file(settings.names[i], settings, caps, io, failed);
+        std::fflush(stdout);
+        return run;
+    });
+    return failed ? kExitFailed : kExitOk;
+}
+
+#else  // a build without the Z80 emulation
+
+int run_fill(const RunSettings&, FileIo&) {
+    std::fprintf(stderr, msg::kEmuUnavailable, "/fill");
+    return kExitFailed;
+}
+
+#endif
+
+}  // namespace vortil
