@@ -138,10 +138,10 @@ TEST(MeasureProgram, Json) {
     support::Run run = t.run({"/measure", "/json", "loop", "wrong_init"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-              "{\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
+              "{\"format\":1,\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
               "\"loop_frames\":40,\"periods\":1,\"certain\":true,\"end_frame\":null,\"suggested_frames\":61,"
               "\"fade_frames\":500,\"frames_run\":62}]}\n"
-              "{\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
+              "{\"format\":1,\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
               "\"loop_start\":null,\"loop_frames\":null,\"periods\":null,\"certain\":null,\"end_frame\":null,"
               "\"suggested_frames\":null,\"fade_frames\":null,\"frames_run\":500}]}\n");
 }
