@@ -286,7 +286,7 @@ constexpr const char* kHelpLines[] = {
     "  /debug      print what was read: each song's blocks, registers, code files\n",
     "  /unpack     unpack NAME.ay instead of building\n",
     "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
-    "  /json       with /measure or /info: one JSON document per file\n",
+    "  /json       with /measure, /check or /info: one JSON document per file\n",
     "  /check      run each song for 10 seconds: what players cannot follow\n",
     "  /verbose    with /check: also the notes (what players ignore)\n",
     "  /jobs=N     run songs on N threads (default: one per core)\n",
