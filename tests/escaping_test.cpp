@@ -23,11 +23,12 @@ std::string one_song(const std::string& more) {
     return "newsong=1\ncodename1=PLAYER.BIN\ncodestartaddr1=0x8000\n" + more;
 }
 
-// Whether text holds a byte a terminal takes as a control, line ends aside.
+// Whether text holds a byte a terminal takes as a control, line ends and
+// tabs aside.
 bool has_control(const std::string& text) {
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && c != '\n') || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return true;
+        if ((b < 0x20 && c != '\n' && c != '\t') || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return true;
     }
     return false;
 }
@@ -49,8 +50,9 @@ std::vector<Case> cases() {
         };
     };
     std::vector<Case> all = {
-        {"a song name in the listing", files(one_song("songname=\x1B[2Jcleared \xC3\xBC\x9B\n")), {"GAME1", "/debug"}, 0,
-         {"Name    :\\x1B[2Jcleared \xC3\xBC\\x9B (STARTSONG)\n"}, {}, {"Name    :\x1B[2Jcleared \xC3\xBC\x9B (STARTSONG)\n"}},
+        {"a song name in the listing", files(one_song("songname=\x1B[2Jcleared\t\xC3\xBC\x9B\n")), {"GAME1", "/debug"}, 0,
+         {"Name    :\\x1B[2Jcleared\t\xC3\xBC\\x9B (STARTSONG)\n"}, {},
+         {"Name    :\x1B[2Jcleared\t\xC3\xBC\x9B (STARTSONG)\n"}},
         {"an unpacked song name in the read-back listing",
          [](const support::TempDir& d) {
              support::write_file(d / "GAME1.ini", one_song("songname=\x1B]0;owned\x07\n"));

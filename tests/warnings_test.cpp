@@ -20,7 +20,7 @@ TEST(ControlsEscaped, OnlyWhatATerminalTakesAsAControl) {
     } cases[] = {
         {"printable ASCII", "GAME1-2.bin ;\"\\ ok", "GAME1-2.bin ;\"\\ ok"},
         {"empty", "", ""},
-        {"tab, CR, LF", "a\tb\rc\nd", "a\\x09b\\x0Dc\\x0Ad"},
+        {"CR, LF; a tab stays", "a\tb\rc\nd", "a\tb\\x0Dc\\x0Ad"},
         {"an escape sequence", "\x1B[2Jred", "\\x1B[2Jred"},
         {"NUL and BEL", "a\0b\x07"s, "a\\x00b\\x07"},
         {"DEL", "a\x7F", "a\\x7F"},

@@ -57,11 +57,12 @@ inline std::string shown(std::string_view text, bool lower = false) {
     return out;
 }
 
-// The C0 controls (0x00 to 0x1F), DEL, and the C1 controls (0x80 to 0x9F)
-// both as UTF-8 (0xC2 0x80 to 0xC2 0x9F) and as single bytes that begin no
-// UTF-8 character are escaped as \xHH. Every other byte stays: printable
-// ASCII, UTF-8 characters, and the bytes of other 8-bit texts, which no
-// terminal takes as a control.
+// The C0 controls (0x00 to 0x1F) but TAB, DEL, and the C1 controls (0x80
+// to 0x9F) both as UTF-8 (0xC2 0x80 to 0xC2 0x9F) and as single bytes that
+// begin no UTF-8 character are escaped as \xHH, as ls shows names on a
+// terminal. Every other byte stays: TAB (a terminal only moves on),
+// printable ASCII, UTF-8 characters, and the bytes of other 8-bit texts,
+// which no terminal takes as a control.
 // Whether the continuation byte at i belongs to a UTF-8 character that
 // begins before it (its lead byte and every byte between are right).
 inline bool continues_utf8(std::string_view text, size_t i) {
@@ -88,7 +89,8 @@ inline std::string controls_escaped(std::string_view text) {
         if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
             out += format("\\x%02X\\x%02X", static_cast<unsigned>(byte), static_cast<unsigned>(next));
             ++i;
-        } else if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F && !continues_utf8(text, i))) {
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F ||
+                   (byte >= 0x80 && byte <= 0x9F && !continues_utf8(text, i))) {
             out += format("\\x%02X", static_cast<unsigned>(byte));
         } else {
             out += text[i];
