@@ -173,7 +173,8 @@ TEST(CommandLine, ConflictingModesRefuse) {
         {{"/unpack", "/measure", "x.ay"}, ParseResult::kRun, ""},
         {{"/measure", "/json", "x.ay"}, ParseResult::kRun, ""},
         {{"/info", "/json", "x.ay"}, ParseResult::kRun, ""},
-        {{"/check", "/json", "x.ay"}, ParseResult::kRun, "vortil: warning: /json has no form for /check; it is ignored\n"},
+        {{"/check", "/json", "x.ay"}, ParseResult::kRun, ""},
+        {{"/unpack", "/json", "x.ay"}, ParseResult::kRun, "vortil: warning: /json has no form for /unpack; it is ignored\n"},
         {{"x", "/json"}, ParseResult::kRun, "vortil: warning: /json has no form for a build; it is ignored\n"},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,7 @@ using namespace vortil;
 namespace {
 
 std::string listing(const Model& m) {
-    return support::stdout_of([&] { debug_output(m); });
+    return support::stdout_of([&] { debug_output(m, support::console()); });
 }
 
 TEST(DebugListing, ExampleListing) {

@@ -111,7 +111,7 @@ TEST(InfoProgram, ListsTheDemoAndTheWorkedExamples) {
         std::string json;
     } cases[] = {
         {"the demo", demo(), demo_listing("GAME1.ay", "358"),
-         "{\"file\":\"GAME1.ay\",\"size\":358,\"author\":\"VORTIL demo\",\"misc\":\"Three tunes, one player\","
+         "{\"format\":1,\"file\":\"GAME1.ay\",\"size\":358,\"author\":\"VORTIL demo\",\"misc\":\"Three tunes, one player\","
          "\"file_version\":0,\"player_version\":0,\"first_song\":0,\"songs\":["
          "{\"song\":0,\"name\":\"Fanfare\",\"dropped\":false,\"length_frames\":120,\"fade_frames\":0,"
          "\"high_register\":0,\"low_register\":0,\"stack\":61440,\"init\":32768,\"interrupt\":32774,"
@@ -126,7 +126,7 @@ TEST(InfoProgram, ListsTheDemoAndTheWorkedExamples) {
          "\"more_blocks\":false,\"blocks\":[{\"address\":32768,\"length\":108,\"at\":196,\"loaded\":108},"
          "{\"address\":49152,\"length\":54,\"at\":304,\"loaded\":54}]}],\"unreached\":[],\"warnings\":[]}\n"},
         {"the first worked example", first_example(), kFirstListing,
-         "{\"file\":\"GAME1.ay\",\"size\":666,\"author\":\"Me\",\"misc\":\"Demo\",\"file_version\":0,"
+         "{\"format\":1,\"file\":\"GAME1.ay\",\"size\":666,\"author\":\"Me\",\"misc\":\"Demo\",\"file_version\":0,"
          "\"player_version\":0,\"first_song\":0,\"songs\":[{\"song\":0,\"name\":\"Tune\",\"dropped\":false,"
          "\"length_frames\":0,\"fade_frames\":0,\"high_register\":5,\"low_register\":0,\"stack\":61440,"
          "\"init\":32768,\"interrupt\":32774,\"more_blocks\":false,\"blocks\":[{\"address\":32768,"
@@ -142,7 +142,7 @@ TEST(InfoProgram, ListsTheDemoAndTheWorkedExamples) {
              "    interrupt: 0x001B\n"
              "    block 1: address 0x8000, 600 bytes at byte 120\n"
              "    block 2: address 0xC000, 1000 bytes at byte 720\n",
-         "{\"file\":\"GAME1.ay\",\"size\":1720,\"author\":\"Me\",\"misc\":\"Demo disk\",\"file_version\":0,"
+         "{\"format\":1,\"file\":\"GAME1.ay\",\"size\":1720,\"author\":\"Me\",\"misc\":\"Demo disk\",\"file_version\":0,"
          "\"player_version\":0,\"first_song\":1,\"songs\":[{\"song\":0,\"name\":\"Title\",\"dropped\":false,"
          "\"length_frames\":0,\"fade_frames\":0,\"high_register\":1,\"low_register\":0,\"stack\":61440,"
          "\"init\":32768,\"interrupt\":27,\"more_blocks\":false,\"blocks\":[{\"address\":32768,\"length\":600,"
@@ -219,7 +219,13 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
                             "\"warnings\":[]}\n"),
               std::string::npos)
         << json.out;
-    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2);  // one document a file, on one line
+    // One document a file, on one line, in the order of the files; the
+    // file that failed has its error record in its place.
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 3);
+    const size_t cut_at = json.out.find('\n') + 1;
+    EXPECT_EQ(json.out.substr(cut_at, json.out.find('\n', cut_at) + 1 - cut_at),
+              "{\"format\":1,\"file\":\"cut.ay\",\"error\":\"not an AY file: the data record of song 0 at byte 38 runs "
+              "past the end of the file\"}\n");
     EXPECT_EQ(support::run_vortil(dir.path(), {"/info"}).err,
               "vortil: /info needs the name of an AY file: vortil /info FILE.ay...\n");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "json_check.h"
 #include "test_support.h"
 
 namespace {
@@ -124,6 +126,76 @@ TEST(MeasureProgram, EachSongsLoopOrEnd) {
     EXPECT_EQ(run.out, all);
 }
 
+// With /json standard output is JSON only, one document a line in the
+// order of the files, good and failed ones alike, whatever bytes their
+// names hold; what a failed file has to say goes to standard error.
+TEST(ListeningPrograms, JsonLineByLineWithFailures) {
+    Tunes t;
+    ASSERT_EQ(t.run({"loop"}).status, 0);
+    support::write_file(t.dir / "m\xC3\xBAsica.ay", support::read_file(t.dir / "loop.ay"));
+    support::write_file(t.dir / "bad.ay", "short");
+    support::write_file(t.dir / "nocode.ini", description("nocode", "nocode"));
+    struct File {
+        std::string arg, label;
+        bool fails;
+    };
+    std::vector<File> files = {
+        {"loop", "loop.ini", false},           {"missing", "missing.ini", true},
+        {"bad.ay", "bad.ay", true},            {"m\xC3\xBAsica.ay", "m\xC3\xBAsica.ay", false},
+        {"nocode", "nocode.ini", true},        {"wrong_init", "wrong_init.ini", false},
+    };
+#ifndef _WIN32
+    // Bytes that are no UTF-8, and controls, in a file name.
+    support::write_file(t.dir / "b\xFF\x01\xC3.ay", support::read_file(t.dir / "loop.ay"));
+    files.insert(files.begin() + 1, {"b\xFF\x01\xC3.ay", "b\xFF\x01\xC3.ay", false});
+#endif
+    for (const char* mode : {"/measure", "/check", "/info"}) {
+        SCOPED_TRACE(mode);
+        const bool info = std::string(mode) == "/info";
+        std::vector<std::string> args{mode, "/json"};
+        std::vector<File> named;
+        for (const File& f : files) {
+            if (info && f.arg.find(".ay") == std::string::npos) continue;  // /info reads AY files only
+            args.push_back(f.arg);
+            named.push_back(f);
+        }
+        const support::Run run = t.run(args);
+        EXPECT_EQ(run.status, 2);
+        size_t line_start = 0;
+        for (const File& f : named) {
+            SCOPED_TRACE(f.arg);
+            const size_t end = run.out.find('\n', line_start);
+            ASSERT_NE(end, std::string::npos) << run.out;
+            const std::string line = run.out.substr(line_start, end - line_start);
+            line_start = end + 1;
+            EXPECT_TRUE(json_check::is_json(line)) << line;
+            EXPECT_EQ(line.rfind("{\"format\":1,\"file\":", 0), 0u) << line;
+            std::string name;
+            EXPECT_TRUE(json_check::string_of(line, "file", name)) << line;
+            EXPECT_EQ(name, f.label) << line;  // the bytes of the name, back from the JSON
+            EXPECT_EQ(line.find("\"error\":") != std::string::npos, f.fails) << line;
+            EXPECT_EQ(line.find("\"songs\":") != std::string::npos, !f.fails) << line;
+            // /check's findings, each with its level and text.
+            if (std::string(mode) == "/check" && f.arg == "wrong_init") {
+                EXPECT_NE(line.find("\"errors\":2,\"warnings\":0,\"notes\":1,\"songs\":[{\"song\":0,\"name\":"
+                                    "\"wrong_init\",\"sound\":false,\"first_sound_frame\":null,\"frames_run\":500,"
+                                    "\"findings\":[{\"level\":\"error\",\"text\":\"init (0x9000) lies where no block loads"),
+                          std::string::npos)
+                    << line;
+            }
+        }
+        EXPECT_EQ(line_start, run.out.size()) << run.out;  // nothing else on standard output
+        for (const char* said : {"vortil: bad.ay: not an AY file: shorter than the 20-byte header\n"}) {
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        }
+        if (!info) {
+            for (const char* said : {"\nFile missing.ini not present\nINI file error.\n", "File nocode.bin not present\n",
+                                     "Could not find one of the code files.\n"})
+                EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST(MeasureProgram, AnAyFileAsADescription) {
     Tunes t;
     ASSERT_EQ(t.run({"loop"}).status, 0);
@@ -138,10 +210,10 @@ TEST(MeasureProgram, Json) {
     support::Run run = t.run({"/measure", "/json", "loop", "wrong_init"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-              "{\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
+              "{\"format\":1,\"file\":\"loop.ini\",\"songs\":[{\"song\":0,\"name\":\"loop\",\"heard\":\"loop\",\"loop_start\":21,"
               "\"loop_frames\":40,\"periods\":1,\"certain\":true,\"end_frame\":null,\"suggested_frames\":61,"
               "\"fade_frames\":500,\"frames_run\":62}]}\n"
-              "{\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
+              "{\"format\":1,\"file\":\"wrong_init.ini\",\"songs\":[{\"song\":0,\"name\":\"wrong_init\",\"heard\":\"silent\","
               "\"loop_start\":null,\"loop_frames\":null,\"periods\":null,\"certain\":null,\"end_frame\":null,"
               "\"suggested_frames\":null,\"fade_frames\":null,\"frames_run\":500}]}\n");
 }
@@ -277,21 +349,47 @@ TEST(CheckProgram, FindingsAndExitStatus) {
     }
 }
 
-// /verbose shows the notes, each with the fact it rests on; they change
-// no exit status.
 #ifndef _WIN32
-// A file name with control bytes reaches the terminal escaped, in the
-// summary line as in the song lines.
-TEST(CheckProgram, NamesAreEscaped) {
+// File and song names with control bytes (C0, and C1 as single bytes
+// and as UTF-8) reach a terminal escaped, in /measure's song lines and in
+// /check's song and summary lines; through a pipe they are the bytes.
+TEST(ListeningPrograms, HostileNamesOnATerminalAndThroughAPipe) {
     Tunes t;
-    support::write_file(t.dir / "c\x1B[2J.ini", support::read_file(t.dir / "loop.ini"));
-    const support::Run run = t.run({"/check", "c\x1B[2J"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("c\\x1B[2J.ini: 1 songs run for 0:10 each"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << run.out;
+    const std::string song = "s\x1B[1m\x9B\xC2\x9B\xC3\xBC";
+    support::write_file(t.dir / "c\x1B[2J.ini", description(song, "ending", "0x8120"));
+    const std::string escaped_label = "c\\x1B[2J.ini: song 0 \"s\\x1B[1m\\x9B\\xC2\\x9B\xC3\xBC\": ";
+    const std::string raw_label = "c\x1B[2J.ini: song 0 \"" + song + "\": ";
+    const struct {
+        std::vector<std::string> args;
+        // Parts of the lines that hold the names: as a terminal shows them, as a pipe carries them.
+        std::vector<std::pair<std::string, std::string>> parts;
+    } cases[] = {
+        {{"/measure", "c\x1B[2J"}, {{escaped_label + "ends at frame", raw_label + "ends at frame"}}},
+        {{"/check", "/verbose", "c\x1B[2J"},
+         {{escaped_label + "note: the stack", raw_label + "note: the stack"},
+          {"\nc\\x1B[2J.ini: 1 songs run for 0:10 each", "\nc\x1B[2J.ini: 1 songs run for 0:10 each"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const support::Run terminal = support::run_vortil_on_terminal(t.dir.path(), c.args);
+        EXPECT_EQ(terminal.status, 0) << terminal.err;
+        const support::Run piped = t.run(c.args);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        for (const auto& [shown, bytes] : c.parts) {
+            EXPECT_NE(terminal.out.find(shown), std::string::npos) << terminal.out;
+            EXPECT_NE(piped.out.find(bytes), std::string::npos) << piped.out;
+        }
+        for (const char* control : {"\x1B", "\x9B"}) {
+            EXPECT_EQ(terminal.out.find(control), std::string::npos) << terminal.out;
+            EXPECT_EQ(terminal.err.find(control), std::string::npos) << terminal.err;
+            EXPECT_EQ(piped.err.find(control), std::string::npos) << piped.err;
+        }
+    }
 }
 #endif
 
+// /verbose shows the notes, each with the fact it rests on; they change
+// no exit status.
 TEST(CheckProgram, VerboseShowsTheNotes) {
     Tunes t;
     support::Run run = t.run({"/check", "/verbose", "ending", "beeper", "far_call", "halt_di"});

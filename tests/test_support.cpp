@@ -6,6 +6,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,12 +16,14 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -226,6 +230,46 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (stdout_to.empty()) run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    return run;
+}
+
+Run run_vortil_on_terminal(const std::string& dir, const std::vector<std::string>& args) {
+    TempDir capture;
+    const std::string err_path = capture / "err";
+    std::vector<std::string> all{vortil_binary()};
+    all.insert(all.end(), args.begin(), args.end());
+    termios raw{};
+    cfmakeraw(&raw);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
+    if (pid < 0) throw std::runtime_error("cannot open a terminal");
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0) _exit(126);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(all[0].c_str(), argv.data());
+        _exit(127);
+    }
+    Run run;
+    char buffer[4096];
+    for (;;) {  // until the terminal's last writer is gone (EIO)
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0)
+            run.out.append(buffer, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.err = read_file(err_path);
     return run;
 }

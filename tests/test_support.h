@@ -61,6 +61,11 @@ struct Run {
 Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
                const std::string& stdout_to = "");
 
+// (POSIX only) Runs the built vortil in dir with args, its standard output
+// a terminal (a pseudo-terminal in raw mode, so that out holds the bytes
+// as the program wrote them), its standard error a file.
+Run run_vortil_on_terminal(const std::string& dir, const std::vector<std::string>& args);
+
 // Runs any program (argv[0] is its path) the same way.
 Run run_program(const std::string& dir, const std::vector<std::string>& argv,
                 const std::string& stdout_to = "");

@@ -20,7 +20,7 @@ TEST(ControlsEscaped, OnlyWhatATerminalTakesAsAControl) {
     } cases[] = {
         {"printable ASCII", "GAME1-2.bin ;\"\\ ok", "GAME1-2.bin ;\"\\ ok"},
         {"empty", "", ""},
-        {"tab, CR, LF", "a\tb\rc\nd", "a\\x09b\\x0Dc\\x0Ad"},
+        {"CR, LF; a tab stays", "a\tb\rc\nd", "a\tb\\x0Dc\\x0Ad"},
         {"an escape sequence", "\x1B[2Jred", "\\x1B[2Jred"},
         {"NUL and BEL", "a\0b\x07"s, "a\\x00b\\x07"},
         {"DEL", "a\x7F", "a\\x7F"},
@@ -35,6 +35,43 @@ TEST(ControlsEscaped, OnlyWhatATerminalTakesAsAControl) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(controls_escaped(c.in), c.out);
+    }
+}
+
+// Standard output: the bytes on a pipe, the one escaping on a terminal.
+TEST(OnStdout, BytesOnAPipeEscapedOnATerminal) {
+    const std::string name = "a\tb\x1B]0;t\x07\xC2\x9B\xC3\xBC";
+    EXPECT_EQ(on_stdout(name, false), name);
+    EXPECT_EQ(on_stdout(name, true), controls_escaped(name));
+    EXPECT_EQ(on_stdout(name, true), "a\tb\\x1B]0;t\\x07\\xC2\\x9B\xC3\xBC");
+}
+
+// JSON strings give the bytes back: UTF-8 as it is, each byte of no valid
+// UTF-8 as \udcXX (surrogateescape), the rest as JSON escapes it.
+TEST(JsonString, Utf8StaysOtherBytesAsSurrogates) {
+    const struct {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"ASCII", "GAME1.ay", "\"GAME1.ay\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"controls and DEL", "a\tb\x1B\x7F\0"s, "\"a\\u0009b\\u001b\\u007f\\u0000\""},
+        {"UTF-8 of 2, 3 and 4 bytes", "m\xC3\xBAsica \xE2\x82\xAC \xF0\x9F\x8E\xB5",
+         "\"m\xC3\xBAsica \xE2\x82\xAC \xF0\x9F\x8E\xB5\""},
+        {"a C1 control as UTF-8 is UTF-8", "\xC2\x9B", "\"\xC2\x9B\""},
+        {"Latin-1 bytes", "M\xFCsik", "\"M\\udcfcsik\""},
+        {"a stray continuation byte", "\x80x", "\"\\udc80x\""},
+        {"a cut sequence, then ASCII", "\xE2\x82" "A", "\"\\udce2\\udc82A\""},
+        {"a sequence cut by the end", "a\xF0\x9F\x8E", "\"a\\udcf0\\udc9f\\udc8e\""},
+        {"overlong forms", "\xC0\xAF\xE0\x80\xAF", "\"\\udcc0\\udcaf\\udce0\\udc80\\udcaf\""},
+        {"a surrogate in UTF-8", "\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+        {"the highest code point", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
+        {"0xFF and 0xFE", "\xFF\xFE", "\"\\udcff\\udcfe\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(json_string(c.in), c.out);
     }
 }
 

@@ -43,9 +43,8 @@ namespace {
 
 // Reports a failed output operation with its message; the result of the run.
 uint8_t fail_output(const std::string& the_ay_path, const char* message, int error, Console& console) {
-    const std::string shown_path = controls_escaped(the_ay_path);
-    console.err(format(msg::kSystemError, shown_path.c_str(), std::strerror(error)));
-    console.out(format(message, shown_path.c_str()));
+    console.err(format(msg::kSystemError, controls_escaped(the_ay_path).c_str(), std::strerror(error)));
+    console.out(format(message, console.out_shown(the_ay_path).c_str()));
     return 1;
 }
 

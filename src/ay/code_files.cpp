@@ -27,9 +27,8 @@ namespace {
 // Reports a code file that cannot be used: "File %s not present" on
 // standard output, the system's reason (error) on standard error.
 void report_missing_code_file(const char* name, int error, Console& console) {
-    const std::string shown_name = controls_escaped(name);
-    console.err(format(msg::kSystemError, shown_name.c_str(), std::strerror(error)));
-    console.out(format(msg::kFileNotPresent, shown_name.c_str()));
+    console.err(format(msg::kSystemError, controls_escaped(name).c_str(), std::strerror(error)));
+    console.out(format(msg::kFileNotPresent, console.out_shown(name).c_str()));
 }
 
 // The notes about a missing file look around it with the C library's
@@ -175,9 +174,9 @@ Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo&
             report_missing_code_file(name, error, console);
             note_missing_code_file(model, i, description, error, console);  // after the message they explain
         } else if (sizing == Sizing::kTooLong) {
-            console.out(format(msg::kFileTooLong, controls_escaped(name).c_str()));
+            console.out(format(msg::kFileTooLong, console.out_shown(name).c_str()));
         } else if (sizing == Sizing::kChanged) {
-            console.out(format(msg::kFileChanged, controls_escaped(name).c_str()));
+            console.out(format(msg::kFileChanged, console.out_shown(name).c_str()));
         }
         if (sizing != Sizing::kOk) return sizing;
         model.filename_len[i] = static_cast<uint16_t>(code.content[i].size());

@@ -48,7 +48,7 @@ int run_info(const RunSettings& settings) {
         return kExitFailed;
     }
     return each_file(settings, msg::kBatchListed,
-                     [&settings](const std::string& name) { return print_info(name, settings.json != 0); });
+                     [&settings](const std::string& name) { return print_info(name, settings); });
 }
 
 }  // namespace vortil

@@ -18,6 +18,7 @@
 #include "listening.h"
 #include "messages.h"
 #include "nearest.h"
+#include "terminal.h"
 #include "unpack.h"
 #include "warnings.h"
 
@@ -234,9 +235,8 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         settings.the_ini_path = temp_str + ".ini";
     }
     if (modes_conflict(settings)) return ParseResult::kRefused;
-    if (settings.json && !settings.measure && !settings.info)
-        std::fprintf(stderr, msg::kJsonIgnored,
-                     settings.check ? "/check" : settings.unpack ? "/unpack" : settings.fill ? "/fill" : "a build");
+    if (settings.json && !settings.measure && !settings.info && !settings.check)
+        std::fprintf(stderr, msg::kJsonIgnored, settings.unpack ? "/unpack" : settings.fill ? "/fill" : "a build");
     if (settings.all && !settings.fill) std::fprintf(stderr, "%s", msg::kAllIgnored);
     return ParseResult::kRun;
 }
@@ -288,6 +288,8 @@ int run(int argc, const char* const* argv) {
             break;
         case ParseResult::kRefused: status = kExitFailed; break;
         case ParseResult::kRun:
+            settings.stdout_terminal = stdout_is_terminal();
+            settings.stdout_json = settings.json && (settings.measure || settings.check || settings.info);
             status = settings.unpack ? run_unpack_files(settings)
                      : settings.measure ? run_measure(settings)
                      : settings.check ? run_check(settings)

@@ -35,10 +35,18 @@ bool names_given(const RunSettings& settings, const char* option) {
     return false;
 }
 
-std::string song_label(const SongInput& in, size_t song) {
+// "FILE: song N "NAME": ", the file and song names as standard output
+// carries them (as they are on a pipe, escaped on a terminal).
+std::string song_label(const SongInput& in, size_t song, bool terminal) {
     const AySong& s = in.file.ay.songs[song];
-    return format(msg::kSongLabel, controls_escaped(in.label).c_str(), static_cast<int>(song),
-                  one_line(ay_text(in.file.bytes, s.name)).c_str());
+    return format(msg::kSongLabel, on_stdout(in.label, terminal).c_str(), static_cast<int>(song),
+                  on_stdout(ay_text(in.file.bytes, s.name), terminal).c_str());
+}
+
+std::string json_or_null(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
+
+const char* level_word(Level level) {
+    return level == Level::kError ? "error" : level == Level::kWarning ? "warning" : "note";
 }
 
 // The songs of one file, and what running them found (one Result each).
@@ -53,34 +61,50 @@ protected:
     std::vector<Result> results_;
 };
 
+// A file that was not run, in its place among the others: with /json its
+// error record (its message was said when it failed).
+class NotRun : public FileRun {
+public:
+    NotRun(std::string label, std::string why) : label_(std::move(label)), why_(std::move(why)) {}
+    size_t songs() const override { return 0; }
+    void run_song(size_t) override {}
+    void finish() override {
+        std::printf(msg::kJsonFileError, json_string(label_).c_str(), json_string(why_).c_str());
+    }
+
+private:
+    std::string label_, why_;
+};
+
 class Measured : public SongsOf<emu::SongLength> {
 public:
-    Measured(SongInput in, const emu::Caps& caps, bool json) : SongsOf(std::move(in)), caps_(caps), json_(json) {}
+    Measured(SongInput in, const emu::Caps& caps, const RunSettings& settings)
+        : SongsOf(std::move(in)), caps_(caps), json_(settings.json != 0), terminal_(settings.stdout_terminal) {}
 
     void run_song(size_t song) override {
         results_[song] = emu::measure_song(in_.file.bytes, in_.file.ay, static_cast<int>(song), caps_);
     }
 
     void finish() override {
-        if (json_) std::printf(msg::kJsonFile, json_string(in_.label).c_str());
+        std::string out = json_ ? format(msg::kJsonFile, json_string(in_.label).c_str()) : std::string();
         for (size_t s = 0; s < results_.size(); ++s) {
             const emu::SongLength& l = results_[s];
             if (json_) {
-                std::printf("%s", json_song(s == 0, static_cast<int>(s), ay_text(in_.file.bytes, in_.file.ay.songs[s].name), l).c_str());
+                out += json_song(s == 0, static_cast<int>(s), ay_text(in_.file.bytes, in_.file.ay.songs[s].name), l);
                 continue;
             }
-            std::printf("%s%s", song_label(in_, s).c_str(), heard_text(l, caps_).c_str());
-            if (l.suggested != emu::kNotFound)
-                std::printf(msg::kSuggestLength, time_of(l.suggested).c_str());
-            else
-                std::printf("%s", msg::kNoSuggestion);
+            out += song_label(in_, s, terminal_) + heard_text(l, caps_);
+            out += l.suggested != emu::kNotFound ? format(msg::kSuggestLength, time_of(l.suggested).c_str())
+                                                 : std::string(msg::kNoSuggestion);
         }
-        if (json_) std::printf("%s", msg::kJsonFileEnd);
+        if (json_) out += msg::kJsonFileEnd;
+        std::fwrite(out.data(), 1, out.size(), stdout);
     }
 
 private:
     const emu::Caps& caps_;
     bool json_;
+    bool terminal_;
 };
 
 // What /check found over the files so far.
@@ -91,8 +115,13 @@ struct CheckTotals {
 
 class Checked : public SongsOf<emu::SongCheck> {
 public:
-    Checked(SongInput in, const emu::Caps& caps, bool verbose, CheckTotals& totals)
-        : SongsOf(std::move(in)), caps_(caps), verbose_(verbose), totals_(totals) {}
+    Checked(SongInput in, const emu::Caps& caps, const RunSettings& settings, CheckTotals& totals)
+        : SongsOf(std::move(in)),
+          caps_(caps),
+          verbose_(settings.verbose != 0),
+          json_(settings.json != 0),
+          terminal_(settings.stdout_terminal),
+          totals_(totals) {}
 
     void run_song(size_t song) override {
         results_[song] = emu::check_song(in_.file.bytes, in_.file.ay, static_cast<int>(song), caps_);
@@ -100,22 +129,38 @@ public:
 
     void finish() override {
         int errors = 0, warnings = 0, notes = 0, hidden = 0;
+        std::string out, songs;
         for (size_t s = 0; s < results_.size(); ++s) {
-            const SongFindings found = findings_of(results_[s], caps_, verbose_);
-            for (const Finding& f : found.shown) {
-                std::printf("%s", song_label(in_, s).c_str());
-                std::printf(finding_format(f.level), f.text.c_str());
+            // JSON carries every finding; the lines keep notes for /verbose.
+            const SongFindings found = findings_of(results_[s], caps_, verbose_ || json_);
+            if (json_)
+                songs += format(msg::kCheckJsonSong, s == 0 ? "" : ",", static_cast<int>(s),
+                                json_string(ay_text(in_.file.bytes, in_.file.ay.songs[s].name)).c_str(),
+                                results_[s].sound ? "true" : "false", json_or_null(results_[s].first_sound).c_str(),
+                                static_cast<long>(results_[s].frames_run));
+            for (size_t k = 0; k < found.shown.size(); ++k) {
+                const Finding& f = found.shown[k];
+                if (json_)
+                    songs += format(msg::kCheckJsonFinding, k == 0 ? "" : ",", level_word(f.level), json_string(f.text).c_str());
+                else
+                    out += song_label(in_, s, terminal_) + format(finding_format(f.level), f.text.c_str());
                 ++(f.level == Level::kError ? errors : f.level == Level::kWarning ? warnings : notes);
             }
+            if (json_) songs += msg::kCheckJsonSongEnd;
             hidden += found.hidden_notes;
         }
-        if (notes + hidden == 0)
-            std::printf(msg::kCheckSummary, controls_escaped(in_.label).c_str(), static_cast<int>(results_.size()),
-                        time_of(caps_.check_frames).c_str(), errors, warnings);
+        const std::string label = on_stdout(in_.label, terminal_);
+        if (json_)
+            out = format(msg::kCheckJsonFile, json_string(in_.label).c_str(), static_cast<long>(caps_.check_frames), errors,
+                         warnings, notes) + songs + msg::kJsonFileEnd;
+        else if (notes + hidden == 0)
+            out += format(msg::kCheckSummary, label.c_str(), static_cast<int>(results_.size()),
+                          time_of(caps_.check_frames).c_str(), errors, warnings);
         else
-            std::printf(msg::kCheckSummaryNotes, controls_escaped(in_.label).c_str(), static_cast<int>(results_.size()),
-                        time_of(caps_.check_frames).c_str(), errors, warnings, notes + hidden,
-                        hidden > 0 ? msg::kCheckNotesHidden : "");
+            out += format(msg::kCheckSummaryNotes, label.c_str(), static_cast<int>(results_.size()),
+                          time_of(caps_.check_frames).c_str(), errors, warnings, notes + hidden,
+                          hidden > 0 ? msg::kCheckNotesHidden : "");
+        std::fwrite(out.data(), 1, out.size(), stdout);
         totals_.any_error = totals_.any_error || errors > 0;
         totals_.any_warning = totals_.any_warning || warnings > 0;
     }
@@ -123,22 +168,26 @@ public:
 private:
     const emu::Caps& caps_;
     bool verbose_;
+    bool json_;
+    bool terminal_;
     CheckTotals& totals_;
 };
 
 // Opens the files of the command line in turn for run_files_in_order:
 // make(input) gives the file's run; a file that cannot be read counts
-// as failed.
+// as failed (with /json it keeps its place, as its error record).
 template <typename Make>
 int run_each_file(const RunSettings& settings, Make make) {
     bool failed = false;
     run_files_in_order(settings.names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
-        const bool ok = load_song_input(settings.names[i], settings, in);
+        std::string why;
+        const bool ok = load_song_input(settings.names[i], settings, in, why);
         std::fflush(stdout);
         if (!ok) {
             failed = true;
-            return nullptr;
+            if (!settings.json) return nullptr;
+            return std::make_unique<NotRun>(in.label.empty() ? settings.names[i] : in.label, why);
         }
         return make(std::move(in));
     });
@@ -152,7 +201,7 @@ int run_measure(const RunSettings& settings) {
     emu::Caps caps;
     caps.budget_seconds = measuring_budget(settings.budget_seconds);
     return run_each_file(settings, [&](SongInput in) {
-        return std::make_unique<Measured>(std::move(in), caps, settings.json != 0);
+        return std::make_unique<Measured>(std::move(in), caps, settings);
     });
 }
 
@@ -161,7 +210,7 @@ int run_check(const RunSettings& settings) {
     const emu::Caps caps;
     CheckTotals totals;
     const int read = run_each_file(settings, [&](SongInput in) {
-        return std::make_unique<Checked>(std::move(in), caps, settings.verbose != 0, totals);
+        return std::make_unique<Checked>(std::move(in), caps, settings, totals);
     });
     if (read != kExitOk || totals.any_error) return kExitFailed;
     return totals.any_warning ? kExitFindings : kExitOk;

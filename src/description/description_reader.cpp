@@ -483,7 +483,7 @@ std::FILE* open_description(const std::string& the_ini_path, Console& console) {
         console.err(msg::kNotAFile);
     else
         console.err(std::string(msg::kOpenErrorPrefix) + ": " + std::strerror(error) + "\n");  // as perror says it
-    console.out(format(msg::kIniNotPresent, controls_escaped(the_ini_path).c_str()));
+    console.out(format(msg::kIniNotPresent, console.out_shown(the_ini_path).c_str()));
     return nullptr;
 }
 

@@ -9,12 +9,19 @@
 
 namespace vortil {
 
-bool stderr_is_terminal() {
+namespace {
+
+bool is_terminal(int fd) {
 #ifdef _WIN32
-    return _isatty(2) != 0;
+    return _isatty(fd) != 0;
 #else
-    return isatty(2) != 0;
+    return isatty(fd) != 0;
 #endif
 }
+
+}  // namespace
+
+bool stderr_is_terminal() { return is_terminal(2); }
+bool stdout_is_terminal() { return is_terminal(1); }
 
 }  // namespace vortil

@@ -8,19 +8,30 @@
 // scripts match, the listing), err() one for standard error (faults,
 // warnings, notes, the system's reasons); each is a whole message, printed
 // as it is. Neither can fail: a lost stream loses the text, and the run
-// driver checks standard output at its end.
+// driver checks standard output at its end. out_shown(name) is a name or
+// text from an input as an out() text must carry it: byte for byte where
+// out() texts reach a pipe or a file, escaped (controls_escaped) where
+// they reach a terminal or standard error; the console knows which.
 #ifndef VORTIL_REPORT_CONSOLE_H
 #define VORTIL_REPORT_CONSOLE_H
 
 #include <string>
+#include <string_view>
+
+#include "escaping.h"
 
 namespace vortil {
 
 class Console {
 public:
+    explicit Console(bool out_escaped = false) : out_escaped_(out_escaped) {}
     virtual ~Console() = default;
     virtual void out(const std::string& text) = 0;
     virtual void err(const std::string& text) = 0;
+    std::string out_shown(std::string_view text) const { return on_stdout(text, out_escaped_); }
+
+private:
+    bool out_escaped_;
 };
 
 }  // namespace vortil

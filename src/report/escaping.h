@@ -8,15 +8,20 @@
 // - shown: bytes from an input as a message quotes them: control and
 //   non-ASCII bytes as \xHH, cut after kShownBytes bytes with "...".
 // - controls_escaped: a name or text kept whole and as it is, but for the
-//   bytes a terminal takes as controls (see there): for file names and
-//   song names in messages, on standard output as on standard error.
+//   bytes a terminal takes as controls (see there): the one escaping of
+//   names and texts in messages. Standard error always shows them so.
+// - on_stdout: a name or text as standard output carries it: escaped by
+//   controls_escaped when standard output is a terminal (the run asks
+//   once and hands the answer down), byte for byte as it is otherwise, so
+//   that a pipe or a file gets exactly the bytes of the input.
 // - quoted: a text in double quotes, as one line: '"' and '\' after a
 //   '\', every byte outside ' ' to '~' as \xHH; after most bytes, "..."
 //   and no more (/info and unpack's remarks).
-// - json_string: a JSON string; bytes from 0x80 up are taken as Latin-1,
-//   so that any text, whatever its bytes, gives valid JSON.
-// - one_line: a song name on one line of output: control characters
-//   become "?".
+// - json_string: a JSON string that gives the bytes back: valid UTF-8
+//   stays UTF-8; each byte that is not part of valid UTF-8 becomes
+//   \udcXX (XX the byte: the "surrogateescape" convention, so that
+//   Python's os.fsencode gives the bytes back); '"', '\' and the controls
+//   are escaped, so that the string is valid JSON on one line.
 #ifndef VORTIL_REPORT_ESCAPING_H
 #define VORTIL_REPORT_ESCAPING_H
 
@@ -52,11 +57,12 @@ inline std::string shown(std::string_view text, bool lower = false) {
     return out;
 }
 
-// The C0 controls (0x00 to 0x1F), DEL, and the C1 controls (0x80 to 0x9F)
-// both as UTF-8 (0xC2 0x80 to 0xC2 0x9F) and as single bytes that begin no
-// UTF-8 character are escaped as \xHH. Every other byte stays: printable
-// ASCII, UTF-8 characters, and the bytes of other 8-bit texts, which no
-// terminal takes as a control.
+// The C0 controls (0x00 to 0x1F) but TAB, DEL, and the C1 controls (0x80
+// to 0x9F) both as UTF-8 (0xC2 0x80 to 0xC2 0x9F) and as single bytes that
+// begin no UTF-8 character are escaped as \xHH, as ls shows names on a
+// terminal. Every other byte stays: TAB (a terminal only moves on),
+// printable ASCII, UTF-8 characters, and the bytes of other 8-bit texts,
+// which no terminal takes as a control.
 // Whether the continuation byte at i belongs to a UTF-8 character that
 // begins before it (its lead byte and every byte between are right).
 inline bool continues_utf8(std::string_view text, size_t i) {
@@ -83,13 +89,18 @@ inline std::string controls_escaped(std::string_view text) {
         if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
             out += format("\\x%02X\\x%02X", static_cast<unsigned>(byte), static_cast<unsigned>(next));
             ++i;
-        } else if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F && !continues_utf8(text, i))) {
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F ||
+                   (byte >= 0x80 && byte <= 0x9F && !continues_utf8(text, i))) {
             out += format("\\x%02X", static_cast<unsigned>(byte));
         } else {
             out += text[i];
         }
     }
     return out;
+}
+
+inline std::string on_stdout(std::string_view text, bool terminal) {
+    return terminal ? controls_escaped(text) : std::string(text);
 }
 
 inline std::string quoted(std::string_view text, size_t most = std::string_view::npos) {
@@ -113,27 +124,57 @@ inline std::string quoted(std::string_view text, size_t most = std::string_view:
     return out + "\"";
 }
 
+// How many bytes the UTF-8 character at i takes: 0 when the bytes there
+// are no valid UTF-8 (a stray continuation byte, a cut or overlong
+// sequence, a surrogate, a code point above U+10FFFF).
+inline size_t utf8_char_at(std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return 1;
+    size_t takes = 0;
+    unsigned char low = 0x80, high = 0xBF;  // where the second byte must be
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        takes = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        takes = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong below
+        if (lead == 0xED) high = 0x9F;  // surrogates above
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        takes = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong below
+        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + takes > text.size()) return 0;
+    for (size_t k = 1; k < takes; ++k) {
+        const auto byte = static_cast<unsigned char>(text[i + k]);
+        if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return takes;
+}
+
 inline std::string json_string(std::string_view text) {
     std::string out = "\"";
-    for (char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
         const auto b = static_cast<unsigned char>(c);
+        const size_t takes = utf8_char_at(text, i);
+        if (takes == 0) {
+            out += format("\\udc%02x", static_cast<unsigned>(b));
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (b < 0x20 || b >= 0x7F) {
+        } else if (b < 0x20 || b == 0x7F) {
             out += format("\\u%04x", static_cast<unsigned>(b));
         } else {
-            out += c;
+            out.append(text.data() + i, takes);
         }
+        i += takes;
     }
     return out + "\"";
-}
-
-inline std::string one_line(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
 }
 
 }  // namespace vortil

@@ -152,6 +152,10 @@ constexpr const char* kEmuUnavailable =
     "vortil: %s is not available in this build: it needs the Z80 emulation (z80ex)\n";  // what
 constexpr const char* kRunNoName = "vortil: %s needs the name of an AY file or a description: vortil %s NAME...\n";
 constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative pointer does not reach its target\n";
+// Why a file named to /measure or /check was not run, as its JSON error
+// record says it (its messages have said more on standard error).
+constexpr const char* kWhyNotAssembled = "not measured: a relative pointer does not reach its target";
+constexpr const char* kInputNotBuilt = "the description could not be built";
 constexpr const char* kProgress = "\rvortil: running songs: file %zu of %zu, %zu songs done";
 constexpr const char* kProgressClear = "\r%70s\r";  // blanks over the progress line
 constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays 0, which leaves it to players";
@@ -166,11 +170,14 @@ constexpr const char* kHeardRefused = "players refuse it: it has no block to loa
 constexpr const char* kSuggestLength = "; songlen=%s\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // /measure /json: one document per file, on one line.
-constexpr const char* kJsonFile = "{\"file\":%s,\"songs\":[";
+constexpr const char* kJsonFile = "{\"format\":1,\"file\":%s,\"songs\":[";
 constexpr const char* kJsonSong =
     "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,\"periods\":%s,"
     "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld}";
 constexpr const char* kJsonFileEnd = "]}\n";
+// /measure, /check and /info with /json: a file that was not run or read
+// (file, why), on its own line in the place of its document.
+constexpr const char* kJsonFileError = "{\"format\":1,\"file\":%s,\"error\":%s}\n";
 // The listing of a song whose length was measured.
 constexpr const char* kListMeasured = "MEASURED: %s\n";
 // Unpack's remark beside a song that has no length.
@@ -186,6 +193,13 @@ constexpr const char* kCheckNote = "note: %s\n";
 constexpr const char* kCheckSummary = "%s: %d songs run for %s each: %d errors, %d warnings\n";
 constexpr const char* kCheckSummaryNotes = "%s: %d songs run for %s each: %d errors, %d warnings, %d notes%s\n";
 constexpr const char* kCheckNotesHidden = " (/verbose shows them)";
+// /check /json: one document per file, on one line, every finding in it.
+constexpr const char* kCheckJsonFile =
+    "{\"format\":1,\"file\":%s,\"frames_each\":%ld,\"errors\":%d,\"warnings\":%d,\"notes\":%d,\"songs\":[";
+constexpr const char* kCheckJsonSong =
+    "%s{\"song\":%d,\"name\":%s,\"sound\":%s,\"first_sound_frame\":%s,\"frames_run\":%ld,\"findings\":[";
+constexpr const char* kCheckJsonFinding = "%s{\"level\":\"%s\",\"text\":%s}";
+constexpr const char* kCheckJsonSongEnd = "]}";
 constexpr const char* kFindFetch =
     "fetches code at 0x%04X, which no block loads and the song does not write (players give 0x%02X there); %s";
 constexpr const char* kFindFetchMore = "; it fetches code at other such addresses too";
@@ -291,7 +305,7 @@ constexpr const char* kHelpLines[] = {
     "  /debug      print what was read: each song's blocks, registers, code files\n",
     "  /unpack     unpack NAME.ay instead of building\n",
     "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
-    "  /json       with /measure or /info: one JSON document per file\n",
+    "  /json       with /measure, /check or /info: one JSON document per file\n",
     "  /check      run each song for 10 seconds: what players cannot follow\n",
     "  /verbose    with /check: also the notes (what players ignore)\n",
     "  /jobs=N     run songs on N threads (default: one per core)\n",
@@ -364,7 +378,7 @@ constexpr const char* kInfoUnreachedText = "  unreached: %s at byte %ld: %s\n";
 constexpr const char* kInfoWarning = "  warning: %s\n";
 // /info /json: one document per file, on one line.
 constexpr const char* kInfoJsonFile =
-    "{\"file\":%s,\"size\":%ld,\"author\":%s,\"misc\":%s,\"file_version\":%u,\"player_version\":%u,"
+    "{\"format\":1,\"file\":%s,\"size\":%ld,\"author\":%s,\"misc\":%s,\"file_version\":%u,\"player_version\":%u,"
     "\"first_song\":%u,\"songs\":[";
 constexpr const char* kInfoJsonDropped = "%s{\"song\":%d,\"name\":%s,\"dropped\":true}";
 constexpr const char* kInfoJsonSong =

@@ -24,6 +24,10 @@ const char* closing_message(BuildResult result) {
     }
 }
 
+OutTo out_to(const RunSettings& settings) {
+    return settings.stdout_json ? OutTo::kStderr : settings.stdout_terminal ? OutTo::kTerminal : OutTo::kPipe;
+}
+
 namespace {
 
 bool any_auto_length(const Model& model) {
@@ -36,7 +40,7 @@ bool any_auto_length(const Model& model) {
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
     // One sink for the run: its limit counts the warnings of every stage.
-    Console& console = standard_console();
+    Console& console = standard_console(out_to(settings));
     Warnings warnings(settings.the_ini_path, console);
     if (read_ini_file(model, settings.the_ini_path, warnings) != 0) return BuildResult::kFaulty;
     // Each code file is read here once; every later stage uses these bytes.
@@ -71,7 +75,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
         }
         if (stages.image != nullptr) *stages.image = std::move(image);
     }
-    if (settings.show_debug) debug_output(model, measured);
+    if (settings.show_debug) debug_output(model, console, measured);
     if (sizing == Sizing::kMissing) return BuildResult::kCodeMissing;
     if (sizing == Sizing::kTooLong) return BuildResult::kCodeTooLong;
     if (sizing == Sizing::kChanged) return BuildResult::kNotWritten;

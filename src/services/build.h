@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "std_console.h"
 #include "model.h"
 
 namespace vortil {
@@ -45,7 +46,17 @@ struct RunSettings {
     unsigned jobs = 0;            // songs run at once; 0: one per core
     unsigned budget_seconds = 0;  // CPU seconds a song may take to be measured; 0: the default
     std::vector<std::string> names;  // every file argument, in order, as given
+    // Asked once when the run starts: names on standard output are shown
+    // escaped on a terminal, as they are on a pipe or in a file.
+    bool stdout_terminal = false;
+    // Standard output carries JSON only: the messages a build says for it
+    // (the listing, "File ... not present", the closing lines) go to
+    // standard error instead.
+    bool stdout_json = false;
 };
+
+// Where a run's messages for standard output go, and how they show names.
+OutTo out_to(const RunSettings& settings);
 
 // Which stages run besides reading and sizing.
 struct BuildStages {
@@ -68,7 +79,7 @@ enum class BuildResult : uint8_t {
 };
 
 // The closing message on standard output that a result asks for, or
-// nullptr for none.
+// nullptr for none (the caller says it to standard_console(out_to(...))).
 const char* closing_message(BuildResult result);
 
 BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io = system_io(),

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "format.h"
 #include "messages.h"
 #include "warnings.h"
 
@@ -19,43 +20,45 @@ int listed_slots(const SONG_struct& song) {
 }
 }  // namespace
 
-void debug_output(const Model& model, const std::vector<std::string>& measured) {
+void debug_output(const Model& model, Console& console, const std::vector<std::string>& measured) {
+    std::string out;
     const AY_head& head = model.AYhead;
     if (head.version != 0 || head.req_version != 0)
-        std::printf(msg::kListVersions, head.version, head.req_version);
+        out += format(msg::kListVersions, head.version, head.req_version);
     for (int x = 0; x <= head.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
         const int slots = listed_slots(song);
-        std::printf(msg::kListSong, x,
+        out += format(msg::kListSong, x,
                     song.addr[0], song.len[0], song.addr[1], song.len[1], song.addr[2],
                     song.len[2], song.addr[3], song.len[3]);
         for (int y = kClassicSlots; y < slots; ++y)
-            std::printf(msg::kListMoreBlocks, song.addr[y], song.len[y]);
-        std::printf("\n");
-        std::printf(msg::kListName, controls_escaped(song.name).c_str());
-        std::printf("%s", x == head.first_song ? msg::kListStartSong : "\n");
-        std::printf(msg::kListRegisters, signed16(song.areg), song.sp,
+            out += format(msg::kListMoreBlocks, song.addr[y], song.len[y]);
+        out += "\n";
+        out += format(msg::kListName, console.out_shown(song.name).c_str());
+        out += x == head.first_song ? msg::kListStartSong : "\n";
+        out += format(msg::kListRegisters, signed16(song.areg), song.sp,
                     song.init, song.inter);
         if (song.loreg != 0 || song.songlen != 0 || song.fadelen != 0)
-            std::printf(msg::kListLengths, song.loreg, song.songlen,
+            out += format(msg::kListLengths, song.loreg, song.songlen,
                         song.fadelen);
-        std::printf("\n");
+        out += "\n";
         if (song.songlen_auto && static_cast<size_t>(x) < measured.size())
-            std::printf(msg::kListMeasured, measured[static_cast<size_t>(x)].c_str());
+            out += format(msg::kListMeasured, measured[static_cast<size_t>(x)].c_str());
         for (int y = 0; y < slots; ++y) {
             uint16_t file = song.code_name_poi[y];
             if (file == kNoFile)
-                std::printf(msg::kListSlotNone, y);
+                out += format(msg::kListSlotNone, y);
             else
-                std::printf(msg::kListSlotFile, y, signed16(file), controls_escaped(model.filename_list[file]).c_str());
+                out += format(msg::kListSlotFile, y, signed16(file), console.out_shown(model.filename_list[file]).c_str());
         }
-        std::printf("\n");
+        out += "\n";
     }
     for (int x = 0; x < model.top_file; ++x) {
-        std::printf(msg::kListFile, x, controls_escaped(model.filename_list[x]).c_str(),
+        out += format(msg::kListFile, x, console.out_shown(model.filename_list[x]).c_str(),
                     model.filename_used[x] ? msg::kListUsed : msg::kListNotUsed);
-        if (model.filename_kept[x]) std::printf(msg::kListKept, x, controls_escaped(model.filename_list[x]).c_str());
+        if (model.filename_kept[x]) out += format(msg::kListKept, x, console.out_shown(model.filename_list[x]).c_str());
     }
+    console.out(out);
 }
 
 }  // namespace vortil

@@ -25,7 +25,7 @@ const char* json_bool(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 std::string info_listing(const std::string& label, const std::string& bytes, const AyFile& ay) {
-    std::string out = format(msg::kInfoFile, controls_escaped(label).c_str());
+    std::string out = format(msg::kInfoFile, label.c_str());
     out += format(msg::kInfoSize, static_cast<long>(bytes.size()));
     out += format(msg::kInfoAuthor, quoted(ay_text(bytes, ay.author)).c_str());
     out += format(msg::kInfoMisc, quoted(ay_text(bytes, ay.misc)).c_str());

@@ -10,8 +10,9 @@
 // when they hold text), and every warning of the reader: as lines for
 // people, or as one JSON document on one line (field names in README).
 // Texts from the file are shown by quoted, so that any bytes give one line
-// of text; in JSON, bytes from 0x80 up are read as Latin-1. Neither can
-// fail.
+// of text; the listing's first line is the label as the caller gives it
+// (shown as its output carries names). In JSON, texts are json_string's:
+// UTF-8 as it is, other bytes as \udcXX. Neither can fail.
 #ifndef VORTIL_INFO_TEXT_H
 #define VORTIL_INFO_TEXT_H
 

@@ -13,13 +13,22 @@ namespace vortil {
 
 namespace {
 
-bool build_in_memory(const std::string& name, const RunSettings& settings, SongInput& in) {
+// A closing message as a reason: without its line end.
+std::string reason_of(const char* closing) {
+    std::string why = closing;
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    return why;
+}
+
+bool build_in_memory(const std::string& name, const RunSettings& settings, SongInput& in, std::string& why) {
     RunSettings description;
     std::string base = name;
     strip_extension(base);
     description.the_ini_path = base + ".ini";
     description.the_ay_path = base + ".ay";
     description.show_debug = settings.show_debug;
+    description.stdout_terminal = settings.stdout_terminal;
+    description.stdout_json = settings.stdout_json;
     in.label = description.the_ini_path;
     BuildStages stages;
     stages.write = false;
@@ -28,11 +37,14 @@ bool build_in_memory(const std::string& name, const RunSettings& settings, SongI
     auto model = std::make_unique<Model>();
     const BuildResult result = build_ay(*model, description, system_io(), stages);
     if (result != BuildResult::kDone) {
-        if (const char* closing = closing_message(result)) std::printf("%s", closing);
+        const char* closing = closing_message(result);
+        if (closing != nullptr) standard_console(out_to(settings)).out(closing);
+        why = closing != nullptr ? reason_of(closing) : reason_of(msg::kInputNotBuilt);
         return false;
     }
     if (in.file.bytes.empty()) {
         std::fprintf(stderr, msg::kNotAssembled, controls_escaped(in.label).c_str());
+        why = msg::kWhyNotAssembled;
         return false;
     }
     return true;
@@ -40,8 +52,7 @@ bool build_in_memory(const std::string& name, const RunSettings& settings, SongI
 
 }  // namespace
 
-bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in) {
-    std::string why;
+bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in, std::string& why) {
     if (is_ay_name(name)) {
         in.label = name;
         if (open_ay_file(system_io(), name, in.file, why) != AyOpen::kOk) {
@@ -49,7 +60,7 @@ bool load_song_input(const std::string& name, const RunSettings& settings, SongI
             return false;
         }
     } else {
-        if (!build_in_memory(name, settings, in)) return false;
+        if (!build_in_memory(name, settings, in, why)) return false;
         if (!read_ay_file(in.file.bytes, in.file.ay, why)) {
             std::fprintf(stderr, msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str());
             return false;

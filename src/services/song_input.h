@@ -7,8 +7,10 @@
 // through the build pipeline (its messages as a build gives them) with
 // nothing written and no song measured. It returns false when the file
 // cannot be read or built, after its message was printed (an AY file's on
-// standard error); the AY reader's warnings about a file that reads go to
-// standard error, after its label.
+// standard error; a build's where a build puts them, on standard error
+// when settings.stdout_json), with why it failed, in one line, in why; the
+// AY reader's warnings about a file that reads go to standard error,
+// after its label.
 #ifndef VORTIL_SONG_INPUT_H
 #define VORTIL_SONG_INPUT_H
 
@@ -24,7 +26,7 @@ struct SongInput {
     AyInput file;
 };
 
-bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in);
+bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in, std::string& why);
 
 }  // namespace vortil
 
