@@ -20,7 +20,7 @@ TEST(ControlsEscaped, OnlyWhatATerminalTakesAsAControl) {
     } cases[] = {
         {"printable ASCII", "GAME1-2.bin ;\"\\ ok", "GAME1-2.bin ;\"\\ ok"},
         {"empty", "", ""},
-        {"CR, LF; a tab stays", "a\tb\rc\nd", "a\tb\\x0Dc\\x0Ad"},
+        {"tab, CR, LF", "a\tb\rc\nd", "a\\x09b\\x0Dc\\x0Ad"},
         {"an escape sequence", "\x1B[2Jred", "\\x1B[2Jred"},
         {"NUL and BEL", "a\0b\x07"s, "a\\x00b\\x07"},
         {"DEL", "a\x7F", "a\\x7F"},
@@ -42,7 +42,7 @@ TEST(ControlsEscaped, OnlyWhatATerminalTakesAsAControl) {
 TEST(OnStdout, BytesOnAPipeEscapedOnATerminal) {
     const std::string name = "a\tb\x1B]0;t\x07\xC2\x9B\xC3\xBC";
     EXPECT_EQ(on_stdout(name, false), name);
-    EXPECT_EQ(on_stdout(name, true), controls_escaped(name));
+    EXPECT_EQ(on_stdout(name, true), controls_escaped(name, true));
     EXPECT_EQ(on_stdout(name, true), "a\tb\\x1B]0;t\\x07\\xC2\\x9B\xC3\xBC");
 }
 

@@ -65,9 +65,9 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
 class Filled : public FileRun {
 public:
     Filled(std::string name, AyInput in, std::vector<LengthField> fields, const emu::Caps& caps, bool all,
-           FileIo& io, bool& failed)
-        : name_(std::move(name)), in_(std::move(in)), fields_(std::move(fields)), caps_(caps), io_(io),
-          failed_(failed), fates_(fields_.size()), lengths_(fields_.size()) {
+           bool terminal, FileIo& io, bool& failed)
+        : name_(std::move(name)), in_(std::move(in)), fields_(std::move(fields)), caps_(caps), terminal_(terminal),
+          io_(io), failed_(failed), fates_(fields_.size()), lengths_(fields_.size()) {
         for (size_t s = 0; s < fields_.size(); ++s) {
             const LengthField& f = fields_[s];
             fates_[s] = f.overlaps                  ? Fate::kOverlaps
@@ -111,8 +111,8 @@ private:
     uint16_t stored(size_t song) const { return in_.ay.songs[song].song_length; }
 
     std::string line(size_t s, bool written) const {
-        const std::string label = format(msg::kSongLabel, controls_escaped(name_).c_str(), static_cast<int>(s),
-                                         one_line(ay_text(in_.bytes, in_.ay.songs[s].name)).c_str());
+        const std::string label = format(msg::kSongLabel, on_stdout(name_, terminal_).c_str(), static_cast<int>(s),
+                                         on_stdout(ay_text(in_.bytes, in_.ay.songs[s].name), terminal_).c_str());
         const std::string heard = heard_text(lengths_[s], caps_);
         const std::string was = stored(s) == 0 ? "0" : time_of(stored(s));
         const std::string now = time_of(lengths_[s].suggested);
@@ -136,6 +136,7 @@ private:
     AyInput in_;
     std::vector<LengthField> fields_;
     const emu::Caps& caps_;
+    bool terminal_;  // standard output is a terminal: names escaped there
     FileIo& io_;
     bool& failed_;
     std::vector<Fate> fates_;
@@ -163,7 +164,8 @@ std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& s
         failed = true;
         return nullptr;
     }
-    return std::make_unique<Filled>(name, std::move(in), std::move(fields), caps, settings.all != 0, io, failed);
+    return std::make_unique<Filled>(name, std::move(in), std::move(fields), caps, settings.all != 0,
+                                    settings.stdout_terminal != 0, io, failed);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 //   non-ASCII bytes as \xHH, cut after kShownBytes bytes with "...".
 // - controls_escaped: a name or text kept whole and as it is, but for the
 //   bytes a terminal takes as controls (see there): the one escaping of
-//   names and texts in messages. Standard error always shows them so.
+//   names and texts in messages. Standard error always shows them so, a
+//   TAB too (a message stays one line whose fields can be told apart);
+//   standard output on a terminal keeps the TAB, as ls does.
 // - on_stdout: a name or text as standard output carries it: escaped by
 //   controls_escaped when standard output is a terminal (the run asks
 //   once and hands the answer down), byte for byte as it is otherwise, so
@@ -57,12 +59,12 @@ inline std::string shown(std::string_view text, bool lower = false) {
     return out;
 }
 
-// The C0 controls (0x00 to 0x1F) but TAB, DEL, and the C1 controls (0x80
-// to 0x9F) both as UTF-8 (0xC2 0x80 to 0xC2 0x9F) and as single bytes that
-// begin no UTF-8 character are escaped as \xHH, as ls shows names on a
-// terminal. Every other byte stays: TAB (a terminal only moves on),
-// printable ASCII, UTF-8 characters, and the bytes of other 8-bit texts,
-// which no terminal takes as a control.
+// The C0 controls (0x00 to 0x1F; TAB too unless tab_stays), DEL, and the
+// C1 controls (0x80 to 0x9F) both as UTF-8 (0xC2 0x80 to 0xC2 0x9F) and as
+// single bytes that begin no UTF-8 character are escaped as \xHH, as ls
+// shows names on a terminal. Every other byte stays: printable ASCII,
+// UTF-8 characters, and the bytes of other 8-bit texts, which no terminal
+// takes as a control.
 // Whether the continuation byte at i belongs to a UTF-8 character that
 // begins before it (its lead byte and every byte between are right).
 inline bool continues_utf8(std::string_view text, size_t i) {
@@ -80,7 +82,7 @@ inline bool continues_utf8(std::string_view text, size_t i) {
     return false;
 }
 
-inline std::string controls_escaped(std::string_view text) {
+inline std::string controls_escaped(std::string_view text, bool tab_stays = false) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -89,7 +91,7 @@ inline std::string controls_escaped(std::string_view text) {
         if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
             out += format("\\x%02X\\x%02X", static_cast<unsigned>(byte), static_cast<unsigned>(next));
             ++i;
-        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F ||
+        } else if ((byte < 0x20 && !(tab_stays && byte == '\t')) || byte == 0x7F ||
                    (byte >= 0x80 && byte <= 0x9F && !continues_utf8(text, i))) {
             out += format("\\x%02X", static_cast<unsigned>(byte));
         } else {
@@ -100,7 +102,7 @@ inline std::string controls_escaped(std::string_view text) {
 }
 
 inline std::string on_stdout(std::string_view text, bool terminal) {
-    return terminal ? controls_escaped(text) : std::string(text);
+    return terminal ? controls_escaped(text, true) : std::string(text);
 }
 
 inline std::string quoted(std::string_view text, size_t most = std::string_view::npos) {
