@@ -17,6 +17,7 @@
 #include "listening.h"
 #include "messages.h"
 #include "nearest.h"
+#include "report.h"
 #include "unpack.h"
 #include "warnings.h"
 
@@ -55,10 +56,19 @@ constexpr Option kOptions[] = {
     {"verbose",  ParseResult::kRun, &RunSettings::verbose},
     {"json",     ParseResult::kRun, &RunSettings::json,    true},
     {"info",     ParseResult::kRun, &RunSettings::info,    true},
+    {"report",   ParseResult::kRun, &RunSettings::report,  true},
 };
 constexpr NumberOption kNumberOptions[] = {
     {"jobs",   &RunSettings::jobs,           1, 256},
     {"budget", &RunSettings::budget_seconds, 1, 24 * 60 * 60},
+};
+// Options that take a text: "/NAME=TEXT", TEXT not empty.
+struct TextOption {
+    const char* name;
+    std::string RunSettings::*value;
+};
+constexpr TextOption kTextOptions[] = {
+    {"svg", &RunSettings::svg_dir},
 };
 // clang-format on
 
@@ -116,6 +126,18 @@ bool number_value(const NumberOption& option, const std::string& text, unsigned&
     return true;
 }
 
+// "/NAME=TEXT": true when the argument is one; the text as given (its
+// letter case kept).
+bool text_option(const char* argument, const std::string& lowered, size_t equals, RunSettings& settings) {
+    if (equals == std::string::npos || equals + 1 >= lowered.size()) return false;
+    for (const TextOption& option : kTextOptions) {
+        if (lowered.compare(0, equals, option.name) != 0 || std::strlen(option.name) != equals) continue;
+        settings.*option.value = argument + 1 + equals + 1;
+        return true;
+    }
+    return false;
+}
+
 #ifdef _WIN32
 bool names_a_file(const std::string&) { return false; }  // "/" begins no path here
 #else
@@ -170,7 +192,8 @@ bool modes_conflict(const RunSettings& settings) {
     static constexpr Mode kModes[] = {{&RunSettings::unpack, "/unpack"},
                                       {&RunSettings::info, "/info"},
                                       {&RunSettings::measure, "/measure"},
-                                      {&RunSettings::check, "/check"}};
+                                      {&RunSettings::check, "/check"},
+                                      {&RunSettings::report, "/report"}};
     for (size_t a = 0; a < std::size(kModes); ++a) {
         for (size_t b = a + 1; b < std::size(kModes); ++b) {
             if (!(settings.*kModes[a].flag) || !(settings.*kModes[b].flag)) continue;
@@ -204,6 +227,7 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
                 continue;
             }
             const size_t equals = temp_str.find('=');
+            if (text_option(argument, temp_str, equals, settings)) continue;
             if (equals != std::string::npos) {
                 if (const NumberOption* option = find_number_option(temp_str.substr(0, equals))) {
                     if (!number_value(*option, temp_str.substr(equals + 1), settings.*option->value)) {
@@ -226,6 +250,7 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         settings.the_ini_path = temp_str + ".ini";
     }
     if (modes_conflict(settings)) return ParseResult::kRefused;
+    if (!settings.svg_dir.empty() && !settings.measure) std::fprintf(stderr, "%s", msg::kSvgIgnored);
     if (settings.json && !settings.measure && !settings.info)
         std::fprintf(stderr, msg::kJsonIgnored, settings.check ? "/check" : settings.unpack ? "/unpack" : "a build");
     return ParseResult::kRun;
@@ -282,6 +307,7 @@ int run(int argc, const char* const* argv) {
                      : settings.measure ? run_measure(settings)
                      : settings.check ? run_check(settings)
                      : settings.info ? run_info(settings)
+                     : settings.report ? run_report(settings)
                                      : build(settings);
             break;
     }

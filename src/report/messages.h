@@ -164,6 +164,32 @@ constexpr const char* kHeardNothing = "neither loops nor ends within %s";
 constexpr const char* kHeardBudget = "neither loops nor ends within its budget of %s s (%s run)";  // seconds, time run
 constexpr const char* kHeardRefused = "players refuse it: it has no block to load";
 constexpr const char* kSuggestLength = "; songlen=%s\n";
+// A song's picture (/measure /svg=DIR, /report).
+constexpr const char* kPictureTitle = "%s: song %d \"%s\"";  // file, song, name
+constexpr const char* kPictureStored = "; stored length %s";
+constexpr const char* kPictureNoStored = "; no stored length";
+constexpr const char* kPictureCut = "; the picture's run stopped at %s (CPU time)";
+constexpr const char* kPictureLoop = "loop from %s, every %s";
+constexpr const char* kPictureEnd = "end of sound %s";
+constexpr const char* kPictureStoredMark = "stored length %s";
+constexpr const char* kPictureBeeper = "beep";
+constexpr const char* kPictureKinds[] = {"tone", "noise", "envelope", "sample"};
+constexpr const char* kPictureNotWritten = "vortil: %s: picture not written: %s\n";  // path, reason
+// /report: the page's words, its messages.
+constexpr const char* kReportNoneStored = "none stored";
+constexpr const char* kReportAuthor = "Author:";
+constexpr const char* kReportMisc = "Misc:";
+constexpr const char* kReportListing = "What /info lists";
+constexpr const char* kReportColumns[] = {"Song", "Name", "Stored", "Measured", "Difference", "/check"};
+constexpr const char* kReportUnread = "This file could not be read (the run said why).";
+constexpr const char* kReportTotals = "%zu files, %zu songs; %zu songs whose stored length is missing or more than a second off.";
+constexpr const char* kReportTitle = "AY files: lengths, checks and pictures";
+constexpr const char* kReportNotHtml =
+    "vortil: /report writes an HTML page first: vortil /report OUT.html NAME... (%s does not end in .html or .htm)\n";
+constexpr const char* kReportNoFiles = "vortil: /report needs the files to report on: vortil /report OUT.html NAME...\n";
+constexpr const char* kReportNotWritten = "vortil: %s: report not written: %s\n";  // path, reason
+constexpr const char* kReportWritten = "vortil: %s: %zu files, %zu songs\n";
+constexpr const char* kSvgIgnored = "vortil: warning: /svg=DIR goes with /measure; it is ignored\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // /measure /json: one document per file, on one line.
 constexpr const char* kJsonFile = "{\"file\":%s,\"songs\":[";

@@ -40,6 +40,8 @@ struct RunSettings {
     uint8_t verbose = 0; // /check: the notes too (what players ignore)
     uint8_t json = 0;    // /measure's and /info's results as JSON
     uint8_t info = 0;    // show what every AY file named holds instead
+    uint8_t report = 0;  // names[0] is an HTML page to write about the other files instead
+    std::string svg_dir;  // /measure: a picture of each song into this folder
     unsigned jobs = 0;            // songs run at once; 0: one per core
     unsigned budget_seconds = 0;  // CPU seconds a song may take to be measured; 0: the default
     std::vector<std::string> names;  // every file argument, in order, as given
