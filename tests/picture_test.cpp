@@ -152,7 +152,8 @@ TEST(ReportProgram, OpensInABrowser) {
     NEED_TOOL(chromium, "chromium", "chromium");
     const std::vector<std::string> browser = {chromium,      "--headless",          "--no-sandbox",
                                               "--disable-gpu", "--window-size=1000,900", "--virtual-time-budget=3000",
-                                              "--enable-logging=stderr", "--v=0"};
+                                              "--enable-logging=stderr", "--v=0",
+                                              "--user-data-dir=" + songs.dir.path() + "/profile"};
     std::vector<std::string> dump = browser;
     dump.push_back("--dump-dom");
     dump.push_back("file://" + songs.dir.path() + "/page.html");

@@ -150,9 +150,14 @@ bool file_at(const std::string& path) {
 // On POSIX hosts a path from the root begins with "/" as options do: an
 // argument that is no option and names a file there (as the description
 // or the AY file it means, or as given) is the file argument.
+// A page /report is to write need not exist yet: a path from the root
+// that ends in .html or .htm names one.
 bool names_a_file(const std::string& argument) {
     std::string base = argument;
     strip_extension(base);
+    std::string ending = argument.substr(base.size());
+    lower_it(ending);
+    if ((ending == ".html" || ending == ".htm") && argument.find('/', 1) != std::string::npos) return true;
     return file_at(base + ".ini") || file_at(base + ".ay") || file_at(argument);
 }
 #endif

@@ -27,6 +27,7 @@ FrameSound sound_of(const Frame& f) {
         if (wave) level = std::max<uint8_t>(level, 8);
         if (level == 0 || (!tone && !noise && !wave)) continue;
         s.level[channel] = level;
+        if (tone) s.tone[channel] = static_cast<uint16_t>(std::max((f.ay[2 * channel + 1] & 0x0F) << 8 | f.ay[2 * channel], 1));
         s.flags[channel] = static_cast<uint8_t>((tone ? kToneSounds : 0) | (noise ? kNoiseSounds : 0) |
                                                 (envelope ? kEnvelopeSounds : 0) | (wave ? kVolumeWave : 0));
     }
@@ -56,7 +57,10 @@ SongTimeline song_timeline(const std::string& bytes, const AyFile& ay, int song,
             still.beeper_changes = 0;
             for (uint8_t& flags : still.flags) flags = static_cast<uint8_t>(flags & ~kVolumeWave);
             for (size_t c = 0; c < 3; ++c)
-                if (still.flags[c] == 0) still.level[c] = 0;
+                if (still.flags[c] == 0) {
+                    still.level[c] = 0;
+                    still.tone[c] = 0;
+                }
             timeline.frames.resize(static_cast<size_t>(frames), still);
             break;
         }

@@ -40,6 +40,7 @@ enum SoundFlag : uint8_t {
 struct FrameSound {
     uint8_t level[3] = {0, 0, 0};  // channels A, B, C: 0 to 15
     uint8_t flags[3] = {0, 0, 0};  // SoundFlag bits
+    uint16_t tone[3] = {0, 0, 0};  // the tone period (1 to 4095) where the tone sounds, else 0
     uint16_t beeper_changes = 0;
 };
 

@@ -173,6 +173,7 @@ constexpr const char* kPictureLoop = "loop from %s, every %s";
 constexpr const char* kPictureEnd = "end of sound %s";
 constexpr const char* kPictureStoredMark = "stored length %s";
 constexpr const char* kPictureBeeper = "beep";
+constexpr const char* kPicturePitch = "pitch";
 constexpr const char* kPictureKinds[] = {"tone", "noise", "envelope", "sample"};
 constexpr const char* kPictureNotWritten = "vortil: %s: picture not written: %s\n";  // path, reason
 // /report: the page's words, its messages.
@@ -285,6 +286,7 @@ constexpr const char* kHelpLines[] = {
     "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
     "  vortil /info NAME...             tell what each AY file holds\n",
+    "  vortil /report OUT.html NAME...  one web page: lengths, findings, pictures\n",
     "\n",
     "The two modes:\n",
     "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
@@ -303,6 +305,8 @@ constexpr const char* kHelpLines[] = {
     "  /verbose    with /check: also the notes (what players ignore)\n",
     "  /jobs=N     run songs on N threads (default: one per core)\n",
     "  /budget=S   measure each song for at most S seconds of CPU time\n",
+    "  /svg=DIR    with /measure: a picture of each song, DIR/NAME-SONG.svg\n",
+    "  /report     write the page OUT.html about the files after it\n",
     "  /info       tell what each AY file holds\n",
     "  --          the end of the options: every argument after it is a file\n",
     "  -h, --help  this help (exit status 0)\n",

@@ -2,6 +2,7 @@
 #include "song_picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "format.h"
@@ -34,7 +35,8 @@ constexpr Kind kKinds[] = {{emu::kToneSounds, "#2a6fdb"},
                            {emu::kNoiseSounds, "#e07b00"},
                            {emu::kEnvelopeSounds, "#8e44ad"},
                            {emu::kVolumeWave, "#16a085"}};
-constexpr const char* kLevelColour = "#56657a";
+constexpr const char* kLevelColour = "#b4bfcd";
+constexpr const char* kPitchColour = "#17365d";
 constexpr const char* kLoopColour = "#1a8f3a";
 constexpr const char* kEndColour = "#c0392b";
 constexpr const char* kStoredColour = "#c2009a";
@@ -72,6 +74,7 @@ std::string minutes(int32_t seconds) { return format("%d:%02d", seconds / 60, se
 // frames and every kind of sound among them.
 struct Column {
     int level = 0;
+    int tone = 0;  // the tone period of its loudest frame with tone, 0: none
     uint8_t flags = 0;
     int beeper = 0;
     bool run = false;  // some frame of it was run
@@ -87,6 +90,7 @@ std::vector<Column> columns_of(const emu::SongTimeline& timeline, size_t channel
         for (int32_t f = first; f < last && f < have; ++f) {
             const emu::FrameSound& s = timeline.frames[static_cast<size_t>(f)];
             col.run = true;
+            if (s.tone[channel] != 0 && (col.tone == 0 || s.level[channel] > col.level)) col.tone = s.tone[channel];
             col.level = std::max<int>(col.level, s.level[channel]);
             col.flags = static_cast<uint8_t>(col.flags | s.flags[channel]);
             col.beeper += s.beeper_changes;
@@ -107,6 +111,33 @@ std::string level_path(const std::vector<Column>& columns, int base) {
     }
     if (y != base) d += format("H%dV%d", kLeft + kPlot, base);
     return d + "Z";
+}
+
+// The pitch of the tone as a line across the lane: periods from 4095
+// (lowest, at the bottom) to 8 and below (highest, at the top), on a
+// scale of octaves.
+int pitch_y(int period, int top) {
+    const double octaves = std::log2(std::clamp(period, 8, 4095)) - 3;  // 0 to 9
+    return top + static_cast<int>(std::lround((9 - octaves) * (kLevelHeight - 2) / 9)) + 1;
+}
+
+std::string pitch_path(const std::vector<Column>& columns, int top) {
+    std::string d;
+    int y = -1;
+    for (int c = 0; c < kPlot; ++c) {
+        const int tone = columns[static_cast<size_t>(c)].tone;
+        if (tone == 0) {
+            if (y >= 0) d += format("H%d", kLeft + c);
+            y = -1;
+            continue;
+        }
+        const int want = pitch_y(tone, top);
+        if (y < 0) d += format("M%d,%d", kLeft + c, want);
+        else if (want != y) d += format("H%dV%d", kLeft + c, want);
+        y = want;
+    }
+    if (y >= 0) d += format("H%d", kLeft + kPlot);
+    return d;
 }
 
 std::string strip_path(const std::vector<Column>& columns, uint8_t flag, int top) {
@@ -208,6 +239,7 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
     svg += format("<text x=\"%d\" y=\"14\" text-anchor=\"end\">", kSvgWidth - 4);
     for (size_t k = 0; k < std::size(kKinds); ++k)
         svg += format("<tspan fill=\"%s\">\u25A0</tspan> %s ", kKinds[k].colour, msg::kPictureKinds[k]);
+    svg += format("<tspan fill=\"%s\">\u2014</tspan> %s", kPitchColour, msg::kPicturePitch);
     svg += "</text>\n";
     const emu::Caps caps;
     std::string found = heard_text(l, caps);
@@ -225,6 +257,10 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
         svg += format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#f3f5f8\"/>\n", kLeft, top, kPlot,
                       kLevelHeight + 4 * kStrip);
         svg += format("<path fill=\"%s\" d=\"%s\"/>\n", kLevelColour, level_path(cols, base).c_str());
+        const std::string pitch = pitch_path(cols, top);
+        if (!pitch.empty())
+            svg += format("<path fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" d=\"%s\"/>\n", kPitchColour,
+                          pitch.c_str());
         for (size_t k = 0; k < std::size(kKinds); ++k) {
             const std::string d = strip_path(cols, kKinds[k].flag, base + static_cast<int>(k) * kStrip);
             if (!d.empty()) svg += format("<path fill=\"%s\" d=\"%s\"/>\n", kKinds[k].colour, d.c_str());

@@ -12,7 +12,9 @@
 // - song_svg: one SVG document (UTF-8, no XML declaration, so that it can
 //   also stand inline in HTML), kSvgWidth wide: a title line (file, song,
 //   name) and what measuring found; one lane per AY channel (A, B, C) with
-//   its level over time and, under it, strips where its tone, noise,
+//   its level over time, the pitch of its tone as a line across it (from
+//   the lowest period at the bottom to the highest at the top, in
+//   octaves) and, under it, strips where its tone, noise,
 //   envelope or a wave of volumes sound; a beeper lane when the beeper
 //   changed at all; a time axis with M:SS marks. Marks across the lanes:
 //   the loop's start and each repetition of its period (a shaded band
