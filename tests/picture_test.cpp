@@ -136,6 +136,19 @@ TEST(SongPictures, XmlText) {
     for (const auto& c : cases) EXPECT_EQ(vortil::xml_text(c.in), c.out) << c.in;
 }
 
+// The page is named first and must be one: an AY file named first by
+// mistake is left as it was.
+TEST(ReportProgram, RefusesAFirstNameThatIsNoPage) {
+    Songs songs;
+    const std::string before = support::read_file(songs.dir / "GAME1.ay");
+    const support::Run run = support::run_vortil(songs.dir.path(), {"/report", "GAME1.ay", "picture.ini"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "vortil: /report writes an HTML page first: vortil /report OUT.html NAME... (GAME1.ay does not end in "
+              ".html or .htm)\n");
+    EXPECT_EQ(support::read_file(songs.dir / "GAME1.ay"), before);
+}
+
 #ifndef _WIN32
 // The page of the demo and the picture tune in a real browser: one row and
 // one picture per song, no error, and a screenshot with something on it.
