@@ -227,7 +227,7 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
 
     constexpr int kLane = kLevelHeight + 4 * kStrip + kLaneGap;
     const int lanes_bottom = kLanesTop + 3 * kLane + (beeper ? kBeeperHeight + kLaneGap : 0);
-    const int height = lanes_bottom + 22;
+    const int height = lanes_bottom + 36;
     std::string svg = format(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
         "font-family=\"sans-serif\" font-size=\"11\">\n",
@@ -236,11 +236,6 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
     svg += "<title>" + xml_text(title) + "</title>\n";
     svg += format("<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", kSvgWidth, height);
     svg += "<text x=\"4\" y=\"14\" font-size=\"12\" font-weight=\"bold\">" + xml_text(title) + "</text>\n";
-    svg += format("<text x=\"%d\" y=\"14\" text-anchor=\"end\">", kSvgWidth - 4);
-    for (size_t k = 0; k < std::size(kKinds); ++k)
-        svg += format("<tspan fill=\"%s\">\u25A0</tspan> %s ", kKinds[k].colour, msg::kPictureKinds[k]);
-    svg += format("<tspan fill=\"%s\">\u2014</tspan> %s", kPitchColour, msg::kPicturePitch);
-    svg += "</text>\n";
     const emu::Caps caps;
     std::string found = heard_text(l, caps);
     found += what.stored == 0 ? std::string(msg::kPictureNoStored) : format(msg::kPictureStored, time_of(what.stored).c_str());
@@ -300,6 +295,13 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
                       minutes(s).c_str());
     }
     svg += format("<path stroke=\"#555\" d=\"M%d,%dH%d%s\"/>\n", kLeft, lanes_bottom, kLeft + kPlot, ticks.c_str());
+
+    // What the colours mean, under the axis.
+    svg += format("<text x=\"%d\" y=\"%d\" text-anchor=\"end\">", kSvgWidth - 4, height - 4);
+    for (size_t k = 0; k < std::size(kKinds); ++k)
+        svg += format("<tspan fill=\"%s\">\u25A0</tspan> %s ", kKinds[k].colour, msg::kPictureKinds[k]);
+    svg += format("<tspan fill=\"%s\">\u2014</tspan> %s", kPitchColour, msg::kPicturePitch);
+    svg += "</text>\n";
 
     // The marks.
     const int mark_top = kLanesTop - 4;

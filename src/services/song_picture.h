@@ -16,7 +16,8 @@
 //   the lowest period at the bottom to the highest at the top, in
 //   octaves) and, under it, strips where its tone, noise,
 //   envelope or a wave of volumes sound; a beeper lane when the beeper
-//   changed at all; a time axis with M:SS marks. Marks across the lanes:
+//   changed at all; a time axis with M:SS marks and, under it, what the
+//   colours mean. Marks across the lanes:
 //   the loop's start and each repetition of its period (a shaded band
 //   when they would be closer than 3 pixels), the end of the sound, and
 //   the stored length; frames the run did not reach are greyed. Every
