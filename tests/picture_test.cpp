@@ -136,6 +136,65 @@ TEST(SongPictures, XmlText) {
     for (const auto& c : cases) EXPECT_EQ(vortil::xml_text(c.in), c.out) << c.in;
 }
 
+// song_svg alone, on timelines made up: the marks it chooses and its size.
+TEST(SongPictures, DrawnFromATimeline) {
+    using vortil::emu::FrameSound;
+    auto timeline = [](int32_t frames, bool busy) {
+        vortil::emu::SongTimeline t;
+        for (int32_t f = 0; f < frames; ++f) {
+            FrameSound s;
+            for (size_t c = 0; c < 3; ++c) {
+                // Busy: every frame another level, pitch and kind, on every channel.
+                s.level[c] = static_cast<uint8_t>(busy ? (f * 7 + static_cast<int32_t>(c) * 5) % 16 : 15);
+                s.flags[c] = static_cast<uint8_t>(busy ? 1 + (f + static_cast<int32_t>(c)) % 15 : 1);
+                s.tone[c] = static_cast<uint16_t>(busy ? 8 + (f * 97) % 4000 : 200);
+            }
+            s.beeper_changes = static_cast<uint16_t>(busy ? f % 300 : 0);
+            t.frames.push_back(s);
+        }
+        return t;
+    };
+    vortil::PictureOf what;
+    what.label = "x.ay";
+    what.name = "x";
+
+    // A period of one frame over minutes: a band, not a mark per period.
+    what.length.heard = vortil::emu::Heard::kLoop;
+    what.length.loop_start = 50;
+    what.length.loop_frames = 1;
+    what.stored = 0;
+    what.frames = 3000;
+    std::string svg = vortil::song_svg(what, timeline(3000, false));
+    EXPECT_NE(svg.find("fill-opacity=\"0.15\""), std::string::npos);
+    EXPECT_EQ(svg.find("stroke-dasharray=\"3,3\""), std::string::npos);
+    EXPECT_NE(svg.find("no stored length"), std::string::npos);
+    EXPECT_EQ(svg.find("#c2009a"), std::string::npos) << "no stored length mark";
+    EXPECT_EQ(svg.find(">beep<"), std::string::npos) << "no beeper lane without the beeper";
+
+    // A run the CPU time cut: what was not run is greyed, and said.
+    what.length = {};
+    what.length.heard = vortil::emu::Heard::kBudget;
+    what.stored = 500;
+    what.frames = 500;
+    vortil::emu::SongTimeline cut = timeline(100, false);
+    cut.cut = true;
+    svg = vortil::song_svg(what, cut);
+    EXPECT_NE(svg.find("stopped at 0:02 (CPU time)"), std::string::npos);
+    EXPECT_NE(svg.find("<rect x=\"192\" y=\"70\" width=\"592\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("stored length 0:10"), std::string::npos);
+
+    // The longest song, its every frame unlike the one before, drawn whole:
+    // still tens of KB (about 17 KB).
+    what.length = {};
+    what.length.heard = vortil::emu::Heard::kEnd;
+    what.length.end_frame = 0xFFFF - 100;
+    what.frames = 0xFFFF;
+    svg = vortil::song_svg(what, timeline(0xFFFF, true));
+    EXPECT_LT(svg.size(), 64000u) << svg.size();
+    EXPECT_NE(svg.find(">20:00<"), std::string::npos) << "the axis in minutes";
+    EXPECT_NE(svg.find(">beep<"), std::string::npos);
+}
+
 // The page is named first and must be one: an AY file named first by
 // mistake is left as it was.
 TEST(ReportProgram, RefusesAFirstNameThatIsNoPage) {
