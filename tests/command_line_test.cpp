@@ -187,6 +187,39 @@ TEST(CommandLine, ConflictingModesRefuse) {
     }
 }
 
+// "/svg=DIR" keeps its text as written; it goes with /measure only.
+// /report is a mode; its page, a path from the root that does not exist
+// yet, is a file argument when it ends in .html.
+TEST(CommandLine, PicturesAndReport) {
+    const struct {
+        std::vector<std::string> args;
+        ParseResult result;
+        std::string svg, err;
+    } cases[] = {
+        {{"/measure", "/SVG=Pics/Out", "x.ay"}, ParseResult::kRun, "Pics/Out", ""},
+        {{"x", "/svg=pics"}, ParseResult::kRun, "pics", "vortil: warning: /svg=DIR goes with /measure; it is ignored\n"},
+        {{"/report", "/measure", "x.ay"}, ParseResult::kRefused, "",
+         "vortil: /measure and /report cannot run together; nothing was done\n"},
+#ifndef _WIN32
+        {{"/report", "/no/such/folder/page.HTML", "x.ay"}, ParseResult::kRun, "", ""},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<const char*> argv{"vortil"};
+        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        RunSettings settings;
+        support::Printed printed = support::printed_by([&] {
+            EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), c.result);
+        });
+        EXPECT_EQ(settings.svg_dir, c.svg);
+        EXPECT_EQ(printed.err, c.err);
+        if (c.args[1] == "/no/such/folder/page.HTML") {
+            EXPECT_EQ(settings.names, (std::vector<std::string>{"/no/such/folder/page.HTML", "x.ay"}));
+        }
+    }
+}
+
 // "--" ends the options: every argument after it is a file, even one that
 // begins with "-" or "/".
 TEST(CommandLine, DoubleDashEndsTheOptions) {

@@ -20,6 +20,8 @@ TEST(WithoutEmulation, RunningSongsIsNotAvailable) {
         {{"/measure", "GAME1"}, "vortil: /measure is not available in this build: it needs the Z80 emulation (z80ex)\n"},
         {{"/check", "GAME1"}, "vortil: /check is not available in this build: it needs the Z80 emulation (z80ex)\n"},
         {{"/fill", "GAME1.ay"}, "vortil: /fill is not available in this build: it needs the Z80 emulation (z80ex)\n"},
+        {{"/report", "page.html", "GAME1"},
+         "vortil: /report is not available in this build: it needs the Z80 emulation (z80ex)\n"},
     };
     for (const auto& c : cases) {
         support::Run run = support::run_vortil(dir.path(), c.args);
@@ -32,6 +34,7 @@ TEST(WithoutEmulation, RunningSongsIsNotAvailable) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "vortil: songlen=auto is not available in this build: it needs the Z80 emulation (z80ex)\n");
     EXPECT_FALSE(support::exists(dir / "GAME1.ay"));
+    EXPECT_FALSE(support::exists(dir / "page.html"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "nearest.h"
 #include "terminal.h"
+#include "report.h"
 #include "unpack.h"
 #include "warnings.h"
 
@@ -59,10 +60,19 @@ constexpr Option kOptions[] = {
     {"info",     ParseResult::kRun, &RunSettings::info,    true},
     {"fill",     ParseResult::kRun, &RunSettings::fill,    true},
     {"all",      ParseResult::kRun, &RunSettings::all},
+    {"report",   ParseResult::kRun, &RunSettings::report,  true},
 };
 constexpr NumberOption kNumberOptions[] = {
     {"jobs",   &RunSettings::jobs,           1, 256},
     {"budget", &RunSettings::budget_seconds, 1, 24 * 60 * 60},
+};
+// Options that take a text: "/NAME=TEXT", TEXT not empty.
+struct TextOption {
+    const char* name;
+    std::string RunSettings::*value;
+};
+constexpr TextOption kTextOptions[] = {
+    {"svg", &RunSettings::svg_dir},
 };
 // clang-format on
 
@@ -120,6 +130,18 @@ bool number_value(const NumberOption& option, const std::string& text, unsigned&
     return true;
 }
 
+// "/NAME=TEXT": true when the argument is one; the text as given (its
+// letter case kept).
+bool text_option(const char* argument, const std::string& lowered, size_t equals, RunSettings& settings) {
+    if (equals == std::string::npos || equals + 1 >= lowered.size()) return false;
+    for (const TextOption& option : kTextOptions) {
+        if (lowered.compare(0, equals, option.name) != 0 || std::strlen(option.name) != equals) continue;
+        settings.*option.value = argument + 1 + equals + 1;
+        return true;
+    }
+    return false;
+}
+
 #ifdef _WIN32
 bool names_a_file(const std::string&) { return false; }  // "/" begins no path here
 #else
@@ -133,10 +155,14 @@ bool file_at(const std::string& path) {
 // argument that is no option and names a file there is the file argument:
 // the description or the AY file a build means (whose "\\" separates
 // directories), or the file as given (as /info, /unpack, /measure and
-// /check open it).
+// /check open it). A page /report is to write need not exist yet: a path
+// from the root that ends in .html or .htm names one.
 bool names_a_file(const std::string& argument) {
     std::string base = argument;
     strip_extension(base);
+    std::string ending = argument.substr(base.size());
+    lower_it(ending);
+    if ((ending == ".html" || ending == ".htm") && argument.find('/', 1) != std::string::npos) return true;
     for (const std::string& path : {base + ".ini", base + ".ay", argument})
         if (file_at(path) || file_at(native_path(path))) return true;
     return false;
@@ -179,7 +205,8 @@ bool modes_conflict(const RunSettings& settings) {
                                       {&RunSettings::info, "/info"},
                                       {&RunSettings::measure, "/measure"},
                                       {&RunSettings::check, "/check"},
-                                      {&RunSettings::fill, "/fill"}};
+                                      {&RunSettings::fill, "/fill"},
+                                      {&RunSettings::report, "/report"}};
     for (size_t a = 0; a < std::size(kModes); ++a) {
         for (size_t b = a + 1; b < std::size(kModes); ++b) {
             if (!(settings.*kModes[a].flag) || !(settings.*kModes[b].flag)) continue;
@@ -213,6 +240,7 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
                 continue;
             }
             const size_t equals = temp_str.find('=');
+            if (text_option(argument, temp_str, equals, settings)) continue;
             if (equals != std::string::npos) {
                 if (const NumberOption* option = find_number_option(temp_str.substr(0, equals))) {
                     if (!number_value(*option, temp_str.substr(equals + 1), settings.*option->value)) {
@@ -235,6 +263,7 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         settings.the_ini_path = temp_str + ".ini";
     }
     if (modes_conflict(settings)) return ParseResult::kRefused;
+    if (!settings.svg_dir.empty() && !settings.measure) std::fprintf(stderr, "%s", msg::kSvgIgnored);
     if (settings.json && !settings.measure && !settings.info && !settings.check)
         std::fprintf(stderr, msg::kJsonIgnored, settings.unpack ? "/unpack" : settings.fill ? "/fill" : "a build");
     if (settings.all && !settings.fill) std::fprintf(stderr, "%s", msg::kAllIgnored);
@@ -295,6 +324,7 @@ int run(int argc, const char* const* argv) {
                      : settings.check ? run_check(settings)
                      : settings.info ? run_info(settings)
                      : settings.fill ? run_fill(settings)
+                     : settings.report ? run_report(settings)
                                      : build(settings);
             break;
     }

@@ -7,6 +7,8 @@
 #include "messages.h"
 
 #if VORTIL_HAVE_EMU
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "format.h"
 #include "escaping.h"
 #include "length_text.h"
+#include "picture_files.h"
 #include "song_input.h"
 #include "song_length.h"
 #include "song_runs.h"
@@ -78,14 +81,24 @@ private:
 
 class Measured : public SongsOf<emu::SongLength> {
 public:
-    Measured(SongInput in, const emu::Caps& caps, const RunSettings& settings)
-        : SongsOf(std::move(in)), caps_(caps), json_(settings.json != 0), terminal_(settings.stdout_terminal) {}
+    Measured(SongInput in, const emu::Caps& caps, const RunSettings& settings, bool& pictures_failed)
+        : SongsOf(std::move(in)), caps_(caps), json_(settings.json != 0), terminal_(settings.stdout_terminal),
+          svg_dir_(settings.svg_dir), failed_(pictures_failed), svgs_(results_.size()) {}
 
     void run_song(size_t song) override {
         results_[song] = emu::measure_song(in_.file.bytes, in_.file.ay, static_cast<int>(song), caps_);
+        if (!svg_dir_.empty())  // /svg=DIR: the picture's run, on this song's thread
+            svgs_[song] = picture_of(in_.label, in_.file.bytes, in_.file.ay, static_cast<int>(song), results_[song],
+                                     caps_.budget_seconds);
     }
 
     void finish() override {
+        for (size_t s = 0; s < svgs_.size() && !svg_dir_.empty(); ++s) {
+            const std::string path = svg_dir_ + "/" + picture_name(in_.label, static_cast<int>(s));
+            if (write_new_file(native_path(path), svgs_[s])) continue;
+            std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), std::strerror(errno));
+            failed_ = true;
+        }
         std::string out = json_ ? format(msg::kJsonFile, json_string(in_.label).c_str()) : std::string();
         for (size_t s = 0; s < results_.size(); ++s) {
             const emu::SongLength& l = results_[s];
@@ -105,6 +118,9 @@ private:
     const emu::Caps& caps_;
     bool json_;
     bool terminal_;
+    std::string svg_dir_;
+    bool& failed_;
+    std::vector<std::string> svgs_;
 };
 
 // What /check found over the files so far.
@@ -200,9 +216,11 @@ int run_measure(const RunSettings& settings) {
     if (!names_given(settings, "/measure")) return kExitFailed;
     emu::Caps caps;
     caps.budget_seconds = measuring_budget(settings.budget_seconds);
-    return run_each_file(settings, [&](SongInput in) {
-        return std::make_unique<Measured>(std::move(in), caps, settings);
+    bool pictures_failed = false;
+    const int read = run_each_file(settings, [&](SongInput in) {
+        return std::make_unique<Measured>(std::move(in), caps, settings, pictures_failed);
     });
+    return pictures_failed ? kExitFailed : read;
 }
 
 int run_check(const RunSettings& settings) {

@@ -168,6 +168,33 @@ constexpr const char* kHeardNothing = "neither loops nor ends within %s";
 constexpr const char* kHeardBudget = "neither loops nor ends within its budget of %s s (%s run)";  // seconds, time run
 constexpr const char* kHeardRefused = "players refuse it: it has no block to load";
 constexpr const char* kSuggestLength = "; songlen=%s\n";
+// A song's picture (/measure /svg=DIR, /report).
+constexpr const char* kPictureTitle = "%s: song %d \"%s\"";  // file, song, name
+constexpr const char* kPictureStored = "; stored length %s";
+constexpr const char* kPictureNoStored = "; no stored length";
+constexpr const char* kPictureCut = "; the picture's run stopped at %s (CPU time)";
+constexpr const char* kPictureLoop = "loop from %s, every %s";
+constexpr const char* kPictureEnd = "end of sound %s";
+constexpr const char* kPictureStoredMark = "stored length %s";
+constexpr const char* kPictureBeeper = "beep";
+constexpr const char* kPicturePitch = "pitch";
+constexpr const char* kPictureKinds[] = {"tone", "noise", "envelope", "sample"};
+constexpr const char* kPictureNotWritten = "vortil: %s: picture not written: %s\n";  // path, reason
+// /report: the page's words, its messages.
+constexpr const char* kReportNoneStored = "none stored";
+constexpr const char* kReportAuthor = "Author:";
+constexpr const char* kReportMisc = "Misc:";
+constexpr const char* kReportListing = "What /info lists";
+constexpr const char* kReportColumns[] = {"Song", "Name", "Stored", "Measured", "Difference", "/check"};
+constexpr const char* kReportUnread = "This file could not be read (the run said why).";
+constexpr const char* kReportTotals = "%zu files, %zu songs; %zu songs whose stored length is missing or more than a second off.";
+constexpr const char* kReportTitle = "AY files: lengths, checks and pictures";
+constexpr const char* kReportNotHtml =
+    "vortil: /report writes an HTML page first: vortil /report OUT.html NAME... (%s does not end in .html or .htm)\n";
+constexpr const char* kReportNoFiles = "vortil: /report needs the files to report on: vortil /report OUT.html NAME...\n";
+constexpr const char* kReportNotWritten = "vortil: %s: report not written: %s\n";  // path, reason
+constexpr const char* kReportWritten = "vortil: %s: %zu files, %zu songs\n";
+constexpr const char* kSvgIgnored = "vortil: warning: /svg=DIR goes with /measure; it is ignored\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // /measure /json: one document per file, on one line.
 constexpr const char* kJsonFile = "{\"format\":1,\"file\":%s,\"songs\":[";
@@ -292,6 +319,7 @@ constexpr const char* kHelpLines[] = {
     "  vortil /check NAME...            run the songs: what players cannot follow\n",
     "  vortil /info NAME...             tell what each AY file holds\n",
     "  vortil /fill [/all] NAME.ay...   write measured lengths into AY files\n",
+    "  vortil /report OUT.html NAME...  one web page: lengths, findings, pictures\n",
     "\n",
     "The two modes:\n",
     "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
@@ -310,6 +338,8 @@ constexpr const char* kHelpLines[] = {
     "  /verbose    with /check: also the notes (what players ignore)\n",
     "  /jobs=N     run songs on N threads (default: one per core)\n",
     "  /budget=S   measure each song for at most S seconds of CPU time\n",
+    "  /svg=DIR    with /measure: a picture of each song, DIR/NAME-SONG.svg\n",
+    "  /report     write the page OUT.html about the files after it\n",
     "  /info       tell what each AY file holds\n",
     "  /fill       run each song of length 0 and write the length /measure\n",
     "              suggests into the AY file, in place\n",

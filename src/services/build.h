@@ -43,6 +43,8 @@ struct RunSettings {
     uint8_t info = 0;    // show what every AY file named holds instead
     uint8_t fill = 0;    // write the measured lengths of songs of length 0 into every AY file named instead
     uint8_t all = 0;     // /fill: every song, also those with a length
+    uint8_t report = 0;  // names[0] is an HTML page to write about the other files instead
+    std::string svg_dir;  // /measure: a picture of each song into this folder
     unsigned jobs = 0;            // songs run at once; 0: one per core
     unsigned budget_seconds = 0;  // CPU seconds a song may take to be measured; 0: the default
     std::vector<std::string> names;  // every file argument, in order, as given

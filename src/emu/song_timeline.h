@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Song timeline: what each frame of a song's run sounds like, in a few
+// bytes a frame, for a picture of the whole run.
+//
+// Contract: song_timeline reads the bytes of an AY file and what
+// read_ay_file made of them (kept by the caller during the call), runs one
+// song on a SongMachine of its own for frames frames (at most
+// kMaxTimelineFrames) and returns one FrameSound per frame run. It stops
+// early where the song is refused (no frames), where the machine stopped
+// for good (the rest would all be like the last frame: they are filled in
+// so) or, when budget_seconds is not 0, after about that much CPU time of
+// the calling thread (cut is then true and the frames end there). It
+// prints nothing and cannot fail; runs share nothing, so songs can be run
+// on several threads at once.
+// A channel's level is its volume after the frame (an envelope counts as
+// 15, or 0 once a shape that ends at 0 has ended), and 0 where tone and
+// noise are both off, unless volumes of such channels moved during the
+// frame (a sample: at least 8); the flags say whether its tone, its noise
+// and the envelope sound, or a wave of volumes.
+#ifndef VORTIL_SONG_TIMELINE_H
+#define VORTIL_SONG_TIMELINE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ay_reader.h"
+
+namespace vortil::emu {
+
+constexpr int32_t kMaxTimelineFrames = 0xFFFF;  // the longest length a song record can store
+
+enum SoundFlag : uint8_t {
+    kToneSounds = 1,
+    kNoiseSounds = 2,
+    kEnvelopeSounds = 4,
+    kVolumeWave = 8,  // tone and noise off, the volume changed during the frame: a sample
+};
+
+struct FrameSound {
+    uint8_t level[3] = {0, 0, 0};  // channels A, B, C: 0 to 15
+    uint8_t flags[3] = {0, 0, 0};  // SoundFlag bits
+    uint16_t tone[3] = {0, 0, 0};  // the tone period (1 to 4095) where the tone sounds, else 0
+    uint16_t beeper_changes = 0;
+};
+
+struct SongTimeline {
+    std::vector<FrameSound> frames;
+    bool cut = false;  // the CPU time ran out before every frame asked for was run
+};
+
+SongTimeline song_timeline(const std::string& bytes, const AyFile& ay, int song, int32_t frames,
+                           double budget_seconds = 0);
+
+}  // namespace vortil::emu
+
+#endif
