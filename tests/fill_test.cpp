@@ -373,22 +373,7 @@ TEST(FillFaults, AFileChangedMeanwhileIsLeftAsItIs) {
 // made large, with bytes no song loads, so that writing takes a while.
 using Clock = std::chrono::steady_clock;
 
-pid_t start_fill(const std::string& dir) {
-    const std::string binary = support::vortil_binary();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    if (chdir(dir.c_str()) != 0 || null < 0) _exit(127);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(binary.c_str(), binary.c_str(), "/fill", "m.ay", static_cast<char*>(nullptr));
-    _exit(127);
-}
+pid_t start_fill(const std::string& dir) { return support::start_vortil_quietly(dir, {"/fill", "m.ay"}); }
 
 // Waits for the temporary of the /fill run pid in dir; false when the run
 // ended first (status then holds how).

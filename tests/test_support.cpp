@@ -7,6 +7,7 @@
 #else
 #include <fcntl.h>
 #include <pty.h>
+#include <csignal>
 #include <termios.h>
 #include <grp.h>
 #include <pwd.h>
@@ -232,6 +233,26 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
     if (stdout_to.empty()) run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
+}
+
+int start_vortil_quietly(const std::string& dir, const std::vector<std::string>& args) {
+    const std::string binary = vortil_binary();
+    std::vector<const char*> argv{binary.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = open("/dev/null", O_RDWR);
+    if (chdir(dir.c_str()) != 0 || null < 0) _exit(127);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(binary.c_str(), const_cast<char* const*>(argv.data()));
+    _exit(127);
 }
 
 Run run_vortil_on_terminal(const std::string& dir, const std::vector<std::string>& args) {

@@ -66,6 +66,12 @@ Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
 // as the program wrote them), its standard error a file.
 Run run_vortil_on_terminal(const std::string& dir, const std::vector<std::string>& args);
 
+// (POSIX only) Starts the built vortil in dir with args and returns at
+// once with its process id: the signals at their defaults whatever the
+// test runner was given, its input, output and messages on /dev/null. For
+// tests that signal a run while it works.
+int start_vortil_quietly(const std::string& dir, const std::vector<std::string>& args);
+
 // Runs any program (argv[0] is its path) the same way.
 Run run_program(const std::string& dir, const std::vector<std::string>& argv,
                 const std::string& stdout_to = "");

@@ -63,22 +63,7 @@ size_t entry_count(const std::string& dir) {
 
 // vortil /unpack m in dir, with the signals at their defaults whatever the
 // test runner was given, and its messages dropped.
-pid_t start_unpack(const std::string& dir) {
-    const std::string binary = support::vortil_binary();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    if (chdir(dir.c_str()) != 0 || null < 0) _exit(127);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(binary.c_str(), binary.c_str(), "/unpack", "m", static_cast<char*>(nullptr));
-    _exit(127);
-}
+pid_t start_unpack(const std::string& dir) { return support::start_vortil_quietly(dir, {"/unpack", "m"}); }
 
 struct Outcome {
     bool complete = false;  // exited 0, every file there

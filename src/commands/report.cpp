@@ -106,7 +106,8 @@ int run_report(const RunSettings& settings) {
     run_files_in_order(count, settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
         const std::string& name = settings.names[i + 1];
-        if (!load_song_input(name, settings, in)) {
+        std::string why;
+        if (!load_song_input(name, settings, in, why)) {
             failed = true;
             page.text += report_unread(name);
             ++page.files;
@@ -116,11 +117,11 @@ int run_report(const RunSettings& settings) {
     });
     page.text += report_tail(page.files, page.songs, page.differing);
     const std::string& out = settings.names[0];
-    if (!write_replacing(native_path(out), page.text)) {
+    if (!write_replacing(out, page.text)) {  // opened as given, as the inputs are
         std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
         return kExitFailed;
     }
-    std::printf(msg::kReportWritten, controls_escaped(out).c_str(), page.files, page.songs);
+    std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(), page.files, page.songs);
     return failed ? kExitFailed : kExitOk;
 }
 
