@@ -93,6 +93,7 @@ inline std::string build_unpacked(const vortil::Unpacked& unpacked, const std::s
     expect_property(result != vortil::BuildResult::kCodeMissing && result != vortil::BuildResult::kCodeTooLong,
                     "an unpacked code file is missing");
     const bool built = result == vortil::BuildResult::kDone;
+    if (!built) dprintf(2, "the unpacked description did not build: result %d\n", static_cast<int>(result));
     const std::string bytes = built ? read_all(dir + "/U.ay") : "";
     std::filesystem::remove_all(dir);
     return bytes;

@@ -56,7 +56,18 @@ void expect_round_trip(const std::string& bytes) {
     std::string why;
     expect_property(vortil::unpack_ay_bytes(bytes, "F.ay", "RT/U", unpacked, why),
                     "unpack refused a file vortil wrote");
-    expect_property(build_unpacked(unpacked, "RT") == bytes, "unpacked and built again, the bytes differ");
+    const std::string again = build_unpacked(unpacked, "RT");
+    if (again != bytes) {
+        // Where they part, to see what the round trip lost.
+        size_t at = 0;
+        while (at < again.size() && at < bytes.size() && again[at] == bytes[at]) ++at;
+        dprintf(2, "built %zu bytes, unpacked and built again %zu; they differ from byte %zu\n", bytes.size(),
+                again.size(), at);
+        write_all(g_dir + "/../vortil-fuzz-first.ay", bytes);
+        write_all(g_dir + "/../vortil-fuzz-again.ay", again);
+        write_all(g_dir + "/../vortil-fuzz-again.ini", unpacked.description);
+    }
+    expect_property(again == bytes, "unpacked and built again, the bytes differ");
 }
 
 }  // namespace
