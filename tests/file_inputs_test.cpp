@@ -72,14 +72,17 @@ TEST(FileInputs, ABackslashIsPartOfTheName) {
         {"/measure", {"/measure", "@"}, 0, "back\\slash.ay: song 0 \"literal\": loops"},
         {"/check", {"/check", "@"}, 0, "back\\slash.ay: 1 songs run"},
         {"/check, a path from the root", {"/check", "@@"}, 0, "/back\\slash.ay: 1 songs run"},
+        {"/fill", {"/fill", "@"}, 0, "back\\slash.ay: song 0 \"literal\": loops"},
     };
     for (const bool decoy : {false, true}) {
         for (const Mode& mode : modes) {
             SCOPED_TRACE(std::string(mode.name) + (decoy ? ", back/slash.ay present" : ""));
             support::TempDir dir;
-            support::write_file(dir / "back\\slash.ay", built(dir, "literal", {"literal"}));
+            const std::string literal = built(dir, "literal", {"literal"});
+            const std::string other = built(dir, "decoy", {"decoy", "decoy"});
+            support::write_file(dir / "back\\slash.ay", literal);
             fs::create_directory(dir / "back");  // where /unpack's description and code files go
-            if (decoy) support::write_file(dir / "back/slash.ay", built(dir, "decoy", {"decoy", "decoy"}));
+            if (decoy) support::write_file(dir / "back/slash.ay", other);
             std::vector<std::string> args;
             for (const std::string& a : mode.args)
                 args.push_back(a == "@" ? "back\\slash.ay" : a == "@@" ? dir / "back\\slash.ay" : a);
@@ -90,6 +93,13 @@ TEST(FileInputs, ABackslashIsPartOfTheName) {
                 mode.args[0] == "/unpack" ? support::read_file(dir / "back/slash.ini") : run.out;
             EXPECT_NE(seen.find(mode.in_out), std::string::npos) << seen;
             EXPECT_EQ(seen.find("decoy"), std::string::npos) << seen;
+            // What a mode writes goes to the file it read (/fill), never to the other one.
+            if (decoy) {
+                EXPECT_EQ(support::read_file(dir / "back/slash.ay"), other);
+            }
+            if (mode.args[0] == "/fill") {
+                EXPECT_NE(support::read_file(dir / "back\\slash.ay"), literal);
+            }
         }
     }
 }

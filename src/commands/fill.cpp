@@ -55,7 +55,7 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
         return false;
     }
     TempFile temp(io);
-    if (temp.create(native_path(name), Commit::kReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
+    if (temp.create(name, Commit::kReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
         temp.finish() && temp.commit())
         return true;
     why = format(msg::kFillCantWrite, std::strerror(errno));

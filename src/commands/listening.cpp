@@ -95,7 +95,7 @@ public:
     void finish() override {
         for (size_t s = 0; s < svgs_.size() && !svg_dir_.empty(); ++s) {
             const std::string path = svg_dir_ + "/" + picture_name(in_.label, static_cast<int>(s));
-            if (write_new_file(native_path(path), svgs_[s])) continue;
+            if (write_new_file(path, svgs_[s])) continue;  // DIR as given, as the inputs
             std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), std::strerror(errno));
             failed_ = true;
         }
