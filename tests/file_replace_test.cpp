@@ -19,12 +19,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "built_fixture.h"
 #include "file_io.h"
+#include "song_runs.h"
 #include "test_support.h"
 
 using namespace vortil;
@@ -456,5 +458,36 @@ TEST(AyWriterReplacing, NamesUpToTheFileNameLimit) {
         }
     }
 }
+
+#ifndef _WIN32
+// /fill writes a file on the thread that runs the files while songs run on
+// worker threads. A hold of the guard holds signals back in its own thread
+// only: a SIGTERM sent to the process during the hold must not be taken
+// by a worker (it would find the temporary made but not yet guarded, and
+// leave it). So the workers hold back what the process is sent, and keep
+// their own faults.
+class MaskSeen : public vortil::FileRun {
+public:
+    explicit MaskSeen(std::vector<sigset_t>& masks) : masks_(masks) {}
+    size_t songs() const override { return masks_.size(); }
+    void run_song(size_t song) override { pthread_sigmask(SIG_BLOCK, nullptr, &masks_[song]); }
+    void finish() override {}
+
+private:
+    std::vector<sigset_t>& masks_;
+};
+
+TEST(FileReplace, SongWorkersLeaveTheProcesssSignalsToTheWritingThread) {
+    std::vector<sigset_t> masks(6);
+    vortil::run_files_in_order(1, 3, [&](size_t) { return std::make_unique<MaskSeen>(masks); });
+    for (const sigset_t& mask : masks) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) EXPECT_EQ(sigismember(&mask, sig), 1) << sig;
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) EXPECT_EQ(sigismember(&mask, sig), 0) << sig;
+    }
+    sigset_t own;
+    pthread_sigmask(SIG_BLOCK, nullptr, &own);
+    EXPECT_EQ(sigismember(&own, SIGTERM), 0) << "the thread that writes takes them";
+}
+#endif
 
 }  // namespace

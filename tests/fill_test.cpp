@@ -412,8 +412,10 @@ TEST(FillSignals, WholeOrAsItWas) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         int cut_short = 0;  // ended by the signal before the new file was in place
-        constexpr int kRuns = 8;
-        for (int run = 0; run < kRuns; ++run) {
+        // Runs until two were cut short (a slow or busy machine stretches
+        // the moments), each run checked whatever its end.
+        constexpr int kCutShortWanted = 2, kMostRuns = 32;
+        for (int run = 0; run < kMostRuns && cut_short < kCutShortWanted; ++run) {
             support::TempDir dir;
             support::write_file(dir / "m.ay", before);
             const pid_t pid = start_fill(dir.path());
@@ -435,7 +437,7 @@ TEST(FillSignals, WholeOrAsItWas) {
             }
         }
         // The signals came while the file was written, not only after.
-        EXPECT_GE(cut_short, kRuns / 4);
+        EXPECT_GE(cut_short, kCutShortWanted);
     }
 }
 #endif

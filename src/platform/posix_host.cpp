@@ -14,6 +14,7 @@
 
 #include "file_io.h"
 #include "host.h"
+#include "temp_file.h"
 
 namespace vortil {
 
@@ -296,4 +297,20 @@ void GuardHold::drop_arrived() {
 }
 
 }  // namespace host
+
+struct WorkersLeaveSignals::Mask {
+    sigset_t set;
+};
+
+WorkersLeaveSignals::WorkersLeaveSignals() : before_(new Mask) {
+    sigset_t set = host::guarded_signals();
+    // A thread's own faults go to that thread whatever its mask (and a
+    // fault held back would end the process without a word): only the
+    // signals sent to the process as a whole are left to this thread.
+    for (int fault : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) sigdelset(&set, fault);
+    pthread_sigmask(SIG_BLOCK, &set, &before_->set);
+}
+
+WorkersLeaveSignals::~WorkersLeaveSignals() { pthread_sigmask(SIG_SETMASK, &before_->set, nullptr); }
+
 }  // namespace vortil

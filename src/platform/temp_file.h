@@ -36,6 +36,15 @@
 //   that it ends with its own status (on Windows such events are dropped).
 //   The TempFile of each file is gone (committed or discarded) before the
 //   rollback keeps or rolls back: its files are the newest the guard holds.
+// - Threads: on POSIX a hold of the guard holds signals back in its own
+//   thread only, so a signal sent to the process could reach another
+//   thread during a hold and find the guard half changed. While a
+//   WorkersLeaveSignals lives, the threads its thread starts are born with
+//   every signal the guard takes held back for their whole life: such a
+//   signal then always reaches a thread that does not hold it back, the
+//   one that writes files. Start every thread that runs beside file
+//   writing so (on Windows it does nothing: the guard's handler waits for
+//   the hold there).
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows a read-only target is replaced and gives a read-only new
 //   file, and a symbolic link at the target is followed when it leads to an
@@ -50,6 +59,7 @@
 #define VORTIL_TEMP_FILE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +116,18 @@ private:
     friend class TempFile;
     FileIo& io_;
     std::vector<std::string> files_;  // host paths, oldest first
+};
+
+class WorkersLeaveSignals {
+public:
+    WorkersLeaveSignals();
+    ~WorkersLeaveSignals();
+    WorkersLeaveSignals(const WorkersLeaveSignals&) = delete;
+    WorkersLeaveSignals& operator=(const WorkersLeaveSignals&) = delete;
+
+private:
+    struct Mask;  // this thread's signal mask before
+    std::unique_ptr<Mask> before_;
 };
 
 }  // namespace vortil

@@ -20,6 +20,7 @@
 
 #include "file_io.h"
 #include "host.h"
+#include "temp_file.h"
 
 namespace vortil {
 namespace {
@@ -516,4 +517,11 @@ void GuardHold::drop_arrived() { InterlockedIncrement(&g_completed); }
 void GuardHold::hold_to_the_end() { g_held_to_the_end = true; }
 
 }  // namespace host
+
+// The console control handler waits for a hold of the guard whatever
+// thread holds it: nothing to do for the threads.
+struct WorkersLeaveSignals::Mask {};
+WorkersLeaveSignals::WorkersLeaveSignals() = default;
+WorkersLeaveSignals::~WorkersLeaveSignals() = default;
+
 }  // namespace vortil

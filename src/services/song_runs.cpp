@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages.h"
+#include "temp_file.h"
 #include "terminal.h"
 
 namespace vortil {
@@ -75,7 +76,12 @@ void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
         }
     };
     std::vector<std::thread> workers;
-    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    {
+        // Files are written on this thread while songs run (/fill): the
+        // workers leave the signals that end the process to it.
+        const WorkersLeaveSignals leave;
+        for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    }
 
     Progress progress(count);
     progress.show(0, 0);
