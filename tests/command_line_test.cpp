@@ -176,6 +176,9 @@ TEST(CommandLine, ConflictingModesRefuse) {
         {{"/check", "/json", "x.ay"}, ParseResult::kRun, ""},
         {{"/unpack", "/json", "x.ay"}, ParseResult::kRun, "vortil: warning: /json has no form for /unpack; it is ignored\n"},
         {{"x", "/json"}, ParseResult::kRun, "vortil: warning: /json has no form for a build; it is ignored\n"},
+        {{"/fill", "/json", "x.ay"}, ParseResult::kRun, "vortil: warning: /json has no form for /fill; it is ignored\n"},
+        {{"/report", "/json", "p.html"}, ParseResult::kRun,
+         "vortil: warning: /json has no form for /report; it is ignored\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -217,6 +217,7 @@ TEST(ReportProgram, OpensInABrowser) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "vortil: page.html: 2 files, 4 songs\n");
     const std::string page = support::read_file(songs.dir / "page.html");
+    EXPECT_NE(page.find("<pre>GAME1.ay\n  size: "), std::string::npos) << "what /info lists, line by line";
     EXPECT_EQ(page.find("http://", page.find("<body>")), page.find("http://www.w3.org/2000/svg"))
         << "nothing from elsewhere";
     EXPECT_EQ(count_of(page, "<td class=\"far\">"), 1) << "the picture tune's stored 0:05 against 0:01.22";

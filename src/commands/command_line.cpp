@@ -265,7 +265,11 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
     if (modes_conflict(settings)) return ParseResult::kRefused;
     if (!settings.svg_dir.empty() && !settings.measure) std::fprintf(stderr, "%s", msg::kSvgIgnored);
     if (settings.json && !settings.measure && !settings.info && !settings.check)
-        std::fprintf(stderr, msg::kJsonIgnored, settings.unpack ? "/unpack" : settings.fill ? "/fill" : "a build");
+        std::fprintf(stderr, msg::kJsonIgnored,
+                     settings.unpack ? "/unpack"
+                     : settings.fill ? "/fill"
+                     : settings.report ? "/report"
+                                       : "a build");
     if (settings.all && !settings.fill) std::fprintf(stderr, "%s", msg::kAllIgnored);
     return ParseResult::kRun;
 }

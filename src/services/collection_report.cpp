@@ -71,7 +71,7 @@ std::string report_file(const ReportFile& file) {
     out += format("<div class=\"texts\">%s %s &middot; %s %s</div>\n", msg::kReportAuthor, xml_text(file.author).c_str(),
                   msg::kReportMisc, xml_text(file.misc).c_str());
     out += format("<details><summary>%s</summary><pre>%s</pre></details>\n", msg::kReportListing,
-                  xml_text(file.listing).c_str());
+                  xml_text(file.listing, true).c_str());
     out += "<table>\n<tr>";
     for (const char* heading : msg::kReportColumns) out += format("<th>%s</th>", heading);
     out += "</tr>\n";

@@ -181,7 +181,7 @@ std::string label_at(int x, int y, const char* colour, const std::string& text) 
 
 }  // namespace
 
-std::string xml_text(std::string_view bytes) {
+std::string xml_text(std::string_view bytes, bool lines) {
     std::string out;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
@@ -191,7 +191,7 @@ std::string xml_text(std::string_view bytes) {
         else if (c == '>') out += "&gt;";
         else if (c == '"') out += "&quot;";
         else if (c == '\'') out += "&#39;";
-        else if (b < 0x20 || b == 0x7F) out += format("\\x%02X", static_cast<unsigned>(b));
+        else if ((b < 0x20 && !(lines && c == '\n')) || b == 0x7F) out += format("\\x%02X", static_cast<unsigned>(b));
         else if (b < 0x80) out += c;
         else if (const size_t n = utf8_char(bytes, i)) {
             out.append(bytes.substr(i, n));

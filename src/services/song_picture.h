@@ -26,7 +26,8 @@
 //   stays within tens of KB whatever the song.
 // - xml_text: bytes from a file as XML character data (and attribute
 //   values): valid UTF-8 kept, other bytes read as Latin-1, controls as
-//   \xHH, and & < > " ' as references.
+//   \xHH (but for line ends, with lines: a text of many lines), and
+//   & < > " ' as references.
 #ifndef VORTIL_SONG_PICTURE_H
 #define VORTIL_SONG_PICTURE_H
 
@@ -54,7 +55,7 @@ int32_t picture_frames(const emu::SongLength& length, uint16_t stored);
 
 std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline);
 
-std::string xml_text(std::string_view bytes);
+std::string xml_text(std::string_view bytes, bool lines = false);
 
 }  // namespace vortil
 
