@@ -82,13 +82,19 @@ inline std::string build_unpacked(const vortil::Unpacked& unpacked, const std::s
     std::filesystem::create_directory(dir);
     write_all(dir + "/U.ini", unpacked.description);
     for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
-    static vortil::Model model;  // big: kept out of the stack, reset per run
-    model = vortil::Model{};
+    static vortil::Model model;  // big: kept out of the stack, reset per build
     vortil::RunSettings settings;
     settings.the_ini_path = dir + "/U.ini";
     settings.the_ay_path = dir + "/U.ay";
     // Songs unchecked: what unpack made is checked by what it rebuilds to.
-    const vortil::BuildResult result = build(model, settings, vortil::BuildStages{false, true});
+    // libFuzzer's own threads (its memory watch) do not hold the alarm back,
+    // so it can still reach vortil's guard there, which then removes the
+    // temporary and the write fails: a write cut so is tried again.
+    vortil::BuildResult result = vortil::BuildResult::kNotWritten;
+    for (int attempt = 0; attempt < 3 && result == vortil::BuildResult::kNotWritten; ++attempt) {
+        model = vortil::Model{};
+        result = build(model, settings, vortil::BuildStages{false, true});
+    }
     expect_property(result != vortil::BuildResult::kFaulty, "an unpacked description is faulty");
     expect_property(result != vortil::BuildResult::kCodeMissing && result != vortil::BuildResult::kCodeTooLong,
                     "an unpacked code file is missing");
