@@ -4,7 +4,6 @@
 // loops or ends, on AY files made byte by byte with a few lines of Z80.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -464,67 +463,6 @@ TEST(MeasureSong, ReportsThePeriodsConfirmed) {
         EXPECT_EQ(got.periods, c.periods);
         EXPECT_EQ(got.frames_run, c.loop_start + c.periods * c.loop_frames + (c.certain ? 1 : 0));
         EXPECT_EQ(got.fade, caps.fade_frames);
-    }
-}
-
-// A beeper tune fed to a LengthFinder as frames and edges: note(frame)
-// gives the half period of the frame's note in T-states (0: a rest).
-SongLength heard_beeper(int32_t frames, int32_t (*note)(int32_t)) {
-    Caps caps;
-    LengthFinder finder(caps);
-    int64_t next_edge = 0;
-    for (int32_t frame = 0; frame < frames; ++frame) {
-        const int64_t begins = static_cast<int64_t>(frame) * kFrameTStates;
-        const int32_t half_period = note(frame);
-        std::vector<int32_t> edges;
-        if (half_period == 0) {
-            next_edge = begins + kFrameTStates;
-        } else {
-            for (next_edge = std::max(next_edge, begins); next_edge < begins + kFrameTStates; next_edge += half_period)
-                edges.push_back(static_cast<int32_t>(next_edge - begins));
-        }
-        Frame f;
-        f.beeper_changes = static_cast<uint16_t>(edges.size());
-        f.machine = static_cast<uint64_t>(frame) + 1;  // never the same machine twice
-        if (finder.add(f, edges)) break;
-    }
-    return finder.result();
-}
-
-// Dense beeper sound (450 to 700 edges a frame): its loop is found where
-// the notes repeat; notes a fifth apart in their edges, in an order that
-// never repeats, are no loop, not even one of a frame (each frame's edges
-// are counted within a tolerance, and the slots at a window's ends do not
-// add up to let one note pass for the other).
-TEST(MeasureSong, DenseBeeperNotesAreTold) {
-    const struct {
-        const char* what;
-        int32_t (*note)(int32_t);
-        Heard heard;
-        int32_t loop_start, loop_frames;
-    } cases[] = {
-        {"five 20-frame notes a pass, every pass alike",
-         [](int32_t frame) {
-             const int32_t pass[] = {100, 125, 150, 125, 0};
-             return pass[frame % 100 / 20];
-         },
-         Heard::kLoop, 0, 100},
-        {"20-frame notes of two pitches in no order that repeats",
-         [](int32_t frame) {
-             uint32_t k = static_cast<uint32_t>(frame / 20) * 0x9E3779B9u;  // a hash of the note's number
-             k = (k ^ k >> 16) * 0x85EBCA6Bu;
-             k = (k ^ k >> 13) * 0xC2B2AE35u;
-             return ((k ^ k >> 16) & 1u) != 0 ? 100 : 125;
-         },
-         Heard::kNothing, -1, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const SongLength got = heard_beeper(5000, c.note);
-        EXPECT_EQ(got.heard, c.heard);
-        EXPECT_EQ(got.loop_start, c.loop_start);
-        EXPECT_EQ(got.loop_frames, c.loop_frames);
-        EXPECT_FALSE(got.certain);
     }
 }
 

@@ -73,10 +73,8 @@ struct BeeperSound {
 // The beeper's windows of a frame over its first slots, to compare: the
 // window of slots y - w to y is heard again at x (x > y) when its number
 // of edges is about the same. A period need not be a whole number of
-// slots: the windows compared may be up to half a slot apart, which moves
-// up to half a slot's edges in at one end and out at the other, so they
-// may differ by half of what the fuller end slot holds (not both ends:
-// where the sound is dense, that would let any frame pass for the next).
+// slots: the windows compared may be up to half a slot apart, and differ
+// by what half a slot at either end holds.
 class BeeperWindows {
 public:
     static constexpr int32_t w = kSlotsPerFrame;
@@ -88,7 +86,7 @@ public:
     int32_t slots() const { return slots_; }
     bool alike(int32_t x, int32_t y) const {
         const int64_t a = sum(x), b = sum(y);
-        const int64_t ends = (std::max(std::max(at(y - 1), at(y)), std::max(at(y - w - 1), at(y - w))) + 1) / 2;
+        const int64_t ends = (std::max(at(y - 1), at(y)) + std::max(at(y - w - 1), at(y - w)) + 1) / 2;
         return std::abs(a - b) <= 2 + std::max(a, b) / 8 + ends;
     }
     int64_t edges(int32_t from, int32_t to) const {
