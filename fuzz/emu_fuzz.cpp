@@ -72,9 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 "a loop outside the frames run");
                 break;
             case emu::Heard::kEnd:
-                expect_property(length.end_frame > 0 && length.suggested == length.end_frame &&
-                                    length.end_frame + caps.silence_frames <= length.frames_run,
+                expect_property(length.end_frame > 0 && length.end_frame + caps.silence_frames <= length.frames_run,
                                 "an end without its silence");
+                // The end itself, but a jingle's (under 2 s): its end, a second more, to the next half second.
+                if (length.end_frame >= 2 * emu::kFramesPerSecond) {
+                    expect_property(length.suggested == length.end_frame, "a suggested length that is not the end");
+                } else {
+                    const int32_t tail = length.suggested - length.end_frame;
+                    expect_property(tail >= emu::kFramesPerSecond && tail < emu::kFramesPerSecond * 3 / 2 &&
+                                        length.suggested % (emu::kFramesPerSecond / 2) == 0,
+                                    "a jingle's suggested length is not its end and a second's tail");
+                }
                 break;
             default: expect_property(length.suggested == emu::kNotFound, "a length suggested from nothing"); break;
         }
