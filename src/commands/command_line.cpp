@@ -158,11 +158,9 @@ bool file_at(const std::string& path) {
 // /check open it). A page /report is to write need not exist yet: a path
 // from the root that ends in .html or .htm names one.
 bool names_a_file(const std::string& argument) {
+    if (is_page_name(argument) && argument.find('/', 1) != std::string::npos) return true;
     std::string base = argument;
     strip_extension(base);
-    std::string ending = argument.substr(base.size());
-    lower_it(ending);
-    if ((ending == ".html" || ending == ".htm") && argument.find('/', 1) != std::string::npos) return true;
     for (const std::string& path : {base + ".ini", base + ".ay", argument})
         if (file_at(path) || file_at(native_path(path))) return true;
     return false;

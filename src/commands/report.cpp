@@ -18,6 +18,7 @@
 #include "escaping.h"
 #include "file_io.h"
 #include "info_text.h"
+#include "paths.h"
 #include "picture_files.h"
 #include "song_check.h"
 #include "song_input.h"
@@ -29,16 +30,6 @@ namespace vortil {
 #if VORTIL_HAVE_EMU
 
 namespace {
-
-bool html_name(const std::string& name) {
-    std::string lower;
-    for (char c : name) lower += ascii_lower(c);
-    for (const char* ending : {".html", ".htm"}) {
-        const std::string e = ending;
-        if (lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
-    }
-    return false;
-}
 
 // What the page gathers as the files are done.
 struct Page {
@@ -88,7 +79,7 @@ private:
 }  // namespace
 
 int run_report(const RunSettings& settings) {
-    if (settings.names.empty() || !html_name(settings.names[0])) {
+    if (settings.names.empty() || !is_page_name(settings.names[0])) {
         std::fprintf(stderr, msg::kReportNotHtml,
                      settings.names.empty() ? "no name" : controls_escaped(settings.names[0]).c_str());
         return kExitFailed;

@@ -43,6 +43,14 @@ bool is_ay_name(const std::string& name) {
     return end == ".ay";
 }
 
+bool is_page_name(const std::string& name) {
+    std::string base = name;
+    strip_extension(base);
+    std::string ending = name.substr(base.size());
+    lower_it(ending);
+    return !base.empty() && (ending == ".html" || ending == ".htm");
+}
+
 std::string rebuild_command(const std::string& base) {
     // strip_extension must give base back: a base whose last part has a
     // "." (or is empty) is given with ".ini", which it cuts. So is a path

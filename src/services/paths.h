@@ -17,6 +17,10 @@ void strip_extension(std::string& this_path);
 // Whether a name ends in ".ay", in any letter case.
 bool is_ay_name(const std::string& name);
 
+// Whether a name is a web page's: something, then ".html" or ".htm", in
+// any letter case (what /report writes).
+bool is_page_name(const std::string& name);
+
 // The command line that builds the description base.ini into base.ay
 // again, quoted as this host's shell needs: strip_extension gives base back.
 std::string rebuild_command(const std::string& base);
