@@ -242,6 +242,47 @@ TEST(Frame, DigestHearsOnlyWhatSounds) {
     EXPECT_EQ(period_0.digest(), period_1.digest());
 }
 
+// Nearly alike: what a volume step or a vibrato changes, and no more.
+TEST(Frame, NearAlikeWithinAVolumeStepAndAVibrato) {
+    Frame playing;  // channel A: tone of period 200 at volume 12
+    playing.ay[0] = 200;
+    playing.ay[7] = 0x3E;
+    playing.ay[8] = 12;
+    const struct {
+        const char* what;
+        void (*change)(Frame&);
+        bool near;
+    } cases[] = {
+        {"a volume step", [](Frame& f) { f.ay[8] = 11; }, true},
+        {"two volume steps", [](Frame& f) { f.ay[8] = 14; }, false},
+        {"the tone 3% higher", [](Frame& f) { f.ay[0] = 194; }, true},
+        {"the tone a semitone higher", [](Frame& f) { f.ay[0] = 189; }, false},
+        {"channel B comes in at volume 1", [](Frame& f) { f.ay[7] = 0x3C; f.ay[9] = 1; }, true},
+        {"channel B comes in at volume 2", [](Frame& f) { f.ay[7] = 0x3C; f.ay[9] = 2; }, false},
+        {"noise instead of the tone", [](Frame& f) { f.ay[7] = 0x37; }, false},
+        {"noise beside the tone", [](Frame& f) { f.ay[7] = 0x36; }, false},
+        {"the envelope instead of the volume", [](Frame& f) { f.ay[8] = 0x10; }, false},
+        {"a beeper edge", [](Frame& f) { f.beeper_changes = 1; }, false},
+        {"a sample played with the volume", [](Frame& f) { f.volume_trace = 0x1234; }, false},
+    };
+    for (const auto& c : cases) {
+        Frame changed = playing;
+        c.change(changed);
+        EXPECT_EQ(near_alike(playing.voices(), changed.voices()), c.near) << c.what;
+        EXPECT_EQ(near_alike(changed.voices(), playing.voices()), c.near) << c.what;
+    }
+    // The noise period is not compared; frames the envelope drives are
+    // alike only where their digests are equal, not by their voices.
+    Frame noisy = playing, other_noise = playing;
+    noisy.ay[7] = other_noise.ay[7] = 0x36;
+    other_noise.ay[6] = 17;
+    EXPECT_TRUE(near_alike(noisy.voices(), other_noise.voices()));
+    Frame enveloped = playing, other_envelope = playing;
+    enveloped.ay[8] = other_envelope.ay[8] = 0x10;
+    other_envelope.ay[11] = 9;
+    EXPECT_FALSE(near_alike(enveloped.voices(), other_envelope.voices()));
+}
+
 TEST(FindLoop, EarliestStartAndSmallestPeriod) {
     const struct {
         const char* what;
@@ -264,6 +305,91 @@ TEST(FindLoop, EarliestStartAndSmallestPeriod) {
         EXPECT_EQ(start, c.start) << c.what;
         EXPECT_EQ(period, c.period) << c.what;
     }
+}
+
+// Frames made of channel A alone: a digest and voices for each.
+struct Frames {
+    std::vector<uint64_t> digests, voices;
+    void add(uint8_t volume, uint8_t period) {
+        Frame f;
+        f.ay[0] = period;
+        f.ay[7] = 0x3E;
+        f.ay[8] = volume;
+        digests.push_back(f.digest());
+        voices.push_back(f.voices());
+    }
+};
+
+TEST(FindNearLoop, MostFramesAlikeOverTwoPeriodsAndTheSpan) {
+    // Two frames of introduction, then passes of 10 notes of 4 frames at
+    // volume 12 (notes 200 down to 155, each 5 less: 2.5% to 3.2% apart),
+    // 400 frames in all; about changed percent of them (scattered, so
+    // that no two passes are alike to the frame) a volume or a period
+    // step higher (a period_step of 0 with volume_step 0: 1 to 3 higher,
+    // varying).
+    const auto tune = [](unsigned changed, int volume_step, int period_step) {
+        Frames f;
+        f.add(15, 250);
+        f.add(15, 240);
+        for (int i = 0; f.digests.size() < 400; ++i) {
+            uint32_t hash = static_cast<uint32_t>(i) * 0x9E3779B1u;
+            hash = (hash ^ hash >> 15) * 0x85EBCA6Bu;
+            hash ^= hash >> 13;
+            const bool change = (hash >> 24) % 100 < changed;
+            const int step = volume_step == 0 && period_step == 0 ? 1 + static_cast<int>(hash >> 8 & 0xFF) % 3 : period_step;
+            f.add(static_cast<uint8_t>(12 + (change ? volume_step : 0)),
+                  static_cast<uint8_t>(200 - 5 * (i % 40 / 4) + (change ? step : 0)));
+        }
+        return f;
+    };
+    // A change that comes once is no loop, however few frames it takes.
+    Frames steady_but_one;
+    for (int i = 0; i < 400; ++i) steady_but_one.add(i == 350 ? 5 : 12, 200);
+    const struct {
+        const char* what;
+        Frames frames;
+        bool found;
+        int32_t alike;
+    } cases[] = {
+        {"every pass the same", tune(0, 0, 0), true, 100},
+        {"4% a volume step louder", tune(4, 1, 0), true, 100},
+        {"12% a volume step louder", tune(12, 1, 0), true, 100},
+        {"4% a vibrato of 2%", tune(4, 0, 4), true, 100},
+        {"10% two volume steps louder", tune(10, 2, 0), false, 0},
+        {"10% a semitone higher", tune(10, 0, 12), false, 0},
+        {"60% a vibrato of varying depth: not half the same to the frame", tune(60, 0, 0), false, 0},
+        {"a steady sound changed outright in one frame", steady_but_one, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t start = -1, period = -1, alike = -1;
+        // Only the first is a loop to the frame.
+        EXPECT_EQ(find_loop(c.frames.digests, 100, start, period), &c == &cases[0]);
+        ASSERT_EQ(find_near_loop(c.frames.digests, c.frames.voices, 100, 95, start, period, alike), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(start, 2);
+        EXPECT_EQ(period, 40);
+        EXPECT_EQ(alike, c.alike);
+    }
+}
+
+// A pass that is not a whole number of frames: four notes over 18 frames,
+// then over 19, and so on (18.5 a pass). To the frame only two passes
+// together repeat; heard nearly, each frame sounds as the one 18 or 19
+// before.
+TEST(FindNearLoop, APassBetweenTwoWholeFrames) {
+    Frames f;
+    const uint8_t notes[] = {200, 170, 140, 110};
+    const int lengths[2][4] = {{4, 5, 4, 5}, {5, 4, 5, 5}};
+    for (int pass = 0; f.digests.size() < 400; ++pass)
+        for (int n = 0; n < 4; ++n)
+            for (int k = 0; k < lengths[pass % 2][n]; ++k) f.add(12, notes[n]);
+    int32_t start = -1, period = -1, alike = -1;
+    ASSERT_TRUE(find_loop(f.digests, 100, start, period));
+    EXPECT_EQ(period, 37);
+    ASSERT_TRUE(find_near_loop(f.digests, f.voices, 100, 95, start, period, alike));
+    EXPECT_TRUE(period == 18 || period == 19) << period;
+    EXPECT_EQ(alike, 100);
 }
 
 // An interrupt routine at 0x8001 (init is the RET at 0x8000) that counts
@@ -463,6 +589,45 @@ TEST(MeasureSong, ReportsThePeriodsConfirmed) {
         EXPECT_EQ(got.periods, c.periods);
         EXPECT_EQ(got.frames_run, c.loop_start + c.periods * c.loop_frames + (c.certain ? 1 : 0));
         EXPECT_EQ(got.fade, caps.fade_frames);
+    }
+}
+
+// A tune whose passes are alike only within a vibrato that runs on its
+// own: no loop to the frame within the caps, one heard nearly where the
+// near look comes (or where the caps end the run); where the machine
+// itself comes back first, that certain loop is the answer.
+TEST(MeasureSong, ALoopHeardNearly) {
+    const Loaded l = fixture_tune("vibrato");
+    const struct {
+        const char* what;
+        int32_t max_frames, near_from;
+        bool certain;
+        int32_t loop_start, loop_frames, frames_run, near_percent;
+    } cases[] = {
+        {"looked at after 2000 frames", 5000, 2000, false, 21, 40, 2000, 100},
+        {"looked at where the cap ends the run", 4000, 8000, false, 21, 40, 4000, 100},
+        {"the machine comes back after 10,040 frames: certain", 30000, 24000, true, 21, 10040, 10062, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caps caps;
+        caps.budget_seconds = 0;
+        caps.max_frames = c.max_frames;
+        caps.near_from = c.near_from;
+        caps.confirm_frames = 1000;
+        const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
+        EXPECT_EQ(got.heard, Heard::kLoop);
+        EXPECT_EQ(got.certain, c.certain);
+        EXPECT_EQ(got.loop_start, c.loop_start);
+        EXPECT_EQ(got.loop_frames, c.loop_frames);
+        EXPECT_EQ(got.frames_run, c.frames_run);
+        EXPECT_EQ(got.near_percent, c.near_percent);
+        EXPECT_EQ(got.suggested, c.loop_start + c.loop_frames);
+        if (c.near_percent > 0) {
+            EXPECT_EQ(heard_text(got, caps),
+                      "loops from frame 21 (0:00.42) every 40 frames (0:00.8), heard nearly: 100% of its frames within a "
+                      "volume step and 3% of pitch");
+        }
     }
 }
 

@@ -49,6 +49,94 @@ bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& s
     return false;
 }
 
+namespace {
+
+// The frames run so far as near_alike compares them.
+struct NearFrames {
+    const std::vector<uint64_t>& digests;
+    const std::vector<uint64_t>& voices;
+
+    bool same(int64_t i, int64_t j) const { return digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)]; }
+    bool alike(int64_t i, int64_t j) const {
+        return same(i, j) || near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(j)]);
+    }
+    // Frame i sounds nearly as the frame p or p + 1 before it: a pass need
+    // not be a whole number of frames.
+    bool repeats(int64_t i, int64_t p) const { return alike(i, i - p) || (i - p - 1 >= 0 && alike(i, i - p - 1)); }
+    bool repeats_exactly(int64_t i, int64_t p) const { return same(i, i - p) || (i - p - 1 >= 0 && same(i, i - p - 1)); }
+    // How many of every step-th frame from first (included) to last
+    // (excluded) repeat p frames before.
+    int64_t count(int64_t first, int64_t last, int64_t p, int64_t step) const {
+        int64_t n = 0;
+        for (int64_t i = first; i < last; i += step) n += repeats(i, p) ? 1 : 0;
+        return n;
+    }
+    int64_t count_exactly(int64_t first, int64_t last, int64_t p) const {
+        int64_t n = 0;
+        for (int64_t i = first; i < last; ++i) n += repeats_exactly(i, p) ? 1 : 0;
+        return n;
+    }
+    // How many from first to last are heard nearly again p or p + 1
+    // frames after them.
+    int64_t count_found_again(int64_t first, int64_t last, int64_t p) const {
+        int64_t n = 0;
+        for (int64_t i = first; i < last; ++i) n += alike(i, i + p) || alike(i, i + p + 1) ? 1 : 0;
+        return n;
+    }
+    // How many from first to last sound nearly as the frame lag before
+    // them, that lag alone.
+    int64_t count_at(int64_t first, int64_t last, int64_t lag) const {
+        int64_t n = 0;
+        for (int64_t i = first; i < last; ++i) n += alike(i, i - lag) ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+bool find_near_loop(const std::vector<uint64_t>& digests, const std::vector<uint64_t>& voices, int32_t confirm,
+                    int32_t percent, int32_t& start, int32_t& period, int32_t& alike, int32_t repeats) {
+    const NearFrames frames{digests, voices};
+    const int64_t n = static_cast<int64_t>(std::min(digests.size(), voices.size()));
+    // Every eighth frame first, with some slack: most periods fail it at once.
+    constexpr int64_t kSample = 8;
+    constexpr int64_t kSampleSlack = 10;
+    constexpr int64_t kNearExactPercent = 50;
+    for (int64_t p = 1; p < n; ++p) {
+        const int64_t need = std::max<int64_t>((p + 1) * std::max(repeats, 1), confirm);
+        if (p + 1 + need > n) break;
+        const int64_t first = n - need;
+        const int64_t sampled = (need + kSample - 1) / kSample;
+        if (frames.count(first, n, p, kSample) * 100 < sampled * (percent - kSampleSlack)) continue;
+        const int64_t held = frames.count(first, n, p, 1);
+        if (held * 100 < need * percent) continue;
+        // Most of them the same to the frame: near_alike bridges what
+        // differs a little, it does not make a slowly changing sound a loop.
+        const int64_t same = frames.count_exactly(first, n, p);
+        if (same * 100 < need * kNearExactPercent) continue;
+        // And no more of them differ outright than differ a little: a loop
+        // to the frame but for a change that comes now and then is no loop.
+        // Read forwards too, so that a frame met once (a change) is not
+        // lost between the two frames a pass later it might have been.
+        const int64_t lost = (n - p - 1 - first) - frames.count_found_again(first, n - p - 1, p);
+        if (held - same < need - held + lost) continue;
+        // The period: p or p + 1, whichever holds the better on its own
+        // (a loop of a whole number of frames also holds a frame shorter).
+        const int64_t lag = frames.count_at(first, n, p + 1) > frames.count_at(first, n, p) ? p + 1 : p;
+        // Back from there while a stretch of a quarter period (a second at
+        // least) holds as well, then frame by frame while each repeats.
+        const int64_t stretch = std::max<int64_t>(lag / 4, kFramesPerSecond);
+        int64_t x = first;
+        while (x - stretch - lag - 1 >= 0 && frames.count(x - stretch, x, p, 1) * 100 >= stretch * percent) x -= stretch;
+        while (x - 1 - p - 1 >= 0 && frames.repeats(x - 1, p)) --x;
+        start = static_cast<int32_t>(x - lag);
+        period = static_cast<int32_t>(lag);
+        alike = static_cast<int32_t>(held * 100 / need);
+        return true;
+    }
+    return false;
+}
+
 // The beeper's sound as the times of its edges: how many fall in each slot
 // of an eighth of a frame.
 constexpr int32_t kSlotsPerFrame = 8;
@@ -134,6 +222,8 @@ struct LengthFinder::State {
     BeeperSound beeper;
     bool ay_heard = false;  // the chip was heard: the beeper alone does not tell the loop
     std::vector<uint64_t> digests;
+    std::vector<uint64_t> voices;
+    int32_t near_look = 0;  // the next frame count to look for a loop heard nearly at
     std::vector<int32_t> sounds;  // how many frames up to each one had sound
     std::unordered_map<uint64_t, int32_t> machines;  // the frame after which the machine was in each state
     int32_t last_sound = kNotFound;
@@ -181,6 +271,19 @@ struct LengthFinder::State {
     }
 
     void beeper_cycle(int64_t t1, int64_t t2);
+
+    // A chip song's loop heard nearly, in the frames so far.
+    bool near_loop() {
+        int32_t start = 0, period = 0, alike = 0;
+        if (!ay_heard || !find_near_loop(digests, voices, caps.confirm_frames, caps.near_percent, start, period, alike,
+                                         caps.repeats))
+            return false;
+        // Silence that repeats is left to the silence rule.
+        if (!sound_in(frames() - period, frames() - 1)) return false;
+        loop(start, period, false);
+        length.near_percent = alike;
+        return true;
+    }
 
     // The machine is after frame b as it was after frame a: frames from
     // a + 1 on repeat every b - a frames, for ever.
@@ -243,6 +346,7 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
         s.beeper.add_frame(frame, edges);
     }
     s.digests.push_back(f.digest());
+    s.voices.push_back(f.voices());
     const bool sound = !f.silent();
     if (sound) {
         if (s.last_sound == kNotFound) {
@@ -300,6 +404,11 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
         s.loop(start, period, false);
         return true;
     }
+    if (s.near_look == 0) s.near_look = std::max(caps.near_from, 1);
+    if (frame + 1 == s.near_look || frame + 1 == caps.max_frames) {
+        if (frame + 1 == s.near_look) s.near_look = s.near_look > (1 << 29) ? INT32_MAX : s.near_look * 2;
+        if (s.near_loop()) return true;
+    }
     if (look && !s.ay_heard &&
         find_beeper_loop(BeeperWindows(s.beeper, (frame + 1) * kSlotsPerFrame),
                          static_cast<int64_t>(caps.confirm_frames) * kSlotsPerFrame, caps.repeats, start, period)) {
@@ -315,6 +424,12 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
 
 SongLength LengthFinder::result() const { return state_->length; }
 
+bool LengthFinder::finish() {
+    State& s = *state_;
+    if (s.decided) return true;
+    return s.near_loop();
+}
+
 SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
     SongMachine machine(bytes, ay, song, caps.init_frames);
     if (!machine.loaded()) {
@@ -329,6 +444,7 @@ SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, co
         const Frame f = machine.run_frame();
         if (finder.add(f, machine.beeper_edges(), machine.moments())) return finder.result();
         if (caps.budget_seconds > 0 && frame % 16 == 15 && host::thread_cpu_seconds() - began > caps.budget_seconds) {
+            if (finder.finish()) return finder.result();
             SongLength over = finder.result();
             over.heard = Heard::kBudget;
             return over;

@@ -31,13 +31,21 @@
 //      a Moment with interrupts off (a loop for certain, as in 1.), or the
 //      beeper's edges, counted in windows of T-states, repeat within a
 //      tolerance over the same span as in 3.
+//   5. Where 3. has found nothing by caps.near_from frames (and again at
+//      twice as many, and so on, and when the caps end the run), a chip
+//      song is looked at for a loop heard nearly: from S on at least
+//      caps.near_percent of the frames sound nearly as the frame P (or
+//      P + 1: a pass need not be a whole number of frames) before them
+//      (near_alike: a volume step, a free-running vibrato), at least half
+//      exactly so, and no more differ outright than differ a little, over
+//      the same span as in 3. Its near_percent says how many are alike.
 //   A song without any sound in its first caps.silence_frames frames is
 //   silent. The suggested length is the loop's start plus one period (the
 //   introduction and one pass of the loop), or the end; an end before 2 s
 //   (a jingle, an effect) gets 1 s more, rounded up to a half second. A
 //   looping song also gets a fade to suggest, caps.fade_frames.
-// - find_loop: the loop test of 3. on its own, over the digests of the
-//   frames run so far.
+// - find_loop and find_near_loop: the loop tests of 3. and 5. on their
+//   own, over the frames run so far.
 #ifndef VORTIL_SONG_LENGTH_H
 #define VORTIL_SONG_LENGTH_H
 
@@ -59,6 +67,8 @@ struct Caps {
     int32_t confirm_frames = 60 * kFramesPerSecond;      // a loop holds at least this long past one period
     int32_t repeats = 1;                                 // and for this many periods more than one
     int32_t look_every = 5 * kFramesPerSecond;           // how often measuring looks for a loop
+    int32_t near_from = 8 * 60 * kFramesPerSecond;       // first look for a loop heard nearly, then at twice as many
+    int32_t near_percent = 95;                           // the frames of such a loop that must sound nearly alike
     int32_t fade_frames = 10 * kFramesPerSecond;         // the fade suggested for a song that loops
     double budget_seconds = 2;                           // CPU time a song may take; 0: no limit
     int32_t check_frames = 10 * kFramesPerSecond;        // what check_song runs
@@ -82,6 +92,7 @@ struct SongLength {
     int32_t loop_frames = kNotFound;
     int32_t periods = 0;            // whole periods heard from loop_start on
     bool certain = false;           // the machine itself repeated: nothing can change later
+    int32_t near_percent = 0;       // a loop heard nearly: the share of its frames alike, in percent; 0 otherwise
     int32_t end_frame = kNotFound;
     int32_t suggested = kNotFound;  // frames; kNotFound where nothing was found
     int32_t fade = kNotFound;       // frames, for a loop
@@ -104,6 +115,10 @@ public:
     // kNothing (or kSilent when nothing was ever heard and silence_frames
     // have passed).
     SongLength result() const;
+    // No more frames come (the caps ended the run early): the frames so
+    // far are looked at once more for a loop heard nearly. True when one
+    // is found; result() then holds it.
+    bool finish();
 
 private:
     struct State;
@@ -117,6 +132,17 @@ SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, co
 // and up to the last digest. False when there is none.
 bool find_loop(const std::vector<uint64_t>& digests, int32_t confirm, int32_t& start, int32_t& period,
                int32_t repeats = 1);
+
+// The earliest start and the smallest period of a loop heard nearly: over
+// max(repeats * (period + 1), confirm) frames up to the last, at least
+// percent of the frames are alike (equal digests, or near_alike voices) to
+// the frame period or period + 1 before them, at least half have equal
+// digests there, and those alike only nearly are no fewer than those not
+// alike at all; the period is the one of the two that holds the better,
+// and the loop starts where that stops holding. alike: the share found,
+// in percent.
+bool find_near_loop(const std::vector<uint64_t>& digests, const std::vector<uint64_t>& voices, int32_t confirm,
+                    int32_t percent, int32_t& start, int32_t& period, int32_t& alike, int32_t repeats = 1);
 
 }  // namespace vortil::emu
 

@@ -4,6 +4,7 @@
 #include <z80ex/z80ex.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace vortil::emu {
@@ -365,15 +366,49 @@ uint8_t owner_of(Given given) {
 
 }  // namespace
 
+uint8_t Frame::heard_volume(int channel) const {
+    const uint8_t volume = ay[static_cast<size_t>(8 + channel)];
+    const bool tone_off = (ay[7] >> channel & 1u) != 0;
+    const bool noise_off = (ay[7] >> (channel + 3) & 1u) != 0;
+    if ((tone_off && noise_off) || ((volume & 0x10u) != 0 && envelope_done)) return 0;
+    return volume;
+}
+
 bool Frame::silent() const {
     if (beeper_changes != 0 || volume_writes != 0) return false;
+    for (int channel = 0; channel < 3; ++channel)
+        if (heard_volume(channel) != 0) return false;
+    return true;
+}
+
+uint64_t Frame::voices() const {
+    uint64_t packed = beeper_changes != 0 || volume_trace != 0 ? kVoicesExact : 0;
     const uint8_t mixer = ay[7];
     for (int channel = 0; channel < 3; ++channel) {
-        uint8_t volume = ay[static_cast<size_t>(8 + channel)];
-        if ((volume & 0x10u) != 0 && envelope_done) volume = 0;
-        const bool tone_off = (mixer >> channel & 1u) != 0;
-        const bool noise_off = (mixer >> (channel + 3) & 1u) != 0;
-        if (volume != 0 && !(tone_off && noise_off)) return false;
+        const uint8_t volume = heard_volume(channel);
+        if (volume == 0) continue;
+        if ((volume & 0x10u) != 0) packed |= kVoicesExact;
+        const bool tone = (mixer >> channel & 1u) == 0;
+        const bool noise = (mixer >> (channel + 3) & 1u) == 0;
+        const unsigned period =
+            tone ? std::max(word(ay[static_cast<size_t>(2 * channel)], ay[static_cast<size_t>(2 * channel + 1)]), 1u) : 0u;
+        const uint64_t voice = (volume & 0x0Fu) | (tone ? 0x10u : 0u) | (noise ? 0x20u : 0u) | period << 6;
+        packed |= voice << (kVoiceBits * channel);
+    }
+    return packed;
+}
+
+bool near_alike(uint64_t a, uint64_t b) {
+    if (((a | b) & kVoicesExact) != 0) return false;  // the digests alone tell those apart
+    constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+    for (int channel = 0; channel < 3; ++channel, a >>= kVoiceBits, b >>= kVoiceBits) {
+        const unsigned va = static_cast<unsigned>(a & kMask), vb = static_cast<unsigned>(b & kMask);
+        const int level_a = static_cast<int>(va & 0x0Fu), level_b = static_cast<int>(vb & 0x0Fu);
+        if (std::abs(level_a - level_b) > 1) return false;
+        if (level_a == 0 || level_b == 0) continue;  // a step from silence
+        if ((va & 0x30u) != (vb & 0x30u)) return false;
+        const int period_a = static_cast<int>(va >> 6), period_b = static_cast<int>(vb >> 6);
+        if (std::abs(period_a - period_b) * 100 > 3 * std::max(period_a, period_b)) return false;
     }
     return true;
 }
@@ -390,14 +425,14 @@ uint64_t Frame::digest() const {
     const uint8_t mixer = ay[7];
     bool noise_heard = false, envelope_heard = false;
     for (int channel = 0; channel < 3; ++channel) {
-        const uint8_t volume = ay[static_cast<size_t>(8 + channel)];
-        const bool envelope = (volume & 0x10u) != 0;
-        const bool tone = (mixer >> channel & 1u) == 0;
-        const bool noise = (mixer >> (channel + 3) & 1u) == 0;
-        if (!(tone || noise) || (envelope ? envelope_done : volume == 0)) {
+        const uint8_t volume = heard_volume(channel);
+        if (volume == 0) {
             add(0);
             continue;
         }
+        const bool envelope = (volume & 0x10u) != 0;
+        const bool tone = (mixer >> channel & 1u) == 0;
+        const bool noise = (mixer >> (channel + 3) & 1u) == 0;
         add(0x100u | volume | (tone ? 0x20u : 0u) | (noise ? 0x40u : 0u));
         if (tone) add(std::max(word(ay[static_cast<size_t>(2 * channel)], ay[static_cast<size_t>(2 * channel + 1)]), 1u));
         noise_heard = noise_heard || noise;

@@ -78,7 +78,26 @@ struct Frame {
     // its changes within the frame are heard (samples play so), and so is
     // the beeper.
     uint64_t digest() const;
+    // What a listener hears of the channels, packed for near_alike: per
+    // channel (kVoiceBits each, channel A lowest) its volume (0 where it
+    // cannot be heard), whether tone and noise play, and the tone period
+    // where the tone plays (0 otherwise, a period of 0 as 1); kVoicesExact
+    // where more than plain tones and noise is heard (the envelope, the
+    // beeper, a volume played as a wave), which only the digest compares.
+    uint64_t voices() const;
+    // The volume (bit 4: the envelope) of a channel that can be heard; 0
+    // where it cannot: volume 0, an envelope ended at 0, tone and noise off.
+    uint8_t heard_volume(int channel) const;
 };
+constexpr int kVoiceBits = 19;
+constexpr uint64_t kVoicesExact = 1ull << 63;
+// Two frames' voices that a listener hears as nearly the same: each
+// channel at most a volume step apart (a channel not heard is as one at
+// volume 0), with the same tone and noise, and its tone period within 3%
+// (a free-running vibrato: a semitone is 6%). The noise period is not
+// compared. Voices marked kVoicesExact are near no others (only equal
+// digests make such frames alike).
+bool near_alike(uint64_t a, uint64_t b);
 // Frame::machine digests the CPU's registers (all but R, which counts
 // fetches and which music does not read), the memory, the chip's registers
 // and the beeper, and where the next frame's first instruction stands: two

@@ -162,6 +162,10 @@ constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays
 // What running a song found (/measure's lines, the listing, warnings).
 constexpr const char* kSongLabel = "%s: song %d \"%s\": ";  // file, song, name
 constexpr const char* kHeardLoop = "loops from frame %ld (%s) every %ld frames (%s)";
+// A loop heard nearly: the same, and the share of its frames alike.
+constexpr const char* kHeardNearLoop =
+    "loops from frame %ld (%s) every %ld frames (%s), heard nearly: %d%% of its frames within a volume step and 3%% "
+    "of pitch";
 constexpr const char* kHeardEnd = "ends at frame %ld (%s)";
 constexpr const char* kHeardSilent = "no sound in its first %s";
 constexpr const char* kHeardNothing = "neither loops nor ends within %s";

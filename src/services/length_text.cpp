@@ -19,6 +19,10 @@ std::string time_of(int32_t frames) {
 std::string heard_text(const emu::SongLength& length, const emu::Caps& caps) {
     switch (length.heard) {
         case emu::Heard::kLoop:
+            if (length.near_percent > 0)
+                return format(msg::kHeardNearLoop, static_cast<long>(length.loop_start),
+                              time_of(length.loop_start).c_str(), static_cast<long>(length.loop_frames),
+                              time_of(length.loop_frames).c_str(), static_cast<int>(length.near_percent));
             return format(msg::kHeardLoop, static_cast<long>(length.loop_start), time_of(length.loop_start).c_str(),
                           static_cast<long>(length.loop_frames), time_of(length.loop_frames).c_str());
         case emu::Heard::kEnd:
