@@ -110,6 +110,7 @@ struct MachineState {
     bool memory_summed = false;
     bool moment_due = false;      // a Moment is to be taken after this instruction
     uint32_t enables = 0;         // EI fetched so far (in measuring)
+    uint8_t fetched = 0;          // the last byte fetched (in measuring)
     std::vector<Moment> moments;  // in this frame
     // Which writes and which beeper edges ask for a Moment: those whose
     // digest (of the memory after the write; of the time since the edge
@@ -284,7 +285,10 @@ void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* da
 Z80EX_BYTE read_only_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
     MachineState& m = of(data);
     const uint8_t value = m.memory[address];
-    if (m1 && value == 0xFB) ++m.enables;  // EI, or SET 7,E after its prefix: counted all the same
+    if (m1) {
+        m.fetched = value;
+        if (value == 0xFB) ++m.enables;  // EI, or SET 7,E after its prefix: counted all the same
+    }
     return value;
 }
 
@@ -585,8 +589,8 @@ Frame SongMachine::run_frame() {
         // A prefix is a step of its own: the fetch that follows belongs to
         // the same instruction.
         if (m.tracking) m.after_prefix = z80ex_last_op_type(cpu) != 0;
-        // Only HALT halts, in 4 T-states: the question costs a call.
-        halted = took == 4 && z80ex_doing_halt(cpu) != 0;
+        // Only HALT (0x76) halts, in 4 T-states: the question costs a call.
+        halted = took == 4 && (m.tracking || m.fetched == 0x76) && z80ex_doing_halt(cpu) != 0;
     }
     m.carry = m.stopped ? 0 : t - frame_end;
     ++m.frames;
