@@ -71,6 +71,13 @@ struct NearFrames {
         for (int64_t i = first; i < last; i += step) n += repeats(i, p) ? 1 : 0;
         return n;
     }
+    // Whether at most misses of every step-th frame from first to last do
+    // not repeat p frames before (it stops counting past that).
+    bool misses_at_most(int64_t first, int64_t last, int64_t p, int64_t step, int64_t misses) const {
+        for (int64_t i = first; i < last; i += step)
+            if (!repeats(i, p) && --misses < 0) return false;
+        return true;
+    }
     int64_t count_exactly(int64_t first, int64_t last, int64_t p) const {
         int64_t n = 0;
         for (int64_t i = first; i < last; ++i) n += repeats_exactly(i, p) ? 1 : 0;
@@ -107,7 +114,7 @@ bool find_near_loop(const std::vector<uint64_t>& digests, const std::vector<uint
         if (p + 1 + need > n) break;
         const int64_t first = n - need;
         const int64_t sampled = (need + kSample - 1) / kSample;
-        if (frames.count(first, n, p, kSample) * 100 < sampled * (percent - kSampleSlack)) continue;
+        if (!frames.misses_at_most(first, n, p, kSample, sampled * (100 - percent + kSampleSlack) / 100)) continue;
         const int64_t held = frames.count(first, n, p, 1);
         if (held * 100 < need * percent) continue;
         // Most of them the same to the frame: near_alike bridges what
