@@ -192,13 +192,19 @@ TEST(Frame, SilentWhenNothingCanBeHeard) {
     }
 }
 
+// Channel A alone: a tone of the period at the volume.
+Frame tone_a(uint8_t volume, uint8_t period) {
+    Frame f;
+    f.ay[0] = period;
+    f.ay[7] = 0x3E;
+    f.ay[8] = volume;
+    return f;
+}
+
 // What is heard decides: frames that differ only in what cannot be heard
 // have one digest; a difference a listener hears gives another.
 TEST(Frame, DigestHearsOnlyWhatSounds) {
-    Frame playing;  // channel A: tone of period 200 at volume 12
-    playing.ay[0] = 200;
-    playing.ay[7] = 0x3E;
-    playing.ay[8] = 12;
+    const Frame playing = tone_a(12, 200);
     const struct {
         const char* what;
         void (*change)(Frame&);
@@ -244,10 +250,7 @@ TEST(Frame, DigestHearsOnlyWhatSounds) {
 
 // Nearly alike: what a volume step or a vibrato changes, and no more.
 TEST(Frame, NearAlikeWithinAVolumeStepAndAVibrato) {
-    Frame playing;  // channel A: tone of period 200 at volume 12
-    playing.ay[0] = 200;
-    playing.ay[7] = 0x3E;
-    playing.ay[8] = 12;
+    const Frame playing = tone_a(12, 200);
     const struct {
         const char* what;
         void (*change)(Frame&);
@@ -311,10 +314,7 @@ TEST(FindLoop, EarliestStartAndSmallestPeriod) {
 struct Frames {
     std::vector<uint64_t> digests, voices;
     void add(uint8_t volume, uint8_t period) {
-        Frame f;
-        f.ay[0] = period;
-        f.ay[7] = 0x3E;
-        f.ay[8] = volume;
+        const Frame f = tone_a(volume, period);
         digests.push_back(f.digest());
         voices.push_back(f.voices());
     }
