@@ -372,8 +372,9 @@ uint8_t owner_of(Given given) {
 
 uint8_t Frame::heard_volume(int channel) const {
     const uint8_t volume = ay[static_cast<size_t>(8 + channel)];
-    const bool tone_off = (ay[7] >> channel & 1u) != 0;
-    const bool noise_off = (ay[7] >> (channel + 3) & 1u) != 0;
+    const unsigned mixer = ay[7];
+    const bool tone_off = (mixer >> channel & 1u) != 0;
+    const bool noise_off = (mixer >> (channel + 3) & 1u) != 0;
     if ((tone_off && noise_off) || ((volume & 0x10u) != 0 && envelope_done)) return 0;
     return volume;
 }
