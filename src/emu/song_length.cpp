@@ -230,7 +230,7 @@ struct LengthFinder::State {
     bool ay_heard = false;  // the chip was heard: the beeper alone does not tell the loop
     std::vector<uint64_t> digests;
     std::vector<uint64_t> voices;
-    int32_t near_look = 0;  // the next frame count to look for a loop heard nearly at
+    int32_t near_look = 0;  // the next frame count to look for a loop heard nearly at (caps.near_from, then twice)
     std::vector<int32_t> sounds;  // how many frames up to each one had sound
     std::unordered_map<uint64_t, int32_t> machines;  // the frame after which the machine was in each state
     int32_t last_sound = kNotFound;
@@ -338,7 +338,10 @@ void LengthFinder::State::beeper_cycle(int64_t t1, int64_t t2) {
          static_cast<int32_t>(std::max<int64_t>((cycle + kFrameTStates / 2) / kFrameTStates, 1)), true);
 }
 
-LengthFinder::LengthFinder(const Caps& caps) : state_(std::make_unique<State>()) { state_->caps = caps; }
+LengthFinder::LengthFinder(const Caps& caps) : state_(std::make_unique<State>()) {
+    state_->caps = caps;
+    state_->near_look = std::max(caps.near_from, 1);
+}
 LengthFinder::~LengthFinder() = default;
 
 bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const std::vector<Moment>& moments) {
@@ -411,7 +414,6 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
         s.loop(start, period, false);
         return true;
     }
-    if (s.near_look == 0) s.near_look = std::max(caps.near_from, 1);
     if (frame + 1 == s.near_look || frame + 1 == caps.max_frames) {
         if (frame + 1 == s.near_look) s.near_look = s.near_look > (1 << 29) ? INT32_MAX : s.near_look * 2;
         if (s.near_loop()) return true;
