@@ -55,15 +55,13 @@ uint8_t write_planned(const Model& model, const CodeFiles& code, const std::stri
                            "a relative pointer does not reach its target"));
         return 1;
     }
-    TempFile temp(io);
-    if (!temp.create(native_path(the_ay_path), Commit::kReplace))
-        return fail_output(the_ay_path, msg::kCantCreate, errno, console);
     const std::string image = assemble_ay_image(model, plan, code);
-    AyStream out(io, temp.fd());
-    out.put(image.data(), image.size());
-    if (!out.flush()) return fail_output(the_ay_path, msg::kCantWrite, out.error(), console);
-    if (!temp.finish()) return fail_output(the_ay_path, msg::kCantWrite, errno, console);
-    if (!temp.commit()) return fail_output(the_ay_path, msg::kCantCreate, errno, console);
+    switch (write_whole_file(io, native_path(the_ay_path), image, Commit::kReplace)) {
+        case WholeFile::kWritten: break;
+        case WholeFile::kNotWritten: return fail_output(the_ay_path, msg::kCantWrite, errno, console);
+        case WholeFile::kNotCreated:
+        case WholeFile::kNotPlaced: return fail_output(the_ay_path, msg::kCantCreate, errno, console);
+    }
     return 0;
 }
 

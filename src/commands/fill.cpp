@@ -54,10 +54,7 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
         why = msg::kFillFileChanged;
         return false;
     }
-    TempFile temp(io);
-    if (temp.create(name, Commit::kReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
-        temp.finish() && temp.commit())
-        return true;
+    if (write_whole_file(io, name, bytes, Commit::kReplace) == WholeFile::kWritten) return true;
     why = format(msg::kFillCantWrite, std::strerror(errno));
     return false;
 }

@@ -48,9 +48,7 @@ std::string not_written(int error) {
 // and the rollback's once in place. False with errno set; nothing is left
 // behind then.
 bool create_new(FileIo& io, const std::string& path, const std::string& bytes, Rollback& made) {
-    TempFile temp(io);
-    return temp.create(path, Commit::kNoReplace) && write_all(io, temp.fd(), bytes.data(), bytes.size()) &&
-           temp.finish() && temp.commit(&made);
+    return write_whole_file(io, path, bytes, Commit::kNoReplace, &made) == WholeFile::kWritten;
 }
 
 void report(const char* format_text, const std::string& path, const std::string& text) {

@@ -174,4 +174,21 @@ void Rollback::roll_back() {
     errno = error;
 }
 
+WholeFile write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
+                           Rollback* rollback) {
+    TempFile temp(io);
+    WholeFile step = WholeFile::kNotCreated;
+    if (temp.create(target, how)) {
+        step = WholeFile::kNotWritten;
+        if (write_all(io, temp.fd(), bytes.data(), bytes.size()) && temp.finish()) {
+            step = WholeFile::kNotPlaced;
+            if (temp.commit(rollback)) return WholeFile::kWritten;
+        }
+    }
+    const int error = errno;  // removing the temporary must not change the reason
+    temp.discard();
+    errno = error;
+    return step;
+}
+
 }  // namespace vortil

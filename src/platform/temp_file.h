@@ -45,6 +45,10 @@
 //   one that writes files. Start every thread that runs beside file
 //   writing so (on Windows it does nothing: the guard's handler waits for
 //   the hold there).
+// - write_whole_file() is the one way a whole file is written: a TempFile
+//   made beside the target, every byte written, synced and committed (to
+//   a rollback when one is given); it says which step failed, with errno
+//   set to why, and leaves nothing behind then.
 // - Failures come back as false with errno set; nothing here prints.
 // - On Windows a read-only target is replaced and gives a read-only new
 //   file, and a symbolic link at the target is followed when it leads to an
@@ -117,6 +121,17 @@ private:
     FileIo& io_;
     std::vector<std::string> files_;  // host paths, oldest first
 };
+
+// Which step of write_whole_file failed; errno says why.
+enum class WholeFile : uint8_t {
+    kWritten,     // the file is in place
+    kNotCreated,  // the temporary could not be made
+    kNotWritten,  // writing or syncing it failed
+    kNotPlaced,   // it could not be put in place
+};
+
+WholeFile write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
+                           Rollback* rollback = nullptr);
 
 class WorkersLeaveSignals {
 public:
