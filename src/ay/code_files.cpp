@@ -1,14 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "code_files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,33 +23,11 @@ void report_missing_code_file(const char* name, int error, Console& console) {
     console.out(format(msg::kFileNotPresent, console.out_shown(name).c_str()));
 }
 
-// The notes about a missing file look around it with the C library's
-// calls, which both hosts have (names in UTF-8: on Windows the manifest's
-// code page): they only ever add words to a failure.
+// The notes about a missing file only ever add words to a failure.
 
 std::string lowered(std::string text) {
     for (char& c : text) c = ascii_lower(c);
     return text;
-}
-
-bool stat_is(const std::string& path, bool directory) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
-}
-
-std::string working_directory() {
-    std::string dir(256, '\0');
-#ifdef _WIN32
-    while (::_getcwd(&dir[0], static_cast<int>(dir.size())) == nullptr) {
-#else
-    while (::getcwd(&dir[0], dir.size()) == nullptr) {
-#endif
-        if (errno != ERANGE || dir.size() > (1u << 20)) return std::string();
-        dir.resize(dir.size() * 2);
-    }
-    dir.resize(std::strlen(dir.c_str()));
-    return dir;
 }
 
 bool is_absolute(const std::string& path) {
@@ -75,23 +45,21 @@ size_t last_component(const std::string& path) { return path.find_last_of("/\\")
 // could explain; "" for none. Of several as near, the first in byte order,
 // so the note is the same on every run.
 std::string near_file(const std::string& dir, const std::string& name, bool& other_case) {
-    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (listing == nullptr) return std::string();
+    std::vector<std::string> names;
+    if (!directory_names(dir, names)) return std::string();
     const std::string wanted = lowered(name);
     std::string best;
     size_t best_distance = kFar;
-    while (const struct dirent* entry = ::readdir(listing)) {
-        const std::string found = entry->d_name;
-        if (found == name || found == "." || found == "..") continue;  // name: a link to nothing
+    for (const std::string& found : names) {
+        if (found == name) continue;  // a link to nothing
         const std::string key = lowered(found);
         const size_t distance = key == wanted ? 0 : edit_distance(key, wanted);
         if (distance != 0 && !near_enough(distance, wanted)) continue;
         if (distance > best_distance || (distance == best_distance && found >= best)) continue;
-        if (stat_is(dir.empty() ? found : dir + "/" + found, true)) continue;
+        if (path_kind(dir.empty() ? found : dir + "/" + found) == PathKind::kDirectory) continue;
         best = found;
         best_distance = distance;
     }
-    ::closedir(listing);
     other_case = best_distance == 0;
     return best;
 }
@@ -122,7 +90,7 @@ void note_missing_code_file(const Model& model, uint16_t i, const std::string& d
     if (error != ENOENT) return;  // it is there, but cannot be used
 
     const std::string beside = description.substr(0, description_dir) + name;
-    if (description_dir > 0 && !is_absolute(path) && stat_is(native_path(beside), false)) {
+    if (description_dir > 0 && !is_absolute(path) && path_kind(native_path(beside)) == PathKind::kRegular) {
         note(format(msg::kNoteBesideDescription, beside.c_str()));
         return;
     }

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,8 +143,8 @@ bool names_a_file(const std::string&) { return false; }  // "/" begins no path h
 #else
 // Whether something other than a directory is at path, opened as given.
 bool file_at(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const PathKind kind = path_kind(path);
+    return kind != PathKind::kNothing && kind != PathKind::kDirectory;
 }
 
 // On POSIX hosts a path from the root begins with "/" as options do: an

@@ -475,16 +475,16 @@ void check_whole(Reader& r) {
 }
 
 // A device could be read for ever (/dev/zero) or be disturbed by the read.
-std::FILE* open_description(const std::string& the_ini_path, Console& console) {
-    std::FILE* handle = open_for_reading(native_path(the_ini_path));
-    if (handle != nullptr) return handle;
+int open_description(FileIo& io, const std::string& the_ini_path, Console& console) {
+    const int fd = io.open_stream(native_path(the_ini_path).c_str());
+    if (fd >= 0) return fd;
     const int error = errno;
     if (error == ENODEV)
         console.err(msg::kNotAFile);
     else
         console.err(std::string(msg::kOpenErrorPrefix) + ": " + std::strerror(error) + "\n");  // as perror says it
     console.out(format(msg::kIniNotPresent, console.out_shown(the_ini_path).c_str()));
-    return nullptr;
+    return -1;
 }
 
 }  // namespace
@@ -511,13 +511,13 @@ FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     return result;
 }
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings) {
-    std::FILE* handle = open_description(the_ini_path, warnings.console());
-    if (handle == nullptr) return 1;
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings, FileIo& io) {
+    const int fd = open_description(io, the_ini_path, warnings.console());
+    if (fd < 0) return 1;
 
     reset_model(model);
     Reader r(model, warnings);
-    LineSource source(handle);
+    LineSource source(io, fd);
     std::string_view text, key, value;
     while (!r.faulty && source.next(text)) {
         r.line_no = source.line_no();
@@ -535,7 +535,7 @@ uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& w
         source_faults(r, source);
     }
     close_song(r);
-    std::fclose(handle);
+    io.close(fd);
 
     check_whole(r);
     finish_blocks(model, r.current_song);

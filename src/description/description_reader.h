@@ -28,13 +28,14 @@
 #include <cstdint>
 #include <string>
 
+#include "file_io.h"
 #include "registry.h"
 #include "model.h"
 #include "warnings.h"
 
 namespace vortil {
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings);
+uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings, FileIo& io = system_io());
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);

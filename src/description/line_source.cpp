@@ -70,9 +70,22 @@ bool LineSource::refill() {
     if (ended_) return false;
     pos_ = 0;
     for (size_t& next : next_stop_) next = kUnknown;
-    end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    // The buffer is filled while the file gives bytes (a pipe gives them in
+    // pieces): the first read must hold a whole byte order mark.
+    end_ = 0;
+    while (end_ < sizeof buffer_) {
+        const ptrdiff_t n = io_.read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+        if (n > 0) {
+            end_ += static_cast<size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error_ = errno != 0 ? errno : EIO;
+            end_ = 0;
+            break;
+        }
+    }
     if (end_ == 0) {
-        if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
         ended_ = true;
         return false;
     }

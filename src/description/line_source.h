@@ -2,8 +2,8 @@
 // Line source: the lines of a description, read from an open file through
 // one fixed buffer.
 //
-// Contract: LineSource reads the file it is given (the caller opens and
-// closes it) and hands out its lines one at a time, without their line
+// Contract: LineSource reads the file it is given, through the FileIo it is
+// given (the caller opens and closes it), and hands out its lines one at a time, without their line
 // ends: LF, CR LF and a CR alone each end a line, a 0x1A byte ends the
 // description, a NUL ends the text of its line, and a UTF-8 byte order mark
 // at the start is skipped. A line that the line syntax shows to carry
@@ -22,11 +22,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "file_io.h"
 #include "line_syntax.h"
 
 namespace vortil {
@@ -41,7 +41,7 @@ enum class SourceFault : uint8_t { kNone, kUtf16, kUtf32, kLongLine, kLongDescri
 // early that it cannot carry a key, and then it is passed over unheld.
 class LineSource {
 public:
-    explicit LineSource(std::FILE* file) : file_(file) {}
+    LineSource(FileIo& io, int fd) : io_(io), fd_(fd) {}
 
     // The next line that may carry a key and a value, without its line end;
     // valid until the next call. False at the end of the description, or
@@ -69,7 +69,8 @@ private:
     static constexpr char kStopBytes[] = {'\n', '\r', '\x1a'};
     static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
-    std::FILE* file_;
+    FileIo& io_;
+    int fd_;
     char buffer_[1 << 16];
     size_t next_stop_[sizeof kStopBytes] = {kUnknown, kUnknown, kUnknown};
     size_t pos_ = 0;

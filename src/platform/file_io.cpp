@@ -3,8 +3,17 @@
 // posix_host.cpp and win32_host.cpp.
 #include "file_io.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace vortil {
 
@@ -67,6 +76,39 @@ bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::str
     io.close(fd);  // read only: nothing to lose
     errno = error;
     return ok;
+}
+
+// The C library's calls, which both hosts have (names in UTF-8: on
+// Windows the manifest's code page).
+PathKind path_kind(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return PathKind::kNothing;
+    return S_ISDIR(st.st_mode) ? PathKind::kDirectory : S_ISREG(st.st_mode) ? PathKind::kRegular : PathKind::kOther;
+}
+
+std::string working_directory() {
+    std::string dir(256, '\0');
+#ifdef _WIN32
+    while (::_getcwd(&dir[0], static_cast<int>(dir.size())) == nullptr) {
+#else
+    while (::getcwd(&dir[0], dir.size()) == nullptr) {
+#endif
+        if (errno != ERANGE || dir.size() > (1u << 20)) return std::string();
+        dir.resize(dir.size() * 2);
+    }
+    dir.resize(std::strlen(dir.c_str()));
+    return dir;
+}
+
+bool directory_names(const std::string& dir, std::vector<std::string>& names) {
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (listing == nullptr) return false;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const std::string found = entry->d_name;
+        if (found != "." && found != "..") names.push_back(found);
+    }
+    ::closedir(listing);
+    return true;
 }
 
 }  // namespace vortil

@@ -6,9 +6,6 @@
 // - FileIo is the seam of every file operation worth failing on purpose:
 //   each method returns what the host call returns, with errno set (-1 on
 //   failure). system_io() forwards to the host; tests derive from it.
-// - open_for_reading() opens an existing file as a binary stream (never
-//   translating line ends); nullptr with errno set: EISDIR for a directory,
-//   ENODEV for a device or a socket, which it never opens.
 // - Failures come back as false (or -1, or nullptr) with errno set.
 // - On Windows (win32_host.cpp) paths are UTF-8 and may use "/" or "\"; the
 //   descriptors are the C runtime's, in binary mode, over handles that are
@@ -16,7 +13,7 @@
 //   permission bits: set_mode does nothing. rename retries for about a
 //   second while another program has the target open. open_read refuses
 //   reserved device names (NUL, CON, COM1, ...) with EINVAL,
-//   open_for_reading with ENODEV. name_taken sees a symbolic link that
+//   open_stream with ENODEV. name_taken sees a symbolic link that
 //   leads nowhere, which Wine shows neither by its attributes nor in a
 //   directory listing, by the directory search that finds its name.
 #ifndef VORTIL_FILE_IO_H
@@ -26,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vortil {
 
@@ -41,6 +39,10 @@ public:
     virtual int rename(const char* from, const char* to);  // replaces `to`
     // Opens an existing file for reading; never waits for a FIFO's writer.
     virtual int open_read(const char* path);
+    // Opens an existing file to be read from start to end, as a stream: a
+    // FIFO waits for its writer; -1 with EISDIR for a directory and ENODEV
+    // for a device or a socket, which it never opens.
+    virtual int open_stream(const char* path);
     virtual ptrdiff_t read(int fd, void* data, size_t size);
     // The size of an open regular file; -1 with EISDIR for a directory and
     // EINVAL for anything else that is no regular file (FIFO, device).
@@ -56,8 +58,6 @@ FileIo& system_io();
 // ENOSPC.
 bool write_all(FileIo& io, int fd, const void* data, size_t size);
 
-// Opens an existing file for reading, in binary mode.
-std::FILE* open_for_reading(const std::string& path);
 
 // On this host "\\" separates directories as "/" does: the path to open.
 std::string native_path(const std::string& path);
@@ -75,6 +75,14 @@ bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes);
 // directory, EINVAL for no regular file.
 bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
 
+// What is at path, looked at through symbolic links.
+enum class PathKind : uint8_t { kNothing, kDirectory, kRegular, kOther };
+PathKind path_kind(const std::string& path);
+// The working directory; "" when the host cannot tell.
+std::string working_directory();
+// The names in directory dir ("" for the working one), "." and ".."
+// left out, in the order the host lists them; false when it cannot be read.
+bool directory_names(const std::string& dir, std::vector<std::string>& names);
 // Removes a file that a commit put in place.
 bool remove_file(FileIo& io, const std::string& path);
 

@@ -66,20 +66,20 @@ namespace {
 bool device_or_socket(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode) || S_ISSOCK(mode); }
 }  // namespace
 
-std::FILE* open_for_reading(const std::string& path) {
+int FileIo::open_stream(const char* path) {
     struct stat st;
     // A device is not even opened: /dev/zero would be read for ever.
-    if (::stat(path.c_str(), &st) == 0 && device_or_socket(st.st_mode)) {
+    if (::stat(path, &st) == 0 && device_or_socket(st.st_mode)) {
         errno = ENODEV;
-        return nullptr;
+        return -1;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file != nullptr && ::fstat(fileno(file), &st) == 0 && (device_or_socket(st.st_mode) || S_ISDIR(st.st_mode))) {
-        std::fclose(file);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && (device_or_socket(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        return nullptr;
+        return -1;
     }
-    return file;
+    return fd;
 }
 
 namespace host {

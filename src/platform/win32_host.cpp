@@ -297,26 +297,22 @@ bool name_taken(const std::string& path) {
     return attributes_of(path) != INVALID_FILE_ATTRIBUTES || dangling_name(path);
 }
 
-std::FILE* open_for_reading(const std::string& path) {
-    HANDLE handle = open_existing(path.c_str());
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+int FileIo::open_stream(const char* path) {
+    HANDLE handle = open_existing(path);
+    if (handle == INVALID_HANDLE_VALUE) return -1;
     // A console or a printer is no file; a pipe is read like one.
     DWORD type = GetFileType(handle);
     if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
         CloseHandle(handle);
         errno = ENODEV;
-        return nullptr;
+        return -1;
     }
     if (is_directory(handle)) {
         CloseHandle(handle);
         errno = EISDIR;
-        return nullptr;
+        return -1;
     }
-    int fd = descriptor_of(handle, _O_RDONLY);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::_fdopen(fd, "rb");
-    if (file == nullptr) ::_close(fd);
-    return file;
+    return descriptor_of(handle, _O_RDONLY);
 }
 
 namespace host {

@@ -42,7 +42,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     // One sink for the run: its limit counts the warnings of every stage.
     Console& console = standard_console(out_to(settings));
     Warnings warnings(settings.the_ini_path, console);
-    if (read_ini_file(model, settings.the_ini_path, warnings) != 0) return BuildResult::kFaulty;
+    if (read_ini_file(model, settings.the_ini_path, warnings, io) != 0) return BuildResult::kFaulty;
     // Each code file is read here once; every later stage uses these bytes.
     CodeFiles code;
     const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path);
