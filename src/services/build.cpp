@@ -9,6 +9,7 @@
 #include "debug_listing.h"
 #include "description_reader.h"
 #include "auto_length.h"
+#include "format.h"
 #include "messages.h"
 #include "song_warnings.h"
 #include "std_console.h"
@@ -55,7 +56,7 @@ BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, Buil
     AyPlan plan;
     bool planned = false;
     if (measure && !can_run_songs()) {
-        std::fprintf(stderr, msg::kEmuUnavailable, "songlen=auto");
+        console.err(msg::format(msg::kEmuUnavailable, "songlen=auto"));
         return BuildResult::kNotMeasured;
     }
     if (measure || (sizing == Sizing::kOk && stages.image != nullptr)) {

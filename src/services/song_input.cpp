@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "format.h"
 #include "messages.h"
 #include "paths.h"
 #include "std_console.h"
@@ -43,7 +44,7 @@ bool build_in_memory(const std::string& name, const RunSettings& settings, SongI
         return false;
     }
     if (in.file.bytes.empty()) {
-        std::fprintf(stderr, msg::kNotAssembled, controls_escaped(in.label).c_str());
+        standard_console().err(msg::format(msg::kNotAssembled, controls_escaped(in.label).c_str()));
         why = msg::kWhyNotAssembled;
         return false;
     }
@@ -56,13 +57,13 @@ bool load_song_input(const std::string& name, const RunSettings& settings, SongI
     if (is_ay_name(name)) {
         in.label = name;
         if (open_ay_file(system_io(), name, in.file, why) != AyOpen::kOk) {
-            std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
+            standard_console().err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
             return false;
         }
     } else {
         if (!build_in_memory(name, settings, in, why)) return false;
         if (!read_ay_file(in.file.bytes, in.file.ay, why)) {
-            std::fprintf(stderr, msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str());
+            standard_console().err(msg::format(msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str()));
             return false;
         }
     }
