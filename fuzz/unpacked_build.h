@@ -67,7 +67,7 @@ private:
 };
 
 // A build without libFuzzer's alarm in between.
-inline vortil::BuildResult build(vortil::Model& model, const vortil::RunSettings& settings,
+inline vortil::BuildResult build(vortil::Model& model, const vortil::BuildSettings& settings,
                                  vortil::BuildStages stages = {}) {
     NoSyncIo io;
     AlarmHeld held;
@@ -83,7 +83,7 @@ inline std::string build_unpacked(const vortil::Unpacked& unpacked, const std::s
     write_all(dir + "/U.ini", unpacked.description);
     for (const vortil::UnpackedFile& file : unpacked.files) write_all(file.name, file.bytes);
     static vortil::Model model;  // big: kept out of the stack, reset per build
-    vortil::RunSettings settings;
+    vortil::BuildSettings settings;
     settings.the_ini_path = dir + "/U.ini";
     settings.the_ay_path = dir + "/U.ay";
     // Songs unchecked: what unpack made is checked by what it rebuilds to.

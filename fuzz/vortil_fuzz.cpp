@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static vortil::Model model;  // big: kept out of the stack, reset per run below
     model = vortil::Model{};
-    vortil::RunSettings settings;
+    vortil::BuildSettings settings;
     settings.the_ini_path = "F.ini";
     settings.the_ay_path = "F.ay";
     settings.show_debug = 1;

@@ -58,7 +58,7 @@ DemoBuild build_demo(const std::string& lengths, FileIo& io) {
     support::TempDir dir;
     support::write_demo(dir.path(), lengths);
     support::InDir in(dir.path());
-    RunSettings settings;
+    BuildSettings settings;
     settings.the_ini_path = "GAME1.ini";
     settings.the_ay_path = "GAME1.ay";
     DemoBuild run;

@@ -378,3 +378,62 @@ TEST(CommandLine, RebuildCommand) {
 }
 
 }  // namespace
+
+// An option the mode that runs does not use is said to be ignored, once;
+// /unpack uses /budget=N only while it measures.
+TEST(CommandLine, OptionsTheModeDoesNotUse) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"/fill", "/debug", "x.ay", "/debug"}, "vortil: warning: /debug has no use in /fill; it is ignored\n"},
+        {{"/unpack", "/measure", "/svg=pics", "x.ay"},
+         "vortil: warning: /svg=DIR has no use in /unpack; it is ignored\n"},
+        {{"/unpack", "/budget=3", "x.ay"}, "vortil: warning: /budget=N has no use in /unpack; it is ignored\n"},
+        {{"/unpack", "/measure", "/budget=3", "x.ay"}, ""},
+        {{"/check", "/budget=5", "/jobs=2", "x.ay"}, "vortil: warning: /budget=N has no use in /check; it is ignored\n"},
+        {{"/measure", "/verbose", "x.ay"}, "vortil: warning: /verbose has no use in /measure; it is ignored\n"},
+        {{"/info", "/jobs=2", "/json", "x.ay"}, "vortil: warning: /jobs=N has no use in /info; it is ignored\n"},
+        {{"x", "/verbose", "/budget=2"}, "vortil: warning: /verbose has no use in a build; it is ignored\n"},
+        {{"/check", "/verbose", "/debug", "x"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Parsed p;
+        support::Printed printed = support::printed_by([&] { p = parse(c.args); });
+        EXPECT_EQ(p.result, ParseResult::kRun);
+        EXPECT_EQ(printed.err, c.err);
+    }
+}
+
+// A name that ends in .ay or .ini is a file whatever it begins with; where
+// a mode reads files, so is a path from the root that names nothing: it
+// gets its error later, in its place, instead of being dropped.
+TEST(CommandLine, InputsAreNeverDropped) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> names;
+        std::string err;
+    } cases[] = {
+        {{"/info", "-dash.ay", "/x"}, {"-dash.ay"}, "vortil: warning: unknown option /x; it is ignored\n"},
+        {{"-weird.INI"}, {"-weird.INI"}, ""},
+#ifndef _WIN32
+        {{"/info", "/json", "/no/such/a.ay", "/no/such/b"}, {"/no/such/a.ay", "/no/such/b"}, ""},
+        {{"/measure", "/no/such/tune"}, {"/no/such/tune"}, ""},
+        {{"/no/such/GAME2.ini"}, {"/no/such/GAME2.ini"}, ""},
+        {{"/no/such/GAME2"}, {}, "vortil: warning: /no/such/GAME2 is no option, and there is no description "
+                                 "/no/such/GAME2.ini; it is ignored\n"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<const char*> argv{"vortil"};
+        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        RunSettings settings;
+        support::Printed printed = support::printed_by([&] {
+            EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+        });
+        EXPECT_EQ(settings.names, c.names);
+        EXPECT_EQ(printed.err, c.err);
+    }
+}

@@ -501,7 +501,7 @@ TEST(AyImage, IsTheFileTheWriterWrites) {
         support::TempDir dir;
         support::write_demo(dir.path(), lengths);
         support::InDir in(dir.path());
-        vortil::RunSettings settings;
+        vortil::BuildSettings settings;
         settings.the_ini_path = "GAME1.ini";
         settings.the_ay_path = "GAME1.ay";
         std::string image;

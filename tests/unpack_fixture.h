@@ -24,7 +24,7 @@ namespace unpacking {
 inline std::string build_in(const support::TempDir& dir, const std::string& name,
                             support::Printed* printed = nullptr) {
     auto model = std::make_unique<vortil::Model>();
-    vortil::RunSettings settings;
+    vortil::BuildSettings settings;
     settings.the_ini_path = name + ".ini";
     settings.the_ay_path = name + ".ay";
     bool ok = false;

@@ -14,7 +14,7 @@
 #ifndef VORTIL_BATCH_H
 #define VORTIL_BATCH_H
 
-#include "build.h"
+#include "run_settings.h"
 
 namespace vortil {
 

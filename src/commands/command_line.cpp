@@ -163,6 +163,17 @@ bool names_a_file(const std::string& argument) {
 }
 #endif
 
+// An argument after its "/" that holds another: a path from the root on
+// POSIX hosts ("/" begins no path on Windows).
+bool from_the_root(const std::string& name) {
+#ifdef _WIN32
+    (void)name;
+    return false;
+#else
+    return name.find('/') != std::string::npos;
+#endif
+}
+
 // An unknown option: a warning, and the run goes on; but a typo of a mode
 // would run another mode than the one meant (a build that replaces the AY
 // file an unpack came from, say): that stops the run. True when it stops.
@@ -170,7 +181,7 @@ bool unknown_option(const char* argument, const std::string& name) {
     const std::string text = shown(argument);
 #ifndef _WIN32
     // A path from the root that names nothing: say where it looked.
-    if (argument[0] == '/' && name.find('/') != std::string::npos) {
+    if (argument[0] == '/' && from_the_root(name)) {
         std::string base = argument;
         strip_extension(base);
         std::fprintf(stderr, msg::kNoSuchPath, text.c_str(), shown(base + ".ini").c_str());
@@ -187,27 +198,106 @@ bool unknown_option(const char* argument, const std::string& name) {
     return nearest.mode;
 }
 
-// Modes that cannot run together: the one the run would take and the one
-// it would leave out without a word. (/unpack /measure measures while it
-// unpacks.)
-bool modes_conflict(const RunSettings& settings) {
-    struct Mode {
-        uint8_t RunSettings::*flag;
-        const char* name;
-    };
-    static constexpr Mode kModes[] = {{&RunSettings::unpack, "/unpack"},
-                                      {&RunSettings::info, "/info"},
-                                      {&RunSettings::measure, "/measure"},
-                                      {&RunSettings::check, "/check"},
-                                      {&RunSettings::fill, "/fill"},
-                                      {&RunSettings::report, "/report"}};
-    for (size_t a = 0; a < std::size(kModes); ++a) {
-        for (size_t b = a + 1; b < std::size(kModes); ++b) {
-            if (!(settings.*kModes[a].flag) || !(settings.*kModes[b].flag)) continue;
-            if (kModes[a].flag == &RunSettings::unpack && kModes[b].flag == &RunSettings::measure) continue;
-            std::fprintf(stderr, msg::kModesConflict, kModes[a].name, kModes[b].name);
-            return true;
+// The build, and the closing message its ending asks for.
+int build(const RunSettings& settings) {
+    auto model = std::make_unique<Model>();
+    const BuildResult result = build_ay(*model, settings);
+    if (result == BuildResult::kDone) return kExitOk;
+    // A lost listing: run() names standard output.
+    if (const char* closing = closing_message(result)) std::printf("%s", closing);
+    return kExitFailed;
+}
+
+// The options besides the modes that a mode may use.
+enum Takes : unsigned {
+    kTakesDebug = 1u << 0,
+    kTakesJson = 1u << 1,
+    kTakesSvg = 1u << 2,
+    kTakesBudget = 1u << 3,
+    kTakesJobs = 1u << 4,
+    kTakesVerbose = 1u << 5,
+    kTakesAll = 1u << 6,
+};
+
+// What the run does: one row a mode. The first row whose option was given
+// runs; two given together cannot run, but a row's `beside` mode runs
+// within it (/unpack /measure measures while it unpacks). An option the
+// mode that runs does not take is warned about and ignored.
+struct Mode {
+    const char* name;            // as messages name it
+    uint8_t RunSettings::*flag;  // nullptr: the build, when no mode was given
+    int (*run)(const RunSettings&);
+    unsigned takes;
+    uint8_t RunSettings::*beside = nullptr;
+    unsigned beside_takes = 0;  // what the mode beside it brings
+};
+
+int run_fill_files(const RunSettings& settings) { return run_fill(settings); }
+
+// clang-format off
+constexpr Mode kModes[] = {
+    {"/unpack",  &RunSettings::unpack,  run_unpack_files, kTakesDebug, &RunSettings::measure, kTakesBudget},
+    {"/info",    &RunSettings::info,    run_info,         kTakesJson},
+    {"/measure", &RunSettings::measure, run_measure,      kTakesDebug | kTakesJson | kTakesSvg | kTakesBudget | kTakesJobs},
+    {"/check",   &RunSettings::check,   run_check,        kTakesDebug | kTakesJson | kTakesVerbose | kTakesJobs},
+    {"/fill",    &RunSettings::fill,    run_fill_files,   kTakesAll | kTakesBudget | kTakesJobs},
+    {"/report",  &RunSettings::report,  run_report,       kTakesBudget | kTakesJobs},
+    {"a build",  nullptr,               build,            kTakesDebug | kTakesBudget | kTakesJobs},
+};
+// clang-format on
+
+// The mode that runs: the first given, or the build. other: a second mode
+// given that cannot run with it, or nullptr.
+const Mode& chosen_mode(const RunSettings& settings, const Mode*& other) {
+    const Mode* chosen = nullptr;
+    other = nullptr;
+    for (const Mode& mode : kModes) {
+        if (mode.flag == nullptr || !(settings.*mode.flag)) continue;
+        if (chosen == nullptr) {
+            chosen = &mode;
+        } else if (chosen->beside != mode.flag) {
+            other = &mode;
+            break;
         }
+    }
+    return chosen != nullptr ? *chosen : kModes[std::size(kModes) - 1];
+}
+
+// The options the mode uses, with those of a mode given beside it.
+unsigned options_taken(const RunSettings& settings, const Mode& mode) {
+    return mode.takes | (mode.beside != nullptr && settings.*mode.beside ? mode.beside_takes : 0u);
+}
+
+// Each option given that the mode does not take: a warning, once.
+void warn_unused_options(const RunSettings& settings, const Mode& mode) {
+    const unsigned takes = options_taken(settings, mode);
+    auto unused = [&](bool given, Takes option) { return given && (takes & option) == 0; };
+    if (unused(!settings.svg_dir.empty(), kTakesSvg)) {
+        if (settings.measure)
+            std::fprintf(stderr, msg::kOptionUnused, "/svg=DIR", mode.name);
+        else
+            std::fprintf(stderr, "%s", msg::kSvgIgnored);
+    }
+    if (unused(settings.json != 0, kTakesJson)) std::fprintf(stderr, msg::kJsonIgnored, mode.name);
+    if (unused(settings.all != 0, kTakesAll)) std::fprintf(stderr, "%s", msg::kAllIgnored);
+    if (unused(settings.show_debug != 0, kTakesDebug)) std::fprintf(stderr, msg::kOptionUnused, "/debug", mode.name);
+    if (unused(settings.verbose != 0, kTakesVerbose)) std::fprintf(stderr, msg::kOptionUnused, "/verbose", mode.name);
+    if (unused(settings.jobs != 0, kTakesJobs)) std::fprintf(stderr, msg::kOptionUnused, "/jobs=N", mode.name);
+    if (unused(settings.budget_seconds != 0, kTakesBudget))
+        std::fprintf(stderr, msg::kOptionUnused, "/budget=N", mode.name);
+}
+
+// Whether a mode that reads the files it is given (every mode but the
+// build) is among the options before any "--".
+bool reads_inputs(int argc, const char* const* param) {
+    for (int arg_num = 1; arg_num < argc; ++arg_num) {
+        const char* argument = param[arg_num];
+        if (std::strcmp(argument, "--") == 0) break;
+        if (argument[0] != '-' && argument[0] != '/') continue;
+        std::string name = argument + 1;
+        lower_it(name);
+        const Option* option = find_option(name);
+        if (option != nullptr && option->mode && option->flag != &RunSettings::json) return true;
     }
     return false;
 }
@@ -216,6 +306,11 @@ bool modes_conflict(const RunSettings& settings) {
 
 ParseResult parse_params(RunSettings& settings, int argc, const char* const* param) {
     if (argc <= 1) return ParseResult::kShowUsage;
+    // A name that ends in .ay or .ini is a file, whatever it begins with (a
+    // glob's "-dash.ay"); where a mode reads the files it is given, so is a
+    // path from the root that is no option, found or not: it is read, or
+    // said to be missing, never dropped.
+    const bool inputs = reads_inputs(argc, param);
     bool options_end = false;  // after "--" every argument is a file
     for (int arg_num = 1; arg_num < argc; ++arg_num) {
         const char* argument = param[arg_num];
@@ -245,7 +340,9 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
                     continue;
                 }
             }
-            if (argument[0] != '/' || !names_a_file(argument)) {
+            const bool a_file = is_ay_name(argument) || is_ini_name(argument) ||
+                                (argument[0] == '/' && (names_a_file(argument) || (inputs && from_the_root(temp_str))));
+            if (!a_file) {
                 if (unknown_option(argument, temp_str)) return ParseResult::kRefused;
                 continue;
             }
@@ -256,15 +353,13 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
         settings.the_ay_path = temp_str + ".ay";
         settings.the_ini_path = temp_str + ".ini";
     }
-    if (modes_conflict(settings)) return ParseResult::kRefused;
-    if (!settings.svg_dir.empty() && !settings.measure) std::fprintf(stderr, "%s", msg::kSvgIgnored);
-    if (settings.json && !settings.measure && !settings.info && !settings.check)
-        std::fprintf(stderr, msg::kJsonIgnored,
-                     settings.unpack ? "/unpack"
-                     : settings.fill ? "/fill"
-                     : settings.report ? "/report"
-                                       : "a build");
-    if (settings.all && !settings.fill) std::fprintf(stderr, "%s", msg::kAllIgnored);
+    const Mode* other = nullptr;
+    const Mode& mode = chosen_mode(settings, other);
+    if (other != nullptr) {
+        std::fprintf(stderr, msg::kModesConflict, mode.name, other->name);
+        return ParseResult::kRefused;
+    }
+    warn_unused_options(settings, mode);
     return ParseResult::kRun;
 }
 
@@ -288,16 +383,6 @@ bool stdout_ok() {
     return false;
 }
 
-// The build, and the closing message its ending asks for.
-int build(const RunSettings& settings) {
-    auto model = std::make_unique<Model>();
-    const BuildResult result = build_ay(*model, settings);
-    if (result == BuildResult::kDone) return kExitOk;
-    // A lost listing: run() names standard output.
-    if (const char* closing = closing_message(result)) std::printf("%s", closing);
-    return kExitFailed;
-}
-
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -316,14 +401,10 @@ int run(int argc, const char* const* argv) {
         case ParseResult::kRefused: status = kExitFailed; break;
         case ParseResult::kRun:
             settings.stdout_terminal = stdout_is_terminal();
-            settings.stdout_json = settings.json && (settings.measure || settings.check || settings.info);
-            status = settings.unpack ? run_unpack_files(settings)
-                     : settings.measure ? run_measure(settings)
-                     : settings.check ? run_check(settings)
-                     : settings.info ? run_info(settings)
-                     : settings.fill ? run_fill(settings)
-                     : settings.report ? run_report(settings)
-                                     : build(settings);
+            const Mode* other = nullptr;
+            const Mode& mode = chosen_mode(settings, other);
+            settings.stdout_json = settings.json && (options_taken(settings, mode) & kTakesJson) != 0;
+            status = mode.run(settings);
             break;
     }
     return stdout_ok() ? status : kExitFailed;

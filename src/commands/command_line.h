@@ -16,7 +16,7 @@
 #include <string>
 
 #include "exit_status.h"
-#include "build.h"
+#include "run_settings.h"
 #include "paths.h"
 
 namespace vortil {

@@ -28,7 +28,7 @@
 #ifndef VORTIL_FILL_H
 #define VORTIL_FILL_H
 
-#include "build.h"
+#include "run_settings.h"
 #include "file_io.h"
 
 namespace vortil {

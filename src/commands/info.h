@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "build.h"
+#include "run_settings.h"
 #include "file_io.h"
 
 namespace vortil {

@@ -29,7 +29,7 @@
 #ifndef VORTIL_LISTENING_H
 #define VORTIL_LISTENING_H
 
-#include "build.h"
+#include "run_settings.h"
 
 namespace vortil {
 

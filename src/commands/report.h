@@ -17,7 +17,7 @@
 #ifndef VORTIL_REPORT_H
 #define VORTIL_REPORT_H
 
-#include "build.h"
+#include "run_settings.h"
 
 namespace vortil {
 

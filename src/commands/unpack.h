@@ -16,7 +16,7 @@
 #ifndef VORTIL_UNPACK_H
 #define VORTIL_UNPACK_H
 
-#include "build.h"
+#include "run_settings.h"
 #include "file_io.h"
 
 namespace vortil {

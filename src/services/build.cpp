@@ -25,7 +25,7 @@ const char* closing_message(BuildResult result) {
     }
 }
 
-OutTo out_to(const RunSettings& settings) {
+OutTo out_to(const BuildSettings& settings) {
     return settings.stdout_json ? OutTo::kStderr : settings.stdout_terminal ? OutTo::kTerminal : OutTo::kPipe;
 }
 
@@ -39,7 +39,7 @@ bool any_auto_length(const Model& model) {
 
 }  // namespace
 
-BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io, BuildStages stages) {
+BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, BuildStages stages) {
     // One sink for the run: its limit counts the warnings of every stage.
     Console& console = standard_console(out_to(settings));
     Warnings warnings(settings.the_ini_path, console);

@@ -21,44 +21,16 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "build_settings.h"
 #include "file_io.h"
 #include "std_console.h"
 #include "model.h"
 
 namespace vortil {
 
-// What the command line asks of a run. The paths are kept as the user wrote
-// them; native_path() turns them into what the host opens.
-struct RunSettings {
-    std::string the_ini_path;  // of the last file argument
-    std::string the_ay_path;
-    uint8_t show_debug = 0;
-    uint8_t unpack = 0;  // unpack the_ay_path into the_ini_path and code files instead
-    uint8_t measure = 0; // run the songs of every file named and tell their lengths instead
-    uint8_t check = 0;   // run the songs of every file named and tell what players will not follow
-    uint8_t verbose = 0; // /check: the notes too (what players ignore)
-    uint8_t json = 0;    // /measure's and /info's results as JSON
-    uint8_t info = 0;    // show what every AY file named holds instead
-    uint8_t fill = 0;    // write the measured lengths of songs of length 0 into every AY file named instead
-    uint8_t all = 0;     // /fill: every song, also those with a length
-    uint8_t report = 0;  // names[0] is an HTML page to write about the other files instead
-    std::string svg_dir;  // /measure: a picture of each song into this folder
-    unsigned jobs = 0;            // songs run at once; 0: one per core
-    unsigned budget_seconds = 0;  // CPU seconds a song may take to be measured; 0: the default
-    std::vector<std::string> names;  // every file argument, in order, as given
-    // Asked once when the run starts: names on standard output are shown
-    // escaped on a terminal, as they are on a pipe or in a file.
-    bool stdout_terminal = false;
-    // Standard output carries JSON only: the messages a build says for it
-    // (the listing, "File ... not present", the closing lines) go to
-    // standard error instead.
-    bool stdout_json = false;
-};
-
 // Where a run's messages for standard output go, and how they show names.
-OutTo out_to(const RunSettings& settings);
+OutTo out_to(const BuildSettings& settings);
 
 // Which stages run besides reading and sizing.
 struct BuildStages {
@@ -84,7 +56,7 @@ enum class BuildResult : uint8_t {
 // nullptr for none (the caller says it to standard_console(out_to(...))).
 const char* closing_message(BuildResult result);
 
-BuildResult build_ay(Model& model, const RunSettings& settings, FileIo& io = system_io(),
+BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io = system_io(),
                      BuildStages stages = {});
 
 }  // namespace vortil

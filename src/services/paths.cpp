@@ -43,6 +43,13 @@ bool is_ay_name(const std::string& name) {
     return end == ".ay";
 }
 
+bool is_ini_name(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    lower_it(end);
+    return end == ".ini";
+}
+
 bool is_page_name(const std::string& name) {
     std::string base = name;
     strip_extension(base);

@@ -17,6 +17,9 @@ void strip_extension(std::string& this_path);
 // Whether a name ends in ".ay", in any letter case.
 bool is_ay_name(const std::string& name);
 
+// Whether a name ends in ".ini", in any letter case.
+bool is_ini_name(const std::string& name);
+
 // Whether a name is a web page's: something, then ".html" or ".htm", in
 // any letter case (what /report writes).
 bool is_page_name(const std::string& name);

@@ -21,8 +21,8 @@ std::string reason_of(const char* closing) {
     return why;
 }
 
-bool build_in_memory(const std::string& name, const RunSettings& settings, SongInput& in, std::string& why) {
-    RunSettings description;
+bool build_in_memory(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why) {
+    BuildSettings description;
     std::string base = name;
     strip_extension(base);
     description.the_ini_path = base + ".ini";
@@ -53,7 +53,7 @@ bool build_in_memory(const std::string& name, const RunSettings& settings, SongI
 
 }  // namespace
 
-bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in, std::string& why) {
+bool load_song_input(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why) {
     if (is_ay_name(name)) {
         in.label = name;
         if (open_ay_file(system_io(), name, in.file, why) != AyOpen::kOk) {

@@ -26,7 +26,7 @@ struct SongInput {
     AyInput file;
 };
 
-bool load_song_input(const std::string& name, const RunSettings& settings, SongInput& in, std::string& why);
+bool load_song_input(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why);
 
 }  // namespace vortil
 

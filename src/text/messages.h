@@ -312,6 +312,7 @@ constexpr const char* kUnknownOptionNear = "vortil: warning: unknown option %s; 
 constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %s? Nothing was done\n";
 constexpr const char* kModesConflict = "vortil: %s and %s cannot run together; nothing was done\n";
 constexpr const char* kJsonIgnored = "vortil: warning: /json has no form for %s; it is ignored\n";
+constexpr const char* kOptionUnused = "vortil: warning: %s has no use in %s; it is ignored\n";
 constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // -h and --help (standard output), after the title line.

@@ -30,7 +30,7 @@ private:
 int main(int argc, char** argv) {
     if (argc != 2) return 64;
     auto model = std::make_unique<vortil::Model>();
-    vortil::RunSettings settings;
+    vortil::BuildSettings settings;
     settings.the_ini_path = "GAME1.ini";
     settings.the_ay_path = "GAME1.ay";
     StallingIo io(argv[1]);

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the command line asks of a run: what a build needs (BuildSettings,
+// the services' part) and the options that only the commands read.
+//
+// Contract: parse_params (command_line.h) fills it once; every command
+// reads it and none changes it. A mode's flag is set when its option was
+// given; which mode runs, and which options it uses, the command line's
+// table of modes decides.
+#ifndef VORTIL_RUN_SETTINGS_H
+#define VORTIL_RUN_SETTINGS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+
+namespace vortil {
+
+struct RunSettings : BuildSettings {
+    uint8_t unpack = 0;   // unpack the_ay_path into the_ini_path and code files instead
+    uint8_t measure = 0;  // run the songs of every file named and tell their lengths instead
+    uint8_t check = 0;    // run the songs of every file named and tell what players will not follow
+    uint8_t verbose = 0;  // /check: the notes too (what players ignore)
+    uint8_t json = 0;     // /measure's, /check's and /info's results as JSON
+    uint8_t info = 0;     // show what every AY file named holds instead
+    uint8_t fill = 0;     // write the measured lengths of songs of length 0 into every AY file named instead
+    uint8_t all = 0;      // /fill: every song, also those with a length
+    uint8_t report = 0;   // names[0] is an HTML page to write about the other files instead
+    std::string svg_dir;  // /measure: a picture of each song into this folder
+    std::vector<std::string> names;  // every file argument, in order, as given
+};
+
+}  // namespace vortil
+
+#endif
