@@ -1,33 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "song_warnings.h"
 
-#include <algorithm>
-
 #include "format.h"
 #include "messages.h"
 #include "player_setup.h"
+#include "song_values.h"
 
 namespace vortil {
-
-namespace {
-
-// What players read of a described song: the blocks it loads, each cut at
-// 0xFFFF as players cut it. The bytes are not known yet.
-SongStart described_start(const SONG_struct& song, int loaded) {
-    SongStart start;
-    start.sp = song.sp;
-    start.init = song.init;
-    start.inter = song.inter;
-    for (int y = 0; y < loaded; ++y) {
-        LoadedBlock block;
-        block.address = song.addr[y];
-        block.length = std::min<uint32_t>(song.len[y], 0x10000u - song.addr[y]);
-        start.blocks.push_back(block);
-    }
-    return start;
-}
-
-}  // namespace
 
 void warn_about_songs(const Model& model, Warnings& warnings) {
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
@@ -63,7 +42,7 @@ void warn_about_songs(const Model& model, Warnings& warnings) {
             }
         }
         if (loaded == 0) continue;  // players refuse the song: nothing of it runs
-        const SongStart start = described_start(song, loaded);
+        const SongValues start = song_values(song);
         if (call_misses_the_song(start, init_called(start)))
             warnings.at(line, format(msg::kWarnInitNowhere, x, unsigned{init_called(start)}));
         // Interrupt 0 is no address: the song installs its own handler.

@@ -77,17 +77,17 @@ public:
 
     void defaults() {
         const Shared& s = plan_.shared;
-        const SongPlan& first = plan_.songs[0];
-        if (!(s.hi || s.lo || s.sp || s.init || s.inter || s.songlen || s.fadelen || !s.blocks.empty())) return;
+        const SongValues& first = plan_.songs[0].values;
+        if (!(s.hi_reg || s.lo_reg || s.sp || s.init || s.inter || s.song_length || s.fade_length || !s.blocks.empty())) return;
         out_.blank();
         out_.remark("What every song shares.");
-        if (s.hi) out_.line("allareg", decimal(first.hi));
-        if (s.lo) out_.line("allloreg", decimal(first.lo));
+        if (s.hi_reg) out_.line("allareg", decimal(first.hi_reg));
+        if (s.lo_reg) out_.line("allloreg", decimal(first.lo_reg));
         if (s.sp) out_.line("allstack", hex_word(first.sp));
         if (s.init) out_.line("alljpaddr", hex_word(first.init));
         if (s.inter) out_.line("allintaddr", hex_word(first.inter));
-        if (s.songlen) out_.line("allsonglen", length_as_time(first.songlen));
-        if (s.fadelen) out_.line("allfadelen", length_as_time(first.fadelen));
+        if (s.song_length) out_.line("allsonglen", length_as_time(first.song_length));
+        if (s.fade_length) out_.line("allfadelen", length_as_time(first.fade_length));
         for (const Slot& slot : s.blocks) slot_lines("allcodename", "allcodestartaddr", slot);
         // Kept files copied before the defaults' files.
         for (int file = 0; file < s.files; ++file)
@@ -97,19 +97,20 @@ public:
 
     void song(size_t number, const std::string& measured = "") {
         const SongPlan& song = plan_.songs[number];
+        const SongValues& values = song.values;
         const Shared& s = plan_.shared;
         out_.blank();
         if (song.number != static_cast<int>(number)) out_.remark(format(msg::kRemarkSongMoved, song.number));
         out_.line("newsong", decimal(static_cast<unsigned>(number)));
         out_.line("songname", song.name);
-        if (!s.hi) out_.line("areg", decimal(song.hi));
-        if (!s.lo && song.lo != 0) out_.line("loreg", decimal(song.lo));
-        if (!s.sp) out_.line("stack", hex_word(song.sp));
-        if (!s.init) out_.line("jpaddr", hex_word(song.init));
-        if (!s.inter) out_.line("intaddr", hex_word(song.inter));
-        if (!s.songlen && song.songlen != 0) out_.line("songlen", length_as_time(song.songlen));
-        if (!s.fadelen && song.fadelen != 0) out_.line("fadelen", length_as_time(song.fadelen));
-        if (song.songlen == 0 && !measured.empty()) out_.remark(measured);
+        if (!s.hi_reg) out_.line("areg", decimal(values.hi_reg));
+        if (!s.lo_reg && values.lo_reg != 0) out_.line("loreg", decimal(values.lo_reg));
+        if (!s.sp) out_.line("stack", hex_word(values.sp));
+        if (!s.init) out_.line("jpaddr", hex_word(values.init));
+        if (!s.inter) out_.line("intaddr", hex_word(values.inter));
+        if (!s.song_length && values.song_length != 0) out_.line("songlen", length_as_time(values.song_length));
+        if (!s.fade_length && values.fade_length != 0) out_.line("fadelen", length_as_time(values.fade_length));
+        if (values.song_length == 0 && !measured.empty()) out_.remark(measured);
 
         const int list_end = static_cast<int>(song.loaded.size());
         for (const Slot& slot : song.loaded) {
@@ -189,7 +190,7 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
     text.defaults();
     for (size_t s = 0; s < plan.songs.size(); ++s) {
         const SongPlan& song = plan.songs[s];
-        text.song(s, measure && song.songlen == 0 ? measure(bytes, ay, song.number) : "");
+        text.song(s, measure && song.values.song_length == 0 ? measure(bytes, ay, song.number) : "");
     }
     text.kept_last();
     text.footer();
