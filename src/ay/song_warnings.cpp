@@ -8,16 +8,16 @@
 
 namespace vortil {
 
-void warn_about_songs(const Model& model, Warnings& warnings) {
+void warn_about_songs(const Model& model, const DescriptionLines& lines, Warnings& warnings) {
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
-        const unsigned long line = model.song_line[x];
+        const unsigned long line = lines.song[x];
         const int loaded = loaded_blocks(song);
         // The list ends at an address that a line wrote as 0: say so there.
-        bool zero_shown = model.zero_address_line[x] == 0;
+        bool zero_shown = lines.zero_address[x] == 0;
         auto show_zero = [&] {
             if (!zero_shown)
-                warnings.at(model.zero_address_line[x], format(msg::kWarnZeroAddress, loaded + 1, x));
+                warnings.at(lines.zero_address[x], format(msg::kWarnZeroAddress, loaded + 1, x));
             zero_shown = true;
         };
         if (loaded == 0) {
