@@ -406,6 +406,11 @@ TEST(AyReader, BlockShapesPlayersCannotLoadDropTheirSong) {
             // What a kept block loads never comes from nowhere.
             for (const SongBlock& block : song.blocks) EXPECT_TRUE(block.data_at >= 0 || block.loaded == 0);
         }
+        // Unpack follows the reader: a dropped song is left out.
+        Unpacked unpacked;
+        std::string why;
+        ASSERT_TRUE(unpack_ay_bytes(h.bytes, "shape.ay", "shape", unpacked, why)) << why;
+        EXPECT_EQ(unpacked.songs, song.dropped ? std::vector<int>{0} : (std::vector<int>{0, 1}));
 #ifdef VORTIL_HAVE_GME
         if (!shape.safe_in_gme) continue;
         const std::string path = dir / "shape.ay";

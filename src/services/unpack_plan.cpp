@@ -283,7 +283,7 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         SongPlan song;
         song.number = number;
         song.name = carryable(ay_text(bytes, in.name), format(msg::kAyWhatName, number), warnings);
-        song.values = in;
+        song.values = static_cast<const SongValues&>(in);  // the values, not what the reader found around them
         const uint8_t* c = in.channels;
         if (c[0] != 0 || c[1] != 1 || c[2] != 2 || c[3] != 3)
             warnings.push_back(format(msg::kUnpackChannels, number, c[0], c[1], c[2], c[3]));
