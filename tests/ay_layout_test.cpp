@@ -38,17 +38,11 @@ TEST(Pointers, CalcPointer) {
 }
 
 TEST(Pointers, WriteWordIsBigEndian) {
-    support::TempDir dir;
-    int fd = system_io().create_exclusive((dir / "w").c_str());
-    ASSERT_GE(fd, 0);
-    {
-        AyStream out(system_io(), fd);
-        for (uint16_t w : {0x0000, 0x00FF, 0xFF00, 0x1234}) write_word(w, out);
-        EXPECT_EQ(out.tell(), 8);
-        ASSERT_TRUE(out.flush());
-    }
-    system_io().close(fd);
-    EXPECT_EQ(support::read_file(dir / "w"), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
+    // Every 16-bit field of the plan goes through put_word, by ByteImage.
+    ByteImage out;
+    for (uint16_t w : {0x0000, 0x00FF, 0xFF00, 0x1234}) out.put_word_at(out.add_record(kWordSize), w);
+    EXPECT_EQ(out.tell(), 8);
+    EXPECT_EQ(std::string(out.bytes().begin(), out.bytes().end()), bytes_of({0, 0, 0, 0xFF, 0xFF, 0, 0x12, 0x34}));
 }
 
 TEST(Pointers, MadeAndFollowedBothWays) {

@@ -10,6 +10,7 @@
 
 #include "handmade_ay.h"
 #include "test_support.h"
+#include "unloadable_blocks.h"
 
 namespace {
 
@@ -191,6 +192,36 @@ TEST(AyPlay, ATrackTheReaderDropsIsRefusedAndNeverPlayed) {
     EXPECT_EQ(run.err, "ay_play: none.ay: not an AY file: the pointer at byte " + std::to_string(table + 2) +
                            " to the data record of song 0 leads outside the file\n");
     EXPECT_FALSE(support::exists(demo.dir / "none.wav"));
+}
+
+// Every block shape of the table through the whole client, as a user runs
+// it: a song the reader drops is listed and refused with the reader's
+// reason and never reaches Game Music Emu (which crashes on some of them),
+// whatever the shape; the other song plays.
+TEST(AyPlay, NoBlockShapeTheReaderDropsReachesThePlayer) {
+    const std::string whole = second_example_for_shapes();
+    support::TempDir dir;
+    for (const BlockShape& shape : block_shapes()) {
+        SCOPED_TRACE(shape.name);
+        Handmade h(0);
+        h.bytes = whole;
+        shape.make(h);
+        support::write_file(dir / "shape.ay", h.bytes);
+        const support::Run listed = ay_play(dir.path(), {"shape.ay"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        const support::Run all = ay_play(dir.path(), {"shape.ay", "--all", "--seconds", "0.3"});
+        EXPECT_NE(all.out.find("track 0: level "), std::string::npos) << all.out;
+        if (shape.why.empty()) {
+            EXPECT_EQ(all.status, 0) << all.err;
+            EXPECT_NE(all.out.find("track 1: level "), std::string::npos) << all.out;
+            continue;
+        }
+        const std::string refused = "players cannot load it: " + shape.why;
+        EXPECT_NE(listed.out.find("1: not played: " + refused + "\n"), std::string::npos) << listed.out;
+        EXPECT_EQ(all.status, 2);  // not a signal: Game Music Emu never had the song
+        EXPECT_EQ(all.err, "ay_play: shape.ay: track 1 is not played: " + refused + "\n");
+        EXPECT_EQ(all.out.find("track 1"), std::string::npos) << all.out;
+    }
 }
 
 TEST(AyPlay, RequestsItCannotCarryOutFail) {

@@ -8,7 +8,12 @@
 
 #include "ay_reader.h"
 #include "handmade_ay.h"
+#include "unloadable_blocks.h"
 #include "unpack_fixture.h"
+
+#ifdef VORTIL_HAVE_GME
+#include "gme_probe.h"
+#endif
 
 using namespace vortil;
 
@@ -93,7 +98,7 @@ TEST(AyReader, EveryTruncationBeforeTheCodeIsRefused) {
     for (size_t size : {66u, 67u, 400u, 665u}) {
         Read r(full.substr(0, size));
         ASSERT_TRUE(r.ok) << r.why;
-        const AyBlock& block = r.ay.songs.at(0).blocks.at(0);
+        const SongBlock& block = r.ay.songs.at(0).blocks.at(0);
         EXPECT_EQ(block.length, 600);
         EXPECT_EQ(block.in_file, size - 66);
         EXPECT_EQ(block.loaded, size - 66);
@@ -348,7 +353,6 @@ TEST(AyReader, ZeroPointersMeanNone) {
         {30, "song 0 has no data record (its pointer is 0): it gets zero registers and no blocks", 0},
         {48, "song 0 has no points record (its pointer is 0): stack, init and interrupt address 0", 1},
         {50, "song 0 has no block list (its pointer is 0): it loads nothing", 0},
-        {62, "song 0, block 1 has a length but no bytes (its pointer is 0): it loads nothing", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -360,6 +364,61 @@ TEST(AyReader, ZeroPointersMeanNone) {
         EXPECT_EQ(r.ay.warnings, std::vector<std::string>{c.warning});
         ASSERT_EQ(r.ay.songs.size(), 1u);
         EXPECT_EQ(r.ay.songs[0].blocks.size(), c.blocks);
+    }
+    // A block with a length and no bytes is no record left out: players
+    // copy that length from nowhere, so the file's only song is dropped.
+    Handmade z(0);
+    z.bytes = first_example();
+    z.word(62, 0);
+    Read r(z.bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.why, "not an AY file: song 0, block 1 has a length but no bytes (its pointer is 0)");
+}
+
+// Every block shape of the table, in song 1: a shape players cannot load
+// drops the song with its reason and keeps song 0; the others keep both.
+// Game Music Emu is handed the song where that is safe: it refuses the
+// songs the reader drops and plays the ones it keeps.
+TEST(AyReader, BlockShapesPlayersCannotLoadDropTheirSong) {
+    const std::string whole = second_example_for_shapes();
+    ASSERT_EQ(whole.size(), 1720u);
+#ifdef VORTIL_HAVE_GME
+    support::TempDir dir;
+#endif
+    for (const BlockShape& shape : block_shapes()) {
+        SCOPED_TRACE(shape.name);
+        Handmade h(0);
+        h.bytes = whole;
+        shape.make(h);
+        Read r(h.bytes);
+        ASSERT_TRUE(r.ok) << r.why;
+        ASSERT_EQ(r.ay.songs.size(), 2u);
+        EXPECT_FALSE(r.ay.songs[0].dropped);
+        const AySong& song = r.ay.songs[1];
+        EXPECT_EQ(song.dropped, !shape.why.empty());
+        EXPECT_EQ(song.dropped_why, shape.why);
+        if (song.dropped) {
+            EXPECT_TRUE(song.blocks.empty());
+            EXPECT_EQ(r.ay.warnings.back(),
+                      "song 1 \"Game over\" was dropped, as players cannot load it: " + shape.why);
+        } else {
+            ASSERT_EQ(song.blocks.size(), 2u);
+            // What a kept block loads never comes from nowhere.
+            for (const SongBlock& block : song.blocks) EXPECT_TRUE(block.data_at >= 0 || block.loaded == 0);
+        }
+        // Unpack follows the reader: a dropped song is left out.
+        Unpacked unpacked;
+        std::string why;
+        ASSERT_TRUE(unpack_ay_bytes(h.bytes, "shape.ay", "shape", unpacked, why)) << why;
+        EXPECT_EQ(unpacked.songs, song.dropped ? std::vector<int>{0} : (std::vector<int>{0, 1}));
+#ifdef VORTIL_HAVE_GME
+        if (!shape.safe_in_gme) continue;
+        const std::string path = dir / "shape.ay";
+        support::write_file(path, h.bytes);
+        EXPECT_EQ(probe::measure(path, 0, 0.1, 0.3).error, "");
+        EXPECT_EQ(probe::measure(path, 1, 0.1, 0.3).error.empty(), !song.dropped)
+            << probe::measure(path, 1, 0.1, 0.3).error;
+#endif
     }
 }
 

@@ -199,7 +199,7 @@ TEST(AyWriter, SixteenBlocksEndWithAZeroWord) {
     // Empty texts and name: the list starts at 48, 16 entries, then the zero word.
     EXPECT_EQ(word_at(b.ay, 48 + 16 * 6), 0u);
     EXPECT_EQ(b.ay.size(), 48u + 16 * 6 + 2 + 2);
-    for (const AyBlock& block : ay.songs[0].blocks) EXPECT_EQ(block.data_at, 146);
+    for (const SongBlock& block : ay.songs[0].blocks) EXPECT_EQ(block.data_at, 146);
 
     // Blocks behind a gap beyond block 4 are not loaded, and no word follows.
     Built gap("newsong=1\ncodename1=F\ncodestartaddr1=0x8000\ncodename7=F\ncodestartaddr7=0x9000\n",

@@ -267,7 +267,7 @@ TEST(CodeFiles, NotesOnACodeFileThatCannotBeOpened) {
         ASSERT_EQ(d.result, 0);
         const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
         Sizing sized = kNotRun;
-        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path); });
+        d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path, &d.lines); });
         EXPECT_EQ(sized, Sizing::kMissing);
         EXPECT_EQ(d.printed.out, "File " + c.name_used + " not present\n");
         std::string path = c.name_used;
@@ -291,12 +291,13 @@ TEST(CodeFiles, NotesOnACodeFileBesideTheDescription) {
     support::write_file(dir / "tune.bin", "t");  // near, but the file beside the description comes first
     const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(dir.path())).u8string();
     auto model = std::make_unique<Model>();
+    DescriptionLines lines{};
     CodeFiles held;
     Warnings warnings("w1/GAME1.ini", support::console());
     support::InDir in(dir.path());
     support::Printed p = support::printed_by([&] {
-        ASSERT_EQ(read_ini_file(*model, "w1/GAME1.ini", warnings), 0);
-        EXPECT_EQ(find_all_lengths(*model, held, support::console(), system_io(), "w1/GAME1.ini"), Sizing::kMissing);
+        ASSERT_EQ(read_ini_file(*model, lines, "w1/GAME1.ini", warnings), 0);
+        EXPECT_EQ(find_all_lengths(*model, held, support::console(), system_io(), "w1/GAME1.ini", &lines), Sizing::kMissing);
     });
     EXPECT_EQ(p.out, "File tunes.bin not present\n");
     EXPECT_EQ(p.err, "vortil: tunes.bin: No such file or directory\n"
@@ -313,7 +314,7 @@ TEST(CodeFiles, NotesOnOtherCodeFiles) {
     std::filesystem::create_directory(std::filesystem::u8path(d.dir / "DIR"));
     support::write_file(d.dir / "DIR2", "d");  // near, but DIR is there
     Sizing sized = kNotRun;
-    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path); });
+    d.run([&] { sized = find_all_lengths(*d.model, d.held, support::console(), system_io(), d.ini_path, &d.lines); });
     EXPECT_EQ(sized, Sizing::kMissing);
     const std::string cwd = std::filesystem::canonical(std::filesystem::u8path(d.dir.path())).u8string();
     EXPECT_EQ(d.printed.err, "vortil: DIR: Is a directory\n"
@@ -323,7 +324,7 @@ TEST(CodeFiles, NotesOnOtherCodeFiles) {
     const std::string absolute = d.dir / "GONE.BIN";  // from another working directory
     support::write_file(d.dir / "GONE.BIN2", "g");
     Described e("newsong=1\ncodename1=" + absolute + "\ncodestartaddr1=1\n");
-    e.run([&] { sized = find_all_lengths(*e.model, e.held, support::console(), system_io(), e.ini_path); });
+    e.run([&] { sized = find_all_lengths(*e.model, e.held, support::console(), system_io(), e.ini_path, &e.lines); });
     EXPECT_EQ(sized, Sizing::kMissing);
     EXPECT_EQ(e.printed.err, "vortil: " + absolute + ": No such file or directory\n"
                              "GAME1.ini:2: note: " + absolute + ", named here, was looked for at that path\n"

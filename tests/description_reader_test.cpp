@@ -516,7 +516,7 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
     ASSERT_EQ(d.result, 0);
     d.run([&] {
         ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
-        warn_about_songs(*d.model, d.warnings);
+        warn_about_songs(*d.model, d.lines, d.warnings);
     });
     EXPECT_EQ(d.printed.err,
               "GAME1.ini:5: warning: codestartaddr1 value 0X8000 reads as 0: a capital 0X is no hexadecimal "
@@ -534,23 +534,24 @@ TEST(DescriptionReader, SongWarningsOnceTheCodeFilesAreSized) {
 TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     support::TempDir dir;
     auto model = std::make_unique<Model>();
+    DescriptionLines lines{};
     std::string ini_path = dir / "nosuch.ini";
     model->SONG[0].C0 = 77;
     int result = -1;
     Warnings warnings(ini_path, support::console());
-    support::Printed p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
+    support::Printed p = support::printed_by([&] { result = read_ini_file(*model, lines, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: No such file or directory\n");
     EXPECT_EQ(p.out, "\nFile " + ini_path + " not present\n");
     EXPECT_EQ(model->SONG[0].C0, 77);
 
     ini_path = dir.path();  // a directory is no description
-    p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
+    p = support::printed_by([&] { result = read_ini_file(*model, lines, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a directory\n");
 
     ini_path = "/dev/zero";  // nor is a device: it is not even opened
-    p = support::printed_by([&] { result = read_ini_file(*model, ini_path, warnings); });
+    p = support::printed_by([&] { result = read_ini_file(*model, lines, ini_path, warnings); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.err, "Error:: Is a device or a socket, not a file\n");
     EXPECT_EQ(p.out, "\nFile /dev/zero not present\n");
@@ -562,9 +563,10 @@ TEST(DescriptionReader, BackslashPathsOpen) {
     std::filesystem::create_directory(dir / "sub");
     support::write_file(dir / "sub/GAME1.ini", "newsong=1\n");
     auto model = std::make_unique<Model>();
+    DescriptionLines lines{};
     support::InDir in(dir.path());
     Warnings warnings("sub\\GAME1.ini", support::console());
-    EXPECT_EQ(read_ini_file(*model, "sub\\GAME1.ini", warnings), 0);
+    EXPECT_EQ(read_ini_file(*model, lines, "sub\\GAME1.ini", warnings), 0);
 }
 
 TEST(DescriptionReader, RemarksEndAtTheirLineEndOrAt0x1A) {
@@ -605,9 +607,10 @@ TEST(DescriptionReader, TenMegabytesReadQuickly) {
     support::TempDir dir;
     support::write_file(dir / "big.ini", text);
     auto model = std::make_unique<Model>();
+    DescriptionLines lines{};
     auto start = std::chrono::steady_clock::now();
     Warnings warnings(dir / "big.ini", support::console());
-    ASSERT_EQ(read_ini_file(*model, dir / "big.ini", warnings), 0);
+    ASSERT_EQ(read_ini_file(*model, lines, dir / "big.ini", warnings), 0);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(model->AYhead.no_of_songs, 255);
     EXPECT_EQ(model->SONG[255].areg, 255);
@@ -881,7 +884,7 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
         ASSERT_EQ(d.result, 0) << d.printed.err;
         d.run([&] {
             ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
-            warn_about_songs(*d.model, d.warnings);
+            warn_about_songs(*d.model, d.lines, d.warnings);
         });
         EXPECT_EQ(d.printed.err, c.err);
     }
@@ -891,7 +894,7 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
                 {{"P.BIN", player}});
     d.run([&] {
         ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
-        warn_about_songs(*d.model, d.warnings);
+        warn_about_songs(*d.model, d.lines, d.warnings);
     });
     EXPECT_EQ(d.printed.err,
               "GAME1.ini:2: warning: song 0 loads no block: block 1 has no load address\n"
@@ -910,7 +913,7 @@ TEST(DescriptionReader, LinesThatNameCodeFiles) {
     const uint32_t lines[] = {3, 1, 5, 8};
     for (int i = 0; i < 4; ++i) {
         EXPECT_STREQ(d.model->filename_list[i], names[i]);
-        EXPECT_EQ(d.model->filename_line[i], lines[i]) << names[i];
+        EXPECT_EQ(d.lines.file[i], lines[i]) << names[i];
     }
 }
 

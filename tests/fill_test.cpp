@@ -269,7 +269,7 @@ TEST(FillProgram, SharedAndOverlappingLengthFields) {
     h.data(60, 0, 0, 46, 74);
     h.block(74, 0, 0x8000, 14, 60);  // the list ends at 80
 
-    const std::vector<LengthField> fields = song_length_fields(h.bytes, [&] {
+    const std::vector<LengthField> fields = song_length_fields([&] {
         AyFile ay;
         std::string why;
         EXPECT_TRUE(read_ay_file(h.bytes, ay, why)) << why;

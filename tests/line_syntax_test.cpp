@@ -7,6 +7,18 @@ using namespace vortil;
 
 namespace {
 
+// A line split as the reader matches it: the key in lowercase (keys match
+// keywords in any letter case), the value as written. 1 when the line
+// carries a key and a value, else 0.
+int split_lowered(std::string& key, std::string& value, std::string_view line) {
+    std::string_view k, v;
+    if (split_line(line, k, v) != LineSplit::kKeyValue) return 0;
+    key.assign(k);
+    lower_it(key);
+    value.assign(v);
+    return 1;
+}
+
 struct SplitCase {
     const char* name;
     std::string line;
@@ -47,7 +59,7 @@ TEST(LineSyntax, SplitsLinesIntoKeyAndValue) {
     };
     for (const SplitCase& c : cases) {
         std::string key, value;
-        EXPECT_EQ(get_useful_strings(key, value, c.line), c.result) << c.name;
+        EXPECT_EQ(split_lowered(key, value, c.line), c.result) << c.name;
         if (c.result == 1) {
             EXPECT_EQ(key, c.key) << c.name;
             EXPECT_EQ(value, c.value) << c.name;
@@ -77,11 +89,11 @@ TEST(LineSyntax, QuotesThatCarryNothing) {
 TEST(LineSyntax, LongLinesSplitWhole) {
     std::string long_value(100000, 'v');
     std::string key, value;
-    ASSERT_EQ(get_useful_strings(key, value, "misc=" + long_value + "\n"), 1);
+    ASSERT_EQ(split_lowered(key, value, "misc=" + long_value + "\n"), 1);
     EXPECT_EQ(value, long_value);
     // A long remark never turns into a live key.
     std::string remark = "; " + std::string(400, 'x') + " areg=5\n";
-    EXPECT_EQ(get_useful_strings(key, value, remark), 0);
+    EXPECT_EQ(split_lowered(key, value, remark), 0);
 }
 
 // The reader follows a line spread over reads with LineShape, fed in
@@ -149,7 +161,7 @@ TEST(LineSyntax, Numbers) {
         {"0x8000", 0x8000}, {"#123456789ABCDEF", 0xCDEF}, {"$+ff", 255}, {"0xx", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(static_cast<uint16_t>(atoi_plus(c.text)), c.value) << "'" << c.text << "'";
+        EXPECT_EQ(read_number_text(c.text).value, c.value) << "'" << c.text << "'";
 }
 
 // What a number text holds besides its value: what the reader warns about.

@@ -4,8 +4,11 @@
 // as far as players load it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
+#include "ay_reader.h"
 #include "player_setup.h"
 
 namespace {
@@ -14,15 +17,20 @@ using namespace vortil;
 
 // Blocks at 0x8000 (0x100 bytes), 0x80F0 (0x20 bytes, over the first's
 // end) and 0xFFF0 (to the last address); the bytes are not known.
-SongStart three_blocks(uint16_t sp = 0xF000) {
-    SongStart song;
+SongValues three_blocks(uint16_t sp = 0xF000) {
+    SongValues song;
     song.sp = sp;
-    song.blocks = {{0x8000, 0x100, nullptr}, {0x80F0, 0x20, nullptr}, {0xFFF0, 0x10, nullptr}};
+    for (const auto& [address, loaded] : {std::pair<uint16_t, uint16_t>{0x8000, 0x100}, {0x80F0, 0x20}, {0xFFF0, 0x10}}) {
+        SongBlock block;
+        block.address = address;
+        block.loaded = loaded;
+        song.blocks.push_back(block);
+    }
     return song;
 }
 
 TEST(PlayerSetup, WhatPlayersGiveAtAnAddress) {
-    const SongStart song = three_blocks();
+    const SongValues song = three_blocks();
     const struct {
         uint16_t address;
         Given given;
@@ -68,7 +76,7 @@ TEST(PlayerSetup, TheStacksFirstPush) {
 // A call of an entry point runs song code when a block loads it, and does
 // nothing harmful in the RET page (dummy); elsewhere it runs into the fill.
 TEST(PlayerSetup, EntryPoints) {
-    SongStart song = three_blocks();
+    SongValues song = three_blocks();
     const struct {
         uint16_t entry;
         bool misses;
@@ -90,23 +98,22 @@ TEST(PlayerSetup, ASongOfAnAyFile) {
     song.lo_reg = 0x34;
     song.sp = 0xF000;
     song.inter = 0x001B;
-    AyBlock a;
+    SongBlock a;
     a.address = 0x8000;
     a.loaded = 4;
     a.data_at = 2;  // ABCD
-    AyBlock b;
+    SongBlock b;
     b.address = 0x8002;
     b.loaded = 100;  // claims more than the file has: EF only
     b.data_at = 6;
-    AyBlock none;  // no bytes: loads nothing
+    SongBlock none;  // no bytes: loads nothing
     none.address = 0x9000;
     none.loaded = 0;
     song.blocks = {a, b, none};
-    const SongStart start = song_start(bytes, song);
-    ASSERT_EQ(start.blocks.size(), 3u);
-    EXPECT_EQ(start.blocks[1].length, 2u);
-    EXPECT_EQ(start.blocks[2].length, 0u);
-    const PlayerSetup setup = player_setup(start);
+    const PlayerSetup setup = player_setup(song, bytes);
+    // Block 2 loads the 2 bytes the file has, block 3 nothing.
+    EXPECT_EQ(std::count(setup.given.begin() + 0x8002, setup.given.begin() + 0x8064, Given::kBlock), 2);
+    EXPECT_EQ(std::count(setup.given.begin() + 0x9000, setup.given.begin() + 0x9100, Given::kBlock), 0);
     ASSERT_FALSE(setup.refused);
     EXPECT_EQ(setup.init, 0x8000);
     EXPECT_EQ(setup.af, 0x1234);
@@ -122,7 +129,7 @@ TEST(PlayerSetup, ASongOfAnAyFile) {
     EXPECT_EQ(setup.given[0x001B], Given::kReturnPage);
     EXPECT_EQ(setup.memory[0x001B], 0xC9);
     song.blocks.clear();
-    EXPECT_TRUE(player_setup(song_start(bytes, song)).refused);
+    EXPECT_TRUE(player_setup(song, bytes).refused);
 }
 
 }  // namespace

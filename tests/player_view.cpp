@@ -34,7 +34,7 @@ std::vector<SongView> song_views(const std::string& bytes, const vortil::AyFile&
         v.memory.assign(vortil::kAddressSpace, '\0');
         std::fill(v.memory.begin(), v.memory.begin() + 0x100, '\xC9');
         std::fill(v.memory.begin() + 0x100, v.memory.begin() + 0x4000, '\xFF');
-        for (const vortil::AyBlock& block : song.blocks) {
+        for (const vortil::SongBlock& block : song.blocks) {
             if (block.data_at < 0 || block.loaded == 0) continue;
             v.memory.replace(block.address, block.loaded, bytes, static_cast<size_t>(block.data_at), block.loaded);
         }

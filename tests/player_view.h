@@ -33,7 +33,7 @@ struct SongView {
 std::vector<std::string> problems_of(const std::string& bytes, vortil::AyFile& ay);
 
 // One view per song. Each block loads what the reader says a player loads
-// (AyBlock.loaded); init 0 means the first block's address.
+// (SongBlock.loaded); init 0 means the first block's address.
 std::vector<SongView> song_views(const std::string& bytes, const vortil::AyFile& ay);
 
 }  // namespace view

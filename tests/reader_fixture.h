@@ -17,6 +17,7 @@
 struct Described {
     support::TempDir dir;
     std::unique_ptr<vortil::Model> model = std::make_unique<vortil::Model>();
+    vortil::DescriptionLines lines{};  // what the reader keeps beside the model
     std::string ini_path = "GAME1.ini";
     std::string ay_path = "GAME1.ay";
     vortil::Warnings warnings{ini_path, support::console()};  // the run's sink, for every stage that warns
@@ -32,7 +33,7 @@ struct Described {
             std::filesystem::create_directories(std::filesystem::u8path(dir / name).parent_path());
             support::write_file(dir / name, bytes);
         }
-        run([&] { result = vortil::read_ini_file(*model, ini_path, warnings); });
+        run([&] { result = vortil::read_ini_file(*model, lines, ini_path, warnings); });
     }
 
     // Runs fn in the directory and adds what it printed.

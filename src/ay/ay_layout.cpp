@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "messages.h"
+#include "song_values.h"
 
 namespace vortil {
 
@@ -93,21 +94,22 @@ void plan_ay_file(const Model& model, AyPlan& plan) {
     }
     if (out.tell() % 2 != 0) out.put_byte(0);  // the data records start even
 
+    std::vector<SongValues> values;
+    for (int x = 0; x < songs; ++x) values.push_back(song_values(model.SONG[x]));
+
     for (int x = 0; x < songs; ++x) {
-        const SONG_struct& song = model.SONG[x];
+        const SongValues& song = values[static_cast<size_t>(x)];
         point(out, entry(x) + ay_song_entry::kData, out.tell(), over);
         const int32_t data = data_at[x] = out.add_record(ay_data::kSize);
-        const uint8_t channels[ay_data::kChannelCount] = {song.C0, song.C1, song.C2, song.C3};
-        out.put_at(data + ay_data::kChannels, channels, sizeof channels);
-        out.put_word_at(data + ay_data::kSongLength, song.songlen);
-        out.put_word_at(data + ay_data::kFadeLength, song.fadelen);
-        // The register bytes, high then low, written as the one word they make.
-        const unsigned registers = (unsigned{song.areg} << 8) | song.loreg;
-        out.put_word_at(data + ay_data::kHiReg, registers & 0xFFFFu);
+        out.put_at(data + ay_data::kChannels, song.channels, sizeof song.channels);
+        out.put_word_at(data + ay_data::kSongLength, song.song_length);
+        out.put_word_at(data + ay_data::kFadeLength, song.fade_length);
+        out.put_byte_at(data + ay_data::kHiReg, song.hi_reg);
+        out.put_byte_at(data + ay_data::kLoReg, song.lo_reg);
     }
 
     for (int x = 0; x < songs; ++x) {
-        const SONG_struct& song = model.SONG[x];
+        const SongValues& song = values[static_cast<size_t>(x)];
         point(out, data_at[x] + ay_data::kPoints, out.tell(), over);
         const int32_t points = out.add_record(ay_points::kSize);
         out.put_word_at(points + ay_points::kStack, song.sp);
@@ -116,16 +118,15 @@ void plan_ay_file(const Model& model, AyPlan& plan) {
 
         point(out, data_at[x] + ay_data::kBlocks, out.tell(), over);
         for (int y = 0; y < kSlots; ++y) data_field_at[x][y] = -1;
-        const int blocks = loaded_blocks(song);
-        for (int y = 0; y < blocks; ++y) {
+        for (size_t y = 0; y < song.blocks.size(); ++y) {
             const int32_t block = out.add_record(ay_block::kSize);
-            out.put_word_at(block + ay_block::kAddress, song.addr[y]);
-            out.put_word_at(block + ay_block::kLength, song.len[y]);
+            out.put_word_at(block + ay_block::kAddress, song.blocks[y].address);
+            out.put_word_at(block + ay_block::kLength, song.blocks[y].length);
             data_field_at[x][y] = block + ay_block::kData;
         }
         // The list's end: the first slot without an address, or after all.
         out.put_word_at(out.add_record(kWordSize), ay_block::kListEnd);
-        if (gap_zero_word(song)) out.add_record(kWordSize);
+        if (gap_zero_word(model.SONG[x])) out.add_record(kWordSize);
     }
 
     CopySequence copies(out.tell());

@@ -77,15 +77,6 @@ private:
 
 // ---- the plan -------------------------------------------------------------
 
-// Appends a 16-bit word, high byte first, to anything with put_byte.
-template <typename Out>
-void write_word(uint16_t the_word, Out& the_handle) {
-    uint8_t field[kWordSize] = {};
-    put_word(field, 0, the_word);
-    the_handle.put_byte(field[0]);
-    the_handle.put_byte(field[1]);
-}
-
 // The value of a relative pointer from the field at little_offset to
 // big_offset (pointer_word). A distance beyond the reach counts one in
 // overstretched.

@@ -12,6 +12,8 @@ namespace {
 
 using msg::format;
 
+static_assert(ay_data::kChannelCount == kChannelCount, "a data record carries every channel byte");
+
 // Reads the bytes through positions that are checked before each use.
 // A failed check records the reason; the caller stops at the first one.
 class Reader {
@@ -98,16 +100,19 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
         const int block_no = static_cast<int>(song.blocks.size()) + 1;
         const std::string block_what = format(msg::kAyWhatBlock, number, block_no);
         if (!r.record(at, ay_block::kSize, what)) return;
-        AyBlock block;
+        SongBlock block;
         block.address = address;
         block.length = r.word(at + ay_block::kLength);
         block.data_at = r.follow(at + ay_block::kData, block_what, true);
         if (r.failed()) return;
-        uint32_t in_file = block.length;
-        if (block.data_at < 0) {
-            if (in_file != 0) ay.warnings.push_back(format(msg::kAyNoBytes, block_what.c_str()));
-            in_file = 0;
-        } else if (block.data_at + static_cast<int64_t>(in_file) > r.size()) {
+        // Players copy a block's length from where its pointer leads: with
+        // no bytes to copy from, they cannot load the song.
+        if (block.data_at < 0 && block.length != 0) {
+            r.fail(format(msg::kAyNoBytes, block_what.c_str()));
+            return;
+        }
+        uint32_t in_file = block.data_at < 0 ? 0 : block.length;
+        if (block.data_at + static_cast<int64_t>(in_file) > r.size()) {
             const uint32_t cut = static_cast<uint32_t>(r.size() - block.data_at);
             ay.warnings.push_back(format(msg::kAyCutAtEnd, block_what.c_str(), static_cast<unsigned>(in_file),
                                          static_cast<long>(block.data_at), static_cast<unsigned>(cut)));
@@ -137,6 +142,7 @@ bool read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t 
         return true;
     }
     if (!r.record(data, ay_data::kSize, format(msg::kAyWhatData, number))) return false;
+    song.data_record_at = data;
     for (int c = 0; c < ay_data::kChannelCount; ++c) song.channels[c] = r.byte(data + ay_data::kChannels + c);
     song.song_length = r.word(data + ay_data::kSongLength);
     song.fade_length = r.word(data + ay_data::kFadeLength);
@@ -182,7 +188,7 @@ std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
         const size_t kept = records + (song.name.at < 0 ? 0 : 1);
         ay.dropped_extents.insert(ay.dropped_extents.end(), ay.records.begin() + static_cast<std::ptrdiff_t>(kept),
                                   ay.records.end());
-        for (const AyBlock& block : song.blocks)
+        for (const SongBlock& block : song.blocks)
             if (block.data_at >= 0) ay.dropped_extents.push_back({block.data_at, block.data_at + block.in_file});
         ay.records.resize(kept);
         ay.warnings.resize(warnings);

@@ -11,9 +11,11 @@
 //   cut where players cut it, with a warning; a zero pointer where a record
 //   was due gives a warning too (the song then lacks it).
 // - A damaged song is salvaged as players salvage it, with one warning:
-//   when one of its records runs past the end of the file, or a pointer of
+//   when one of its records runs past the end of the file, a pointer of
 //   its data record, points record, block list or block bytes leads outside
-//   it, players cannot load the song, and it is marked dropped (it keeps
+//   it, or a block has a length and its bytes pointer is 0 (players copy
+//   that length from nowhere), players cannot load the song, and it is
+//   marked dropped (it keeps
 //   only its name); when only its name is broken, the name is dropped (the
 //   song's name is then empty) and the song kept, playing as players play
 //   it. Either way the song is no longer whole, and one warning says so.
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "ay_format.h"
+#include "song_values.h"
 
 namespace vortil {
 
@@ -54,26 +57,12 @@ struct AyText {
     int32_t size = 0;
 };
 
-struct AyBlock {
-    uint16_t address = 0;
-    uint16_t length = 0;   // as the block list gives it
-    uint16_t in_file = 0;  // the part of it inside the file
-    uint16_t loaded = 0;   // what a player copies: cut at the file's end and at 65535
-    int32_t data_at = -1;  // position of its bytes; -1 when its pointer is 0
-};
-
-struct AySong {
+// A song of the file: its values (song_values.h), read from its records,
+// and what the reader found around them.
+struct AySong : SongValues {
     AyText name;
-    uint8_t channels[ay_data::kChannelCount] = {0, 1, 2, 3};
-    uint16_t song_length = 0;
-    uint16_t fade_length = 0;
-    uint8_t hi_reg = 0;
-    uint8_t lo_reg = 0;
-    uint16_t sp = 0;
-    uint16_t init = 0;
-    uint16_t inter = 0;
-    std::vector<AyBlock> blocks;  // in list order, at most kAyMaxBlocks
     bool more_blocks = false;     // the list goes on past kAyMaxBlocks blocks
+    int32_t data_record_at = -1;  // position of its data record; -1: none (pointer 0, or dropped)
     int32_t list_end = -1;        // position after the list's closing zero word; -1: not read
     bool missing_record = false;  // its data record, points record or block list pointer is 0
     bool dropped = false;         // players cannot load it: it has only its name, no values, no blocks

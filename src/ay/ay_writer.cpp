@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ay_writer.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ay_image.h"
@@ -11,31 +11,6 @@
 #include "temp_file.h"
 
 namespace vortil {
-
-// ---- stream -------------------------------------------------------------
-
-void AyStream::put(const void* data, size_t size) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0 && !failed()) {
-        if (used_ == sizeof buffer_ && !flush()) return;
-        size_t part = std::min(size, sizeof buffer_ - used_);
-        std::memcpy(buffer_ + used_, bytes, part);
-        used_ += part;
-        bytes += part;
-        size -= part;
-    }
-}
-
-bool AyStream::flush() {
-    if (failed()) return false;
-    if (!write_all(io_, fd_, buffer_, used_)) {
-        fail(errno);
-        return false;
-    }
-    base_ += static_cast<int32_t>(used_);
-    used_ = 0;
-    return true;
-}
 
 // ---- the file -----------------------------------------------------------
 

@@ -20,8 +20,6 @@
 #ifndef VORTIL_AY_WRITER_H
 #define VORTIL_AY_WRITER_H
 
-#include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,31 +30,6 @@
 #include "model.h"
 
 namespace vortil {
-
-// Buffered output stream over one file descriptor, written front to back.
-// After the first failed operation it ignores further writes; failed() and
-// error() tell what went wrong.
-class AyStream {
-public:
-    AyStream(FileIo& io, int fd) : io_(io), fd_(fd) {}
-    void put(const void* data, size_t size);
-    void put_byte(uint8_t byte) { put(&byte, 1); }
-
-    bool flush();
-    int32_t tell() const { return base_ + static_cast<int32_t>(used_); }
-    bool failed() const { return error_ != 0; }
-    int error() const { return error_; }
-
-private:
-    void fail(int error) { error_ = error != 0 ? error : EIO; }
-
-    FileIo& io_;
-    int fd_;
-    uint8_t buffer_[1 << 16];
-    size_t used_ = 0;    // bytes waiting in buffer_
-    int32_t base_ = 0;   // file position of buffer_[0]
-    int error_ = 0;
-};
 
 uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
                           Console& console, FileIo& io = system_io());

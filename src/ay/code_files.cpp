@@ -69,9 +69,9 @@ std::string near_file(const std::string& dir, const std::string& name, bool& oth
 // the description (code file names are relative to the working directory,
 // not to it), or one in the folder looked in whose name differs in letter
 // case or by a typo.
-void note_missing_code_file(const Model& model, uint16_t i, const std::string& description, int error,
-                            Console& console) {
-    const unsigned long line = model.filename_line[i];
+void note_missing_code_file(const Model& model, uint16_t i, const std::string& description,
+                            const DescriptionLines* lines, int error, Console& console) {
+    const unsigned long line = lines == nullptr ? 0 : lines->file[i];
     if (description.empty() || line == 0) return;
     auto note = [&](const std::string& text) {
         console.err(format(msg::kNoteAt, controls_escaped(description).c_str(), line, controls_escaped(text).c_str()));
@@ -132,7 +132,7 @@ Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo
 }  // namespace
 
 Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io,
-                        const std::string& description) {
+                        const std::string& description, const DescriptionLines* lines) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
@@ -140,7 +140,7 @@ Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo&
         if (sizing == Sizing::kMissing) {
             const int error = errno;
             report_missing_code_file(name, error, console);
-            note_missing_code_file(model, i, description, error, console);  // after the message they explain
+            note_missing_code_file(model, i, description, lines, error, console);  // after the message they explain
         } else if (sizing == Sizing::kTooLong) {
             console.out(format(msg::kFileTooLong, console.out_shown(name).c_str()));
         } else if (sizing == Sizing::kChanged) {

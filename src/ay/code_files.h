@@ -17,7 +17,8 @@
 //   cannot be read; "File %s is longer than 65535 bytes"; "File %s changed
 //   while it was read" for one whose bytes ended before, or went on past,
 //   the size it had when opened.
-//   Given the description's path, it notes for a file that cannot be
+//   Given the description's path and the lines its reader kept, it notes
+//   for a file that cannot be
 //   opened, for standard error after that message, the description line
 //   that named it, the path it was looked for at and the working directory,
 //   and a file that was likely meant: the same name beside the description,
@@ -50,7 +51,7 @@ enum class Sizing : uint8_t {
 };
 
 Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io = system_io(),
-                        const std::string& description = std::string());
+                        const std::string& description = std::string(), const DescriptionLines* lines = nullptr);
 
 }  // namespace vortil
 

@@ -18,32 +18,20 @@ bool overlaps_other_bytes(const AyFile& ay, int32_t field) {
         if (overlap(e.start, e.end, field)) return true;
     }
     for (const AySong& song : ay.songs)
-        for (const AyBlock& block : song.blocks)
+        for (const SongBlock& block : song.blocks)
             if (block.data_at >= 0 && overlap(block.data_at, block.data_at + block.in_file, field)) return true;
     return false;
 }
 
 }  // namespace
 
-std::vector<LengthField> song_length_fields(const std::string& bytes, const AyFile& ay) {
+std::vector<LengthField> song_length_fields(const AyFile& ay) {
     std::vector<LengthField> fields(ay.songs.size());
-    const int32_t size = static_cast<int32_t>(bytes.size());
-    int32_t table = kNoTarget;
-    if (size < ay_header::kSize ||
-        !follow_pointer(ay_header::kSongTable, get_word(bytes, ay_header::kSongTable), size, false, table) ||
-        table < 0)
-        return fields;
     for (size_t s = 0; s < fields.size(); ++s) {
-        if (ay.songs[s].dropped) continue;
-        const int32_t entry = table + ay_song_entry::kSize * static_cast<int32_t>(s);
-        const int32_t pointer = entry + ay_song_entry::kData;
-        if (pointer + kWordSize > size) continue;
-        int32_t data = kNoTarget;
-        if (!follow_pointer(pointer, get_word(bytes, static_cast<size_t>(pointer)), size, false, data) || data < 0 ||
-            data + ay_data::kSize > size)
-            continue;
+        const AySong& song = ay.songs[s];
+        if (song.dropped || song.data_record_at < 0) continue;
         LengthField& field = fields[s];
-        field.at = data + ay_data::kSongLength;
+        field.at = song.data_record_at + ay_data::kSongLength;
         for (size_t earlier = 0; earlier < s && field.shared_with < 0; ++earlier)
             if (fields[earlier].at == field.at) field.shared_with = static_cast<int>(earlier);
         field.overlaps = overlaps_other_bytes(ay, field.at);

@@ -3,12 +3,11 @@
 // written in place: the one word changes, every other byte stays where it
 // is.
 //
-// Contract: song_length_fields takes the bytes of a file and what
-// read_ay_file made of them, and gives one LengthField per song, found by
-// following the header's song table pointer and the song's data record
-// pointer as ay_format.h states them. It reads nothing outside the bytes,
-// prints nothing and cannot fail: a song whose data record cannot be
-// reached (dropped, or its pointer 0) gets at = kNoField.
+// Contract: song_length_fields takes what read_ay_file made of a file's
+// bytes and gives one LengthField per song, at the length word of the data
+// record the reader found for it (ay_format.h places the word). It prints
+// nothing and cannot fail: a song without a data record (dropped, or its
+// pointer 0) gets at = kNoField.
 // - shared_with: the first earlier song whose data record holds the same
 //   field (a file may give several songs one record), or -1.
 // - overlaps: the field's two bytes are also part of another record or of
@@ -34,7 +33,7 @@ struct LengthField {
     bool overlaps = false;
 };
 
-std::vector<LengthField> song_length_fields(const std::string& bytes, const AyFile& ay);
+std::vector<LengthField> song_length_fields(const AyFile& ay);
 
 void set_song_length(std::string& bytes, int32_t at, uint16_t frames);
 

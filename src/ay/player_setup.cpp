@@ -12,8 +12,20 @@ namespace {
 constexpr uint8_t kReturn = 0xC9;
 constexpr uint8_t kHalt = 0x76;
 
-bool loads(const LoadedBlock& block, uint16_t address) {
-    return address >= block.address && static_cast<uint32_t>(address - block.address) < block.length;
+bool loads(const SongBlock& block, uint16_t address) {
+    return address >= block.address && static_cast<uint32_t>(address - block.address) < block.loaded;
+}
+
+// What a block copies: what it loads, but never past the file's end nor
+// past 0xFFFF, whatever the song says. A described song's block (no bytes
+// in a file yet) copies nothing and loads what it says.
+uint32_t copied(const SongBlock& block, const std::string& file, bool& from_file) {
+    const uint32_t room = 0x10000u - block.address;
+    from_file = block.data_at != kNoBytes && !file.empty();
+    if (!from_file) return std::min<uint32_t>(block.loaded, room);
+    const size_t at = static_cast<size_t>(block.data_at);
+    const size_t available = file.size() > at ? file.size() - at : 0;
+    return static_cast<uint32_t>(std::min({static_cast<size_t>(block.loaded), available, static_cast<size_t>(room)}));
 }
 
 // The driver's bytes for init and the interrupt routine.
@@ -31,35 +43,11 @@ std::vector<uint8_t> driver(uint16_t init, uint16_t inter) {
 
 }  // namespace
 
-SongStart song_start(const std::string& bytes, const AySong& song) {
-    SongStart start;
-    start.hi_reg = song.hi_reg;
-    start.lo_reg = song.lo_reg;
-    start.sp = song.sp;
-    start.init = song.init;
-    start.inter = song.inter;
-    for (const AyBlock& b : song.blocks) {
-        LoadedBlock block;
-        block.address = b.address;
-        if (b.data_at >= 0) {
-            // The reader cut loaded at the file's end and at 0xFFFF; that
-            // promise is kept here too, whatever the caller passes.
-            const size_t at = static_cast<size_t>(b.data_at);
-            const size_t available = bytes.size() > at ? bytes.size() - at : 0;
-            block.length = static_cast<uint32_t>(
-                std::min({static_cast<size_t>(b.loaded), available, static_cast<size_t>(0x10000u - b.address)}));
-            block.bytes = bytes.data() + std::min(at, bytes.size());
-        }
-        start.blocks.push_back(block);
-    }
-    return start;
-}
-
 uint8_t fill_byte(uint16_t address) {
     return address < kReturnPageEnd ? kReturn : address < kHighFillEnd ? 0xFF : 0x00;
 }
 
-AtAddress player_gives(const SongStart& song, uint16_t address) {
+AtAddress player_gives(const SongValues& song, uint16_t address) {
     AtAddress at;
     for (size_t k = song.blocks.size(); k-- > 0;) {
         if (!loads(song.blocks[k], address)) continue;
@@ -72,15 +60,15 @@ AtAddress player_gives(const SongStart& song, uint16_t address) {
     return at;
 }
 
-uint16_t init_called(const SongStart& song) {
+uint16_t init_called(const SongValues& song) {
     return song.init != 0 || song.blocks.empty() ? song.init : song.blocks.front().address;
 }
 
-bool call_misses_the_song(const SongStart& song, uint16_t entry) {
+bool call_misses_the_song(const SongValues& song, uint16_t entry) {
     return player_gives(song, entry).given == Given::kFill;
 }
 
-int block_under_first_push(const SongStart& song) {
+int block_under_first_push(const SongValues& song) {
     for (const int below : {1, 2}) {
         const AtAddress at = player_gives(song, static_cast<uint16_t>(song.sp - below));
         if (at.given == Given::kBlock) return at.block;
@@ -88,7 +76,7 @@ int block_under_first_push(const SongStart& song) {
     return -1;
 }
 
-PlayerSetup player_setup(const SongStart& song) {
+PlayerSetup player_setup(const SongValues& song, const std::string& file) {
     PlayerSetup s;
     s.memory.assign(0x10000, 0x00);
     std::fill(s.memory.begin(), s.memory.begin() + kReturnPageEnd, fill_byte(0));
@@ -103,9 +91,11 @@ PlayerSetup player_setup(const SongStart& song) {
     s.pc = 0;
     if (song.blocks.empty()) return s;
     s.refused = false;
-    for (const LoadedBlock& b : song.blocks) {
-        const uint32_t length = std::min<uint32_t>(b.length, 0x10000u - b.address);
-        if (b.bytes != nullptr) std::memcpy(s.memory.data() + b.address, b.bytes, length);
+    for (const SongBlock& b : song.blocks) {
+        bool from_file = false;
+        const uint32_t length = copied(b, file, from_file);
+        if (from_file && length > 0)
+            std::memcpy(s.memory.data() + b.address, file.data() + static_cast<size_t>(b.data_at), length);
         std::fill_n(s.given.begin() + b.address, length, Given::kBlock);
     }
     const std::vector<uint8_t> code = driver(s.init, s.inter);

@@ -5,11 +5,12 @@
 // song machine, the song checks of a description, /check's messages.
 //
 // Contract: plain values and pure functions; nothing here reads a file,
-// prints or fails. A song is given as its register bytes, stack, init and
-// interrupt addresses and its blocks in list order, each as the address
-// and the number of bytes players load there (already cut at the file's
-// end and at 0xFFFF), with those bytes where they are known (an AY file)
-// or without them (a description before any AY file exists). Players:
+// prints or fails. A song is given as its values (song_values.h): its
+// register bytes, stack, init and interrupt addresses and its blocks in
+// list order, each with the number of bytes players load at its address
+// (already cut at the file's end and at 0xFFFF) and where those bytes are
+// in the AY file's bytes, when there is a file (a described song has none
+// yet: its blocks' bytes are not known). Players:
 // - fill 0x0000-0x00FF with 0xC9 (RET: a routine there returns at once,
 //   which is what dummy, 0x001B, means), 0x0100-0x3FFF with 0xFF and the
 //   rest with 0;
@@ -33,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "ay_reader.h"
+#include "song_values.h"
 
 namespace vortil {
 
@@ -68,25 +69,6 @@ constexpr uint16_t kDriverInterruptCall = 0x0008;
 constexpr uint16_t kDriverSize = 0x000D;
 constexpr uint16_t kInterruptEntry = 0x0038;  // EI, then the page's RET at 0x0039
 
-// A block as players load it.
-struct LoadedBlock {
-    uint16_t address = 0;
-    uint32_t length = 0;           // bytes loaded from address on; address + length <= 0x10000
-    const char* bytes = nullptr;   // they, or nullptr where they are not known
-};
-
-// What players read of a song.
-struct SongStart {
-    uint8_t hi_reg = 0, lo_reg = 0;
-    uint16_t sp = 0, init = 0, inter = 0;
-    std::vector<LoadedBlock> blocks;  // in list order
-};
-
-// A song of an AY file (bytes and what read_ay_file made of them, kept by
-// the caller while the result is used): each block as far as the reader
-// says players load it; a block without bytes (pointer 0) loads nothing.
-SongStart song_start(const std::string& bytes, const AySong& song);
-
 // What players give at an address before the song runs.
 enum class Given : uint8_t {
     kFill,        // the fill: 0xFF or 0, nothing of the song
@@ -99,24 +81,27 @@ struct AtAddress {
     int block = -1;     // for kBlock: the list index of the block whose byte it is (the last that loads it)
     uint8_t fill = 0;   // for kFill and kReturnPage: the byte
 };
-AtAddress player_gives(const SongStart& song, uint16_t address);
+AtAddress player_gives(const SongValues& song, uint16_t address);
 
 // The byte players fill address with where no block loads it.
 uint8_t fill_byte(uint16_t address);
 
 // The address the driver calls as init: init, or for 0 the first block's.
-uint16_t init_called(const SongStart& song);
+uint16_t init_called(const SongValues& song);
 
 // Whether a player's call of an entry point runs none of the song's code:
 // no block loads it and it lies above the return page.
-bool call_misses_the_song(const SongStart& song, uint16_t entry);
+bool call_misses_the_song(const SongValues& song, uint16_t entry);
 
 // The block (list index) whose bytes the driver's call of init overwrites
 // with its return address at sp-1 and sp-2, or -1: the one of sp-1 first.
-int block_under_first_push(const SongStart& song);
+int block_under_first_push(const SongValues& song);
 
-// The memory and the registers a song starts with. memory and given have
-// 0x10000 entries each.
+// The memory and the registers a song starts with; file is the bytes of
+// the AY file its blocks' data_at point into ("" for a described song, whose
+// bytes are not known: its blocks then mark where they load and copy
+// nothing). A block never copies more than the file holds from its data_at
+// on, whatever the song says. memory and given have 0x10000 entries each.
 struct PlayerSetup {
     bool refused = true;  // the song has no blocks: players do not start it
     std::vector<uint8_t> memory;
@@ -126,7 +111,7 @@ struct PlayerSetup {
     uint16_t init = 0;   // the address the driver calls
     uint16_t inter = 0;  // 0: the song's own handler
 };
-PlayerSetup player_setup(const SongStart& song);
+PlayerSetup player_setup(const SongValues& song, const std::string& file = std::string());
 
 }  // namespace vortil
 

@@ -1,44 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "song_warnings.h"
 
-#include <algorithm>
-
 #include "format.h"
 #include "messages.h"
 #include "player_setup.h"
+#include "song_values.h"
 
 namespace vortil {
 
-namespace {
-
-// What players read of a described song: the blocks it loads, each cut at
-// 0xFFFF as players cut it. The bytes are not known yet.
-SongStart described_start(const SONG_struct& song, int loaded) {
-    SongStart start;
-    start.sp = song.sp;
-    start.init = song.init;
-    start.inter = song.inter;
-    for (int y = 0; y < loaded; ++y) {
-        LoadedBlock block;
-        block.address = song.addr[y];
-        block.length = std::min<uint32_t>(song.len[y], 0x10000u - song.addr[y]);
-        start.blocks.push_back(block);
-    }
-    return start;
-}
-
-}  // namespace
-
-void warn_about_songs(const Model& model, Warnings& warnings) {
+void warn_about_songs(const Model& model, const DescriptionLines& lines, Warnings& warnings) {
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {
         const SONG_struct& song = model.SONG[x];
-        const unsigned long line = model.song_line[x];
+        const unsigned long line = lines.song[x];
         const int loaded = loaded_blocks(song);
         // The list ends at an address that a line wrote as 0: say so there.
-        bool zero_shown = model.zero_address_line[x] == 0;
+        bool zero_shown = lines.zero_address[x] == 0;
         auto show_zero = [&] {
             if (!zero_shown)
-                warnings.at(model.zero_address_line[x], format(msg::kWarnZeroAddress, loaded + 1, x));
+                warnings.at(lines.zero_address[x], format(msg::kWarnZeroAddress, loaded + 1, x));
             zero_shown = true;
         };
         if (loaded == 0) {
@@ -63,7 +42,7 @@ void warn_about_songs(const Model& model, Warnings& warnings) {
             }
         }
         if (loaded == 0) continue;  // players refuse the song: nothing of it runs
-        const SongStart start = described_start(song, loaded);
+        const SongValues start = song_values(song);
         if (call_misses_the_song(start, init_called(start)))
             warnings.at(line, format(msg::kWarnInitNowhere, x, unsigned{init_called(start)}));
         // Interrupt 0 is no address: the song installs its own handler.

@@ -4,7 +4,8 @@
 // AY file exists.
 //
 // Contract: warn_about_songs reads the model (block lengths sized) and
-// warns through the run's sink, each warning at the line of the song's
+// the lines the reader kept beside it, and warns through the run's sink,
+// each warning at the line of the song's
 // newsong: no block, a block behind a gap (and at the line that wrote it,
 // an address 0, which means "not loaded"), past address 65535, overlapping
 // another, init or the interrupt routine where a player's call runs none
@@ -18,7 +19,7 @@
 
 namespace vortil {
 
-void warn_about_songs(const Model& model, Warnings& warnings);
+void warn_about_songs(const Model& model, const DescriptionLines& lines, Warnings& warnings);
 
 }  // namespace vortil
 

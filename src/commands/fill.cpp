@@ -151,7 +151,7 @@ std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& s
         failed = true;
         return nullptr;
     }
-    std::vector<LengthField> fields = song_length_fields(in.bytes, in.ay);
+    std::vector<LengthField> fields = song_length_fields(in.ay);
     bool whole = in.ay.warnings.empty();
     for (const LengthField& f : fields) whole = whole && f.at != kNoField;
     if (!whole) {

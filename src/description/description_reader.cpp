@@ -10,6 +10,7 @@
 
 #include "file_io.h"
 #include "format.h"
+#include "keywords.h"
 #include "line_source.h"
 #include "line_syntax.h"
 #include "messages.h"
@@ -30,9 +31,10 @@ std::string shown_key(std::string_view key) { return key.empty() ? "\"\"" : show
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 struct Reader {
-    Reader(Model& m, Warnings& w) : model(m), warnings(w) {}
+    Reader(Model& m, DescriptionLines& l, Warnings& w) : model(m), lines(l), warnings(w) {}
 
     Model& model;
+    DescriptionLines& lines;
     Warnings& warnings;
     uint16_t current_song = kNoSong;
     uint8_t faulty = 0;
@@ -63,6 +65,7 @@ struct Entry {
     std::string_view value;
     uint8_t slot;            // the block slot of an indexed keyword
     bool fold;               // the keyword reads its value lowercased
+    bool defaults;           // "all" came before a song's keyword: it sets the defaults
     std::string key_shown() const { return shown(key, true); }
 };
 
@@ -139,7 +142,7 @@ void check_code_name(Reader& r, const Entry& e) {
 // A name registered by the line being read remembers the line.
 void note_new_file(Reader& r, uint16_t files_before) {
     if (r.model.top_file > files_before)
-        r.model.filename_line[files_before] = static_cast<uint32_t>(r.line_no);
+        r.lines.file[files_before] = static_cast<uint32_t>(r.line_no);
 }
 
 // The open song's addresses are final once the next song opens: when its
@@ -147,7 +150,7 @@ void note_new_file(Reader& r, uint16_t files_before) {
 void close_song(Reader& r) {
     if (r.current_song >= kMaxSongs) return;
     const int loaded = loaded_blocks(r.song());
-    r.model.zero_address_line[r.current_song] = loaded < kSlots ? r.zero_line[loaded] : 0;
+    r.lines.zero_address[r.current_song] = loaded < kSlots ? r.zero_line[loaded] : 0;
 }
 
 void open_song(Reader& r, const Entry& e) {
@@ -157,15 +160,24 @@ void open_song(Reader& r, const Entry& e) {
         r.fault(msg::kWhyTooManySongs);
         return;
     }
-    r.model.song_line[r.current_song] = static_cast<uint32_t>(r.line_no);
+    r.lines.song[r.current_song] = static_cast<uint32_t>(r.line_no);
     const uint16_t files_before = r.model.top_file;
     code_file(r, e, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
     // Default names are registered here, but were named on their own lines.
     for (uint16_t file = files_before; file < r.model.top_file; ++file)
         for (int y = 0; y < kSlots; ++y)
-            if (r.song().code_name_poi[y] == file) r.model.filename_line[file] = r.default_name_line[y];
+            if (r.song().code_name_poi[y] == file) r.lines.file[file] = r.default_name_line[y];
     std::memcpy(r.zero_line, r.default_zero_line, sizeof r.zero_line);
 }
+
+// The values a song's keyword line sets: the open song's, or with "all"
+// before the keyword the defaults' that each newsong copies.
+SongDefaults& values(Reader& r, const Entry& e) {
+    if (e.defaults) return r.model.ALL_SONG;
+    return r.song();
+}
+// Where each slot's address was written as 0, for those values.
+uint32_t (&zero_lines(Reader& r, const Entry& e))[kSlots] { return e.defaults ? r.default_zero_line : r.zero_line; }
 
 void set_creator(Reader& r, const Entry& e) { store(r, r.model.AYhead.creator, e); }
 void set_misc(Reader& r, const Entry& e) { store(r, r.model.AYhead.misc, e); }
@@ -185,15 +197,23 @@ void set_startsong(Reader& r, const Entry& e) {
     }
     r.model.AYhead.first_song = static_cast<uint8_t>(song & 0xFFu);
 }
-void set_songname(Reader& r, const Entry& e) { store(r, r.song().name, e); }
-void set_areg(Reader& r, const Entry& e) { r.song().areg = byte_number(r, e); }
-void set_stack(Reader& r, const Entry& e) { r.song().sp = word_number(r, e); }
-void set_jpaddr(Reader& r, const Entry& e) { r.song().init = address_or_dummy(r, e); }
-void set_intaddr(Reader& r, const Entry& e) { r.song().inter = address_or_dummy(r, e); }
+void set_songname(Reader& r, const Entry& e) { store(r, values(r, e).name, e); }
+void set_areg(Reader& r, const Entry& e) { values(r, e).areg = byte_number(r, e); }
+void set_stack(Reader& r, const Entry& e) { values(r, e).sp = word_number(r, e); }
+void set_jpaddr(Reader& r, const Entry& e) { values(r, e).init = address_or_dummy(r, e); }
+void set_intaddr(Reader& r, const Entry& e) { values(r, e).inter = address_or_dummy(r, e); }
 void set_codestartaddr(Reader& r, const Entry& e) {
-    r.song().addr[e.slot] = load_address(r, e, r.zero_line[e.slot]);
+    values(r, e).addr[e.slot] = load_address(r, e, zero_lines(r, e)[e.slot]);
 }
+// A song's code file is registered at once; a default's when a song takes
+// it, from the name the defaults keep.
 void set_codename(Reader& r, const Entry& e) {
+    if (e.defaults) {
+        store(r, r.model.ALL_SONG.code_name[e.slot], e);
+        r.default_name_line[e.slot] = static_cast<uint32_t>(r.line_no);
+        check_code_name(r, e);
+        return;
+    }
     if (e.value.size() >= static_cast<size_t>(kTextSize)) {
         code_file(r, e, FileNoResult::kTooLong);
         return;
@@ -207,19 +227,6 @@ void set_codename(Reader& r, const Entry& e) {
 // A code file copied into the AY file though no song loads it.
 void set_keepfile(Reader& r, const Entry& e) {
     code_file(r, e, keep_file(r.model, std::string(e.value)));
-    check_code_name(r, e);
-}
-void set_allsongname(Reader& r, const Entry& e) { store(r, r.model.ALL_SONG.name, e); }
-void set_allareg(Reader& r, const Entry& e) { r.model.ALL_SONG.areg = byte_number(r, e); }
-void set_allstack(Reader& r, const Entry& e) { r.model.ALL_SONG.sp = word_number(r, e); }
-void set_alljpaddr(Reader& r, const Entry& e) { r.model.ALL_SONG.init = address_or_dummy(r, e); }
-void set_allintaddr(Reader& r, const Entry& e) { r.model.ALL_SONG.inter = address_or_dummy(r, e); }
-void set_allcodestartaddr(Reader& r, const Entry& e) {
-    r.model.ALL_SONG.addr[e.slot] = load_address(r, e, r.default_zero_line[e.slot]);
-}
-void set_allcodename(Reader& r, const Entry& e) {
-    store(r, r.model.ALL_SONG.code_name[e.slot], e);
-    r.default_name_line[e.slot] = static_cast<uint32_t>(r.line_no);
     check_code_name(r, e);
 }
 
@@ -250,71 +257,73 @@ void auto_or_length(Reader& r, const Entry& e, uint16_t& field, uint8_t& measure
     if (measure) field = 0;
     else length_value(r, e, field);
 }
-void set_songlen(Reader& r, const Entry& e) { auto_or_length(r, e, r.song().songlen, r.song().songlen_auto); }
-void set_fadelen(Reader& r, const Entry& e) { length_value(r, e, r.song().fadelen); }
-void set_loreg(Reader& r, const Entry& e) { byte_value(r, e, r.song().loreg); }
-void set_allsonglen(Reader& r, const Entry& e) {
-    auto_or_length(r, e, r.model.ALL_SONG.songlen, r.model.ALL_SONG.songlen_auto);
-}
-void set_allfadelen(Reader& r, const Entry& e) { length_value(r, e, r.model.ALL_SONG.fadelen); }
-void set_allloreg(Reader& r, const Entry& e) { byte_value(r, e, r.model.ALL_SONG.loreg); }
+void set_songlen(Reader& r, const Entry& e) { auto_or_length(r, e, values(r, e).songlen, values(r, e).songlen_auto); }
+void set_fadelen(Reader& r, const Entry& e) { length_value(r, e, values(r, e).fadelen); }
+void set_loreg(Reader& r, const Entry& e) { byte_value(r, e, values(r, e).loreg); }
 void set_fileversion(Reader& r, const Entry& e) { byte_value(r, e, r.model.AYhead.version); }
 void set_playerversion(Reader& r, const Entry& e) { byte_value(r, e, r.model.AYhead.req_version); }
+
+// What a keyword line sets.
+enum class Sets : uint8_t {
+    kFile,  // the header or the registry, before or after any newsong
+    kSong,  // the open song (only after a newsong has opened one), or with
+            // "all" before the name the defaults
+};
 
 struct Keyword {
     const char* name;
     bool indexed;     // matches every key that begins with the name; the block number follows
-    bool needs_song;  // only after a newsong has opened a song
+    Sets sets;
     bool lower;       // the value is read lowercased
     Apply apply;
 };
 
+namespace kw = keyword;
+
 // clang-format off
 constexpr Keyword kKeywords[] = {
-    // name                indexed needs_song lower  apply
-    {"creator",            false,  false,     false, set_creator},
-    {"misc",               false,  false,     false, set_misc},
-    {"newsong",            false,  false,     false, open_song},
-    {"startsong",          false,  false,     true,  set_startsong},
-    {"songname",           false,  true,      false, set_songname},
-    {"areg",               false,  true,      false, set_areg},
-    {"stack",              false,  true,      false, set_stack},
-    {"jpaddr",             false,  true,      true,  set_jpaddr},
-    {"intaddr",            false,  true,      true,  set_intaddr},
-    {"codestartaddr",      true,   true,      false, set_codestartaddr},
-    {"codename",           true,   true,      false, set_codename},
-    {"allsongname",        false,  false,     false, set_allsongname},
-    {"allareg",            false,  false,     false, set_allareg},
-    {"allstack",           false,  false,     false, set_allstack},
-    {"alljpaddr",          false,  false,     true,  set_alljpaddr},
-    {"allintaddr",         false,  false,     true,  set_allintaddr},
-    {"allcodestartaddr",   true,   false,     false, set_allcodestartaddr},
-    {"allcodename",        true,   false,     false, set_allcodename},
-    {"songlen",            false,  true,      false, set_songlen},
-    {"fadelen",            false,  true,      false, set_fadelen},
-    {"loreg",              false,  true,      false, set_loreg},
-    {"allsonglen",         false,  false,     false, set_allsonglen},
-    {"allfadelen",         false,  false,     false, set_allfadelen},
-    {"allloreg",           false,  false,     false, set_allloreg},
-    {"fileversion",        false,  false,     false, set_fileversion},
-    {"playerversion",      false,  false,     false, set_playerversion},
-    {"keepfile",           false,  false,     false, set_keepfile},
+    // name               indexed sets         lower  apply
+    {kw::kCreator,        false,  Sets::kFile, false, set_creator},
+    {kw::kMisc,           false,  Sets::kFile, false, set_misc},
+    {kw::kNewsong,        false,  Sets::kFile, false, open_song},
+    {kw::kStartsong,      false,  Sets::kFile, true,  set_startsong},
+    {kw::kSongname,       false,  Sets::kSong, false, set_songname},
+    {kw::kAreg,           false,  Sets::kSong, false, set_areg},
+    {kw::kStack,          false,  Sets::kSong, false, set_stack},
+    {kw::kJpaddr,         false,  Sets::kSong, true,  set_jpaddr},
+    {kw::kIntaddr,        false,  Sets::kSong, true,  set_intaddr},
+    {kw::kCodestartaddr,  true,   Sets::kSong, false, set_codestartaddr},
+    {kw::kCodename,       true,   Sets::kSong, false, set_codename},
+    {kw::kSonglen,        false,  Sets::kSong, false, set_songlen},
+    {kw::kFadelen,        false,  Sets::kSong, false, set_fadelen},
+    {kw::kLoreg,          false,  Sets::kSong, false, set_loreg},
+    {kw::kFileversion,    false,  Sets::kFile, false, set_fileversion},
+    {kw::kPlayerversion,  false,  Sets::kFile, false, set_playerversion},
+    {kw::kKeepfile,       false,  Sets::kFile, false, set_keepfile},
 };
 // clang-format on
 
-bool begins_with(std::string_view key, const char* name) {
-    const size_t length = std::strlen(name);
-    return key.size() >= length && equals_lowered(key.substr(0, length), name);
+// Each way a key can name a keyword: its name, and for the defaults "all"
+// and its name; the names first, in the table's order, then the defaults'.
+template <typename Visit>
+void for_each_spelling(Visit visit) {
+    for (const Keyword& keyword : kKeywords) visit(keyword, std::string(keyword.name), false);
+    for (const Keyword& keyword : kKeywords)
+        if (keyword.sets == Sets::kSong) visit(keyword, kw::defaults_key(keyword.name), true);
 }
 
-// Whether key names the keyword, in any letter case; for an indexed
-// keyword, slot is the block slot that the text after the name gives,
-// which must be a block number.
-bool matches(const Keyword& keyword, std::string_view key, uint8_t& slot) {
+bool begins_with(std::string_view key, std::string_view name) {
+    return key.size() >= name.size() && equals_lowered(key.substr(0, name.size()), name);
+}
+
+// Whether key is the name, in any letter case; for an indexed keyword,
+// slot is the block slot that the text after the name gives, which must be
+// a block number.
+bool matches(const Keyword& keyword, std::string_view name, std::string_view key, uint8_t& slot) {
     slot = 0;
-    if (!keyword.indexed) return equals_lowered(key, keyword.name);
-    if (!begins_with(key, keyword.name)) return false;
-    slot = get_num_from_pos(key, std::strlen(keyword.name));
+    if (!keyword.indexed) return equals_lowered(key, name);
+    if (!begins_with(key, name)) return false;
+    slot = get_num_from_pos(key, name.size());
     return slot != kNoBlock;
 }
 
@@ -327,7 +336,7 @@ std::string nearest_keyword(std::string_view key) {
     lower_it(lowered);
     size_t best = kFar;
     std::string nearest;
-    for (const Keyword& keyword : kKeywords) {
+    for_each_spelling([&](const Keyword& keyword, const std::string& name, bool) {
         std::string_view stem = lowered, number;
         if (keyword.indexed) {
             size_t end = stem.size();
@@ -335,27 +344,24 @@ std::string nearest_keyword(std::string_view key) {
             number = stem.substr(end);
             stem = stem.substr(0, end);
         }
-        const std::string_view name = keyword.name;
         const size_t distance = edit_distance(stem, name);
         if (near_enough(distance, name) && distance < best) {
             best = distance;
-            nearest = std::string(name) + std::string(number);
+            nearest = name + std::string(number);
         }
-    }
+    });
     return nearest;
 }
 
 // A key that names no keyword: an indexed keyword followed by no block
 // number, or most likely a typo.
 void warn_unknown(Reader& r, std::string_view key) {
-    const Keyword* indexed = nullptr;
-    for (const Keyword& keyword : kKeywords)
-        if (keyword.indexed && begins_with(key, keyword.name) &&
-            (indexed == nullptr || std::strlen(keyword.name) > std::strlen(indexed->name)))
-            indexed = &keyword;
-    if (indexed != nullptr) {
-        r.warn(format(msg::kWarnNoBlockNumber, shown_key(key).c_str(),
-                      shown(key.substr(std::strlen(indexed->name)), true).c_str()));
+    size_t indexed = 0;  // the length of the longest indexed keyword key begins with
+    for_each_spelling([&](const Keyword& keyword, const std::string& name, bool) {
+        if (keyword.indexed && begins_with(key, name) && name.size() > indexed) indexed = name.size();
+    });
+    if (indexed != 0) {
+        r.warn(format(msg::kWarnNoBlockNumber, shown_key(key).c_str(), shown(key.substr(indexed), true).c_str()));
         return;
     }
     const std::string nearest = nearest_keyword(key);
@@ -365,26 +371,40 @@ void warn_unknown(Reader& r, std::string_view key) {
         r.warn(format(msg::kWarnUnknownKeyNear, shown_key(key).c_str(), nearest.c_str()));
 }
 
-// The keyword that key names, with its block slot; nullptr for none. No
-// key can match two keywords.
-const Keyword* find_keyword(std::string_view key, uint8_t& slot) {
+// What a key names: a keyword, for the file or the open song, or for the
+// defaults; keyword nullptr for none.
+struct Named {
+    const Keyword* keyword = nullptr;
+    bool defaults = false;
+    uint8_t slot = 0;
+};
+
+// No key can name two keywords, so the first match is the one.
+Named find_keyword(std::string_view key) {
+    uint8_t slot = 0;
     for (const Keyword& keyword : kKeywords)
-        if (matches(keyword, key, slot)) return &keyword;
-    return nullptr;
+        if (matches(keyword, keyword.name, key, slot)) return {&keyword, false, slot};
+    if (key.size() > kw::kDefaults.size() && begins_with(key, kw::kDefaults)) {
+        const std::string_view rest = key.substr(kw::kDefaults.size());
+        for (const Keyword& keyword : kKeywords)
+            if (keyword.sets == Sets::kSong && matches(keyword, keyword.name, rest, slot))
+                return {&keyword, true, slot};
+    }
+    return {};
 }
 
 void apply_line(Reader& r, std::string_view key, std::string_view value) {
-    uint8_t slot = 0;
-    const Keyword* keyword = find_keyword(key, slot);
-    if (keyword == nullptr) {
+    const Named named = find_keyword(key);
+    if (named.keyword == nullptr) {
         warn_unknown(r, key);
         return;
     }
-    if (keyword->needs_song && r.current_song >= kRefusedSong) {
+    const bool needs_song = named.keyword->sets != Sets::kFile && !named.defaults;
+    if (needs_song && r.current_song >= kRefusedSong) {
         r.fault(shown(key, true) + msg::kWhyBeforeNewsong);
         return;
     }
-    keyword->apply(r, Entry{key, value, slot, keyword->lower});
+    named.keyword->apply(r, Entry{key, value, named.slot, named.keyword->lower, named.defaults});
 }
 
 // The first word of a line: up to a blank or a colon.
@@ -403,10 +423,9 @@ std::string_view first_word(std::string_view text) {
 // quiet, and so does "", an empty value written on purpose. has_equals
 // tells whether key was found.
 void check_empty_line(Reader& r, std::string_view text, std::string_view key, bool has_equals) {
-    uint8_t slot = 0;
     if (!has_equals) {
         const std::string_view word = first_word(text);
-        if (find_keyword(word, slot) != nullptr) {
+        if (find_keyword(word).keyword != nullptr) {
             const std::string name = shown(word, true);
             r.warn(format(msg::kWarnNoEquals, name.c_str(), name.c_str()));
         }
@@ -415,10 +434,10 @@ void check_empty_line(Reader& r, std::string_view text, std::string_view key, bo
     const size_t equals = text.find(kEquals, static_cast<size_t>(key.data() - text.data()) + key.size());
     const size_t value = get_non_space_offset(text, equals + 1);
     if (value != kNothing && text[value] == kQuote) return;
-    const Keyword* keyword = find_keyword(key, slot);
-    if (keyword == nullptr)
+    const Named named = find_keyword(key);
+    if (named.keyword == nullptr)
         warn_unknown(r, key);
-    else if (keyword->apply == open_song)
+    else if (named.keyword->apply == open_song)
         r.warn(msg::kWarnNewsongNoValue);
     else
         r.warn(format(msg::kWarnNoValue, shown(key, true).c_str()));
@@ -491,32 +510,26 @@ int open_description(FileIo& io, const std::string& the_ini_path, Console& conso
 
 FileNoResult fill_in_all_details(Model& model, uint8_t x) {
     SONG_struct& song = model.SONG[x];
-    const ALL_SONG_struct& all = model.ALL_SONG;
-    std::memcpy(song.name, all.name, sizeof song.name);
-    song.songlen = all.songlen;
-    song.songlen_auto = all.songlen_auto;
-    song.fadelen = all.fadelen;
-    song.areg = all.areg;
-    song.loreg = all.loreg;
-    song.sp = all.sp;
-    song.init = all.init;
-    song.inter = all.inter;
+    static_cast<SongDefaults&>(song) = model.ALL_SONG;
     FileNoResult result = FileNoResult::kOk;
     for (uint8_t y = 0; y < kSlots; ++y) {
-        song.addr[y] = all.addr[y];
         song.len[y] = 0;  // the sizing pass gives every length
-        FileNoResult slot_result = calc_file_no(model, x, y, all.code_name[y]);
+        FileNoResult slot_result = calc_file_no(model, x, y, model.ALL_SONG.code_name[y]);
         if (result == FileNoResult::kOk) result = slot_result;
     }
     return result;
 }
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings, FileIo& io) {
+uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& the_ini_path, Warnings& warnings,
+                      FileIo& io) {
     const int fd = open_description(io, the_ini_path, warnings.console());
     if (fd < 0) return 1;
 
     reset_model(model);
-    Reader r(model, warnings);
+    // The registry's lines stay with the registry, which a reset leaves alone.
+    std::fill(std::begin(lines.song), std::end(lines.song), 0u);
+    std::fill(std::begin(lines.zero_address), std::end(lines.zero_address), 0u);
+    Reader r(model, lines, warnings);
     LineSource source(io, fd);
     std::string_view text, key, value;
     while (!r.faulty && source.next(text)) {

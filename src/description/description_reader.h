@@ -16,9 +16,10 @@
 // as their writer hardly meant give warnings on standard error as they are
 // met ("path:line: warning: ..."), which change nothing else; among them a
 // keyword with nothing after its "=" and a line that begins with a keyword
-// but has no "=" (other lines without "=" are remarks). The model keeps
-// the line that first named each code file and, per song, the line that
-// wrote the address 0 its block list ends at, for the messages after.
+// but has no "=" (other lines without "=" are remarks). Beside the model
+// it fills lines (model.h): each song's newsong line, the line that first
+// named each code file and, per song, the line that wrote the address 0
+// its block list ends at, for the messages after.
 // It warns through the run's sink (warnings.h), made once for the run, so
 // that its limit counts every warning of the run (song_warnings.h warns
 // through it too, once the code files are sized).
@@ -35,7 +36,8 @@
 
 namespace vortil {
 
-uint8_t read_ini_file(Model& model, const std::string& the_ini_path, Warnings& warnings, FileIo& io = system_io());
+uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& the_ini_path,
+                      Warnings& warnings, FileIo& io = system_io());
 
 // Gives song x the current defaults and registers its default code files.
 FileNoResult fill_in_all_details(Model& model, uint8_t x);

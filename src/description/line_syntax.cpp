@@ -72,16 +72,6 @@ LineSplit split_line(std::string_view line, std::string_view& key, std::string_v
     return split;
 }
 
-uint8_t get_useful_strings(std::string& dest_str_1, std::string& dest_str_2,
-                           std::string_view source_str) {
-    std::string_view key, value;
-    if (split_line(source_str, key, value) != LineSplit::kKeyValue) return 0;
-    dest_str_1.assign(key);
-    lower_it(dest_str_1);
-    dest_str_2.assign(value);
-    return 1;
-}
-
 char lower_char(char c) { return ascii_lower(c); }
 
 void lower_it(std::string& stringy) {
@@ -139,10 +129,6 @@ NumberText read_number_text(std::string_view text, bool fold) {
     while (is_blank(at(text, rest))) ++rest;
     n.trailing = n.found && rest < text.size() && text[rest] != ';';
     return n;
-}
-
-int16_t atoi_plus(std::string_view string) {
-    return static_cast<int16_t>(read_number_text(string).value);
 }
 
 namespace {

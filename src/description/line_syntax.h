@@ -189,11 +189,6 @@ inline void LineShape::feed(const char* p, size_t n) {
 // kKeyValue.
 LineSplit split_line(std::string_view line, std::string_view& key, std::string_view& value);
 
-// split_line with copies: the key lowercased. Returns 1 when a key and a
-// value were produced, 0 when the line carries none.
-uint8_t get_useful_strings(std::string& dest_str_1, std::string& dest_str_2,
-                           std::string_view source_str);
-
 // A to Z become a to z; every other byte stays.
 void lower_it(std::string& stringy);
 char lower_char(char c);
@@ -216,13 +211,10 @@ struct NumberText {
     size_t end = 0;           // where the number's text ends
 };
 
-// Reads a number the way atoi_plus does: decimal, or hexadecimal after
-// "#", "$" or a lowercase "0x". With fold, the text counts as lowercased
-// first, so that "0X" is a prefix too.
+// Reads a lenient number: decimal, or hexadecimal after "#", "$" or a
+// lowercase "0x". With fold, the text counts as lowercased first, so that
+// "0X" is a prefix too.
 NumberText read_number_text(std::string_view text, bool fold = false);
-
-// The 16-bit number a text writes: read_number_text(string).value.
-int16_t atoi_plus(std::string_view string);
 
 constexpr uint8_t kNoBlock = 0xFF;
 

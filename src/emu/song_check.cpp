@@ -18,7 +18,7 @@ SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const
         result.refused = true;
         return result;
     }
-    const SongStart start = song_start(bytes, ay.songs[static_cast<size_t>(song)]);
+    const SongValues& start = ay.songs[static_cast<size_t>(song)];
     result.init = machine.init_address();
     result.inter = start.inter;
     for (int32_t frame = 0; frame < caps.check_frames; ++frame) {

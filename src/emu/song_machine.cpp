@@ -488,8 +488,8 @@ SongMachine::SongMachine(const std::string& bytes, const AyFile& ay, int song, i
     MachineState& m = *state_;
     m.init_frames = init_frames;
     if (song < 0 || static_cast<size_t>(song) >= ay.songs.size()) return;
-    const SongStart start = song_start(bytes, ay.songs[static_cast<size_t>(song)]);
-    const PlayerSetup setup = player_setup(start);
+    const SongValues& start = ay.songs[static_cast<size_t>(song)];
+    const PlayerSetup setup = player_setup(start, bytes);
     std::memcpy(m.memory, setup.memory.data(), sizeof m.memory);
     if (setup.refused) return;  // players refuse it: no data
     m.loaded = true;

@@ -16,8 +16,6 @@ void reset_model(Model& model) {
         song.C3 = 3;
         for (uint16_t& poi : song.code_name_poi) poi = kNoFile;
     }
-    for (uint32_t& line : model.song_line) line = 0;
-    for (uint32_t& line : model.zero_address_line) line = 0;
 }
 
 int loaded_blocks(const SONG_struct& song) {

@@ -35,9 +35,10 @@ struct AY_head {
     char misc[kTextSize];
 };
 
-struct SONG_struct {
+// What a song and the defaults both hold: the values that each newsong
+// takes from the defaults, copied as one.
+struct SongDefaults {
     char name[kTextSize];
-    uint8_t C0, C1, C2, C3;
     uint16_t songlen;  // in frames of 1/50 s; 0 = players use their default
     uint8_t songlen_auto;  // songlen=auto: the build measures songlen by running the song
     uint16_t fadelen;
@@ -47,21 +48,15 @@ struct SONG_struct {
     uint16_t init;
     uint16_t inter;
     uint16_t addr[kSlots];
+};
+
+struct SONG_struct : SongDefaults {
+    uint8_t C0, C1, C2, C3;
     uint16_t len[kSlots];
     uint16_t code_name_poi[kSlots];
 };
 
-struct ALL_SONG_struct {
-    char name[kTextSize];
-    uint16_t songlen;
-    uint8_t songlen_auto;
-    uint16_t fadelen;
-    uint16_t areg;
-    uint8_t loreg;
-    uint16_t sp;
-    uint16_t init;
-    uint16_t inter;
-    uint16_t addr[kSlots];
+struct ALL_SONG_struct : SongDefaults {
     char code_name[kSlots][kTextSize];
 };
 
@@ -73,23 +68,28 @@ struct Model {
     SONG_struct SONG[kMaxSongs];
     ALL_SONG_struct ALL_SONG;
 
-    // The description line of each song's newsong, for messages about the
-    // song as a whole.
-    uint32_t song_line[kMaxSongs];
-    // The line that gave the block ending a song's block list the address 0
-    // (a codestartaddr line, or the default's line), for the message that
-    // says what address 0 means; 0 when no line wrote that 0.
-    uint32_t zero_address_line[kMaxSongs];
-
     // Code file registry.
     char filename_list[kMaxFiles][kTextSize];
-    uint32_t filename_line[kMaxFiles];  // the description line that first named each
     uint16_t filename_len[kMaxFiles];
     uint8_t filename_used[kMaxFiles];
     // Copied into the AY file whether or not a block loads it (keepfile):
     // such a file is used from the line that names it on.
     uint8_t filename_kept[kMaxFiles];
     uint16_t top_file;
+};
+
+// Where the description wrote what the model holds, for the messages
+// about it after the reading: kept beside the model (the reader fills both),
+// not in it. A line number 0 means no line. Create it value-initialised.
+struct DescriptionLines {
+    // The line of each song's newsong, for messages about the song as a whole.
+    uint32_t song[kMaxSongs];
+    // The line that gave the block ending a song's block list the address 0
+    // (a codestartaddr line, or the default's line), for the message that
+    // says what address 0 means; 0 when no line wrote that 0.
+    uint32_t zero_address[kMaxSongs];
+    // The line that first named each code file of the registry.
+    uint32_t file[kMaxFiles];
 };
 
 // Which blocks a song loads. Its block list runs over the slots in order
@@ -101,7 +101,7 @@ int loaded_blocks(const SONG_struct& song);
 // The highest slot with a load address, or -1 when there is none.
 int last_addressed_slot(const SONG_struct& song);
 
-// Gives the header, the defaults and all 256 songs (and their lines) their reset values.
+// Gives the header, the defaults and all 256 songs their reset values.
 // The registry and the run settings are left alone.
 void reset_model(Model& model);
 

@@ -23,7 +23,7 @@ double measuring_budget(unsigned budget_seconds) {
     return budget_seconds != 0 ? budget_seconds : emu::Caps{}.budget_seconds;
 }
 
-void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
+void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs, unsigned budget_seconds) {
     AyFile ay;
     std::string why;
@@ -45,7 +45,7 @@ void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& w
             continue;
         }
         model.SONG[x].songlen = 0;
-        warnings.at(model.song_line[x], format(msg::kAutoLength, x, heard.c_str()));
+        warnings.at(lines.song[x], format(msg::kAutoLength, x, heard.c_str()));
     }
 }
 
@@ -63,7 +63,7 @@ bool can_run_songs() { return false; }
 
 double measuring_budget(unsigned budget_seconds) { return budget_seconds; }
 
-void measure_auto_lengths(Model&, const std::string&, Warnings&, std::vector<std::string>&, unsigned, unsigned) {}
+void measure_auto_lengths(Model&, const DescriptionLines&, const std::string&, Warnings&, std::vector<std::string>&, unsigned, unsigned) {}
 
 std::string measured_length_remark(const std::string&, const AyFile&, int, unsigned) { return ""; }
 

@@ -6,7 +6,8 @@
 // - measure_auto_lengths runs every song of the model whose length is
 //   songlen=auto on the AY file's bytes (assembled in memory from this
 //   model) and sets its songlen to the suggested length; a song with
-//   nothing to suggest keeps 0 and gets a warning at its newsong line,
+//   nothing to suggest keeps 0 and gets a warning at its newsong line (of
+//   the lines the reader kept beside the model),
 //   through the run's sink. measured gets, per song, what running it
 //   found. The songs run on jobs threads (0: one per core). A build gives
 //   the same bytes for the same inputs on every machine, so a song is held
@@ -31,7 +32,7 @@ namespace vortil {
 
 bool can_run_songs();
 
-void measure_auto_lengths(Model& model, const std::string& ay_bytes, Warnings& warnings,
+void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs = 0, unsigned budget_seconds = 0);
 
 std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song,

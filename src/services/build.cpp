@@ -43,11 +43,13 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
     // One sink for the run: its limit counts the warnings of every stage.
     Console& console = standard_console(out_to(settings));
     Warnings warnings(settings.the_ini_path, console);
-    if (read_ini_file(model, settings.the_ini_path, warnings, io) != 0) return BuildResult::kFaulty;
+    // Where the description wrote each part, for the messages of every stage.
+    DescriptionLines lines{};
+    if (read_ini_file(model, lines, settings.the_ini_path, warnings, io) != 0) return BuildResult::kFaulty;
     // Each code file is read here once; every later stage uses these bytes.
     CodeFiles code;
-    const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path);
-    if (sizing == Sizing::kOk && stages.check_songs) warn_about_songs(model, warnings);
+    const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path, &lines);
+    if (sizing == Sizing::kOk && stages.check_songs) warn_about_songs(model, lines, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
     // them differs only in those words, and it is the one written.
@@ -67,7 +69,7 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
         if (!plan.overstretched) {
             image = assemble_ay_image(model, plan, code);
             if (measure) {
-                measure_auto_lengths(model, image, warnings, measured, settings.jobs, settings.budget_seconds);
+                measure_auto_lengths(model, lines, image, warnings, measured, settings.jobs, settings.budget_seconds);
                 plan = AyPlan{};
                 plan_ay_file(model, plan);
                 image.replace(0, plan.head.bytes().size(),

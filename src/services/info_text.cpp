@@ -49,7 +49,7 @@ std::string info_listing(const std::string& label, const std::string& bytes, con
         out += format(msg::kInfoInterrupt, unsigned{song.inter});
         if (song.blocks.empty()) out += msg::kInfoNoBlocks;
         for (size_t k = 0; k < song.blocks.size(); ++k) {
-            const AyBlock& b = song.blocks[k];
+            const SongBlock& b = song.blocks[k];
             const int number = static_cast<int>(k) + 1;
             const std::string length = unpacking::byte_count(b.length);
             if (b.data_at < 0)
@@ -92,7 +92,7 @@ std::string info_json(const std::string& label, const std::string& bytes, const 
                       unsigned{song.fade_length}, unsigned{song.hi_reg}, unsigned{song.lo_reg}, unsigned{song.sp},
                       unsigned{song.init}, unsigned{song.inter}, json_bool(song.more_blocks));
         for (size_t k = 0; k < song.blocks.size(); ++k) {
-            const AyBlock& b = song.blocks[k];
+            const SongBlock& b = song.blocks[k];
             const std::string at = b.data_at < 0 ? "null" : std::to_string(b.data_at);
             out += format(msg::kInfoJsonBlock, k == 0 ? "" : ",", unsigned{b.address}, unsigned{b.length},
                           at.c_str(), unsigned{b.loaded});

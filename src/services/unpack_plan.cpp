@@ -53,7 +53,7 @@ bool touches(const std::vector<AyExtent>& extents, int32_t start, int32_t end) {
 // bytes, which covers nothing but still marks where its copy stands.
 bool pointed_into(const AyFile& ay, int32_t start, int32_t end) {
     for (const AySong& song : ay.songs)
-        for (const AyBlock& block : song.blocks)
+        for (const SongBlock& block : song.blocks)
             if (block.data_at >= start && block.data_at < end) return true;
     return false;
 }
@@ -89,7 +89,7 @@ Parts parts_of(const std::string& bytes, const AyFile& ay) {
     const int32_t size = static_cast<int32_t>(bytes.size());
     std::vector<AyExtent> records = ay.records, covered = ay.records;
     for (const AySong& song : ay.songs) {
-        for (const AyBlock& block : song.blocks) {
+        for (const SongBlock& block : song.blocks) {
             if (block.data_at < 0) continue;
             parts.loaded.push_back({block.data_at, block.in_file, false});
             covered.push_back({block.data_at, block.data_at + block.in_file});
@@ -157,13 +157,13 @@ Shared shared_by_all(const std::vector<SongPlan>& songs) {
             if (get(song) != get(songs[0])) return false;
         return get(songs[0]) != 0;
     };
-    shared.hi = all([](const SongPlan& s) { return s.hi; });
-    shared.lo = all([](const SongPlan& s) { return s.lo; });
-    shared.sp = all([](const SongPlan& s) { return s.sp; });
-    shared.init = all([](const SongPlan& s) { return s.init; });
-    shared.inter = all([](const SongPlan& s) { return s.inter; });
-    shared.songlen = all([](const SongPlan& s) { return s.songlen; });
-    shared.fadelen = all([](const SongPlan& s) { return s.fadelen; });
+    shared.hi_reg = all([](const SongPlan& s) { return s.values.hi_reg; });
+    shared.lo_reg = all([](const SongPlan& s) { return s.values.lo_reg; });
+    shared.sp = all([](const SongPlan& s) { return s.values.sp; });
+    shared.init = all([](const SongPlan& s) { return s.values.init; });
+    shared.inter = all([](const SongPlan& s) { return s.values.inter; });
+    shared.song_length = all([](const SongPlan& s) { return s.values.song_length; });
+    shared.fade_length = all([](const SongPlan& s) { return s.values.fade_length; });
 
     size_t common = songs[0].loaded.size();
     for (const SongPlan& song : songs) common = std::min(common, song.loaded.size());
@@ -283,19 +283,12 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
         SongPlan song;
         song.number = number;
         song.name = carryable(ay_text(bytes, in.name), format(msg::kAyWhatName, number), warnings);
-        song.hi = in.hi_reg;
-        song.lo = in.lo_reg;
-        song.sp = in.sp;
-        song.init = in.init;
-        song.inter = in.inter;
-        song.songlen = in.song_length;
-        song.fadelen = in.fade_length;
+        song.values = static_cast<const SongValues&>(in);  // the values, not what the reader found around them
         const uint8_t* c = in.channels;
         if (c[0] != 0 || c[1] != 1 || c[2] != 2 || c[3] != 3)
             warnings.push_back(format(msg::kUnpackChannels, number, c[0], c[1], c[2], c[3]));
         if (in.more_blocks) warnings.push_back(format(msg::kUnpackMoreBlocks, number));
         loads_changed = loads_changed || in.more_blocks || in.missing_record;
-        for (const AyBlock& block : in.blocks) loads_changed = loads_changed || (block.data_at < 0 && block.length > 0);
         song.gap_word = parts.gap_word[s];
         plan.songs.push_back(song);
     }
@@ -332,9 +325,8 @@ Plan make_plan(const std::string& bytes, const AyFile& ay, std::vector<std::stri
 
     int dropped_blocks = 0;
     for (SongPlan& song : plan.songs) {
-        const AySong& in = ay.songs[static_cast<size_t>(song.number)];
-        for (size_t k = 0; k < in.blocks.size(); ++k) {
-            const AyBlock& block = in.blocks[k];
+        for (size_t k = 0; k < song.values.blocks.size(); ++k) {
+            const SongBlock& block = song.values.blocks[k];
             Slot slot{static_cast<int>(k), block.address, kNoRegion};
             if (block.data_at >= 0) {
                 slot.file = file_of({block.data_at, block.in_file, false});

@@ -26,6 +26,7 @@
 #include "ay_format.h"
 #include "ay_reader.h"
 #include "model.h"
+#include "song_values.h"
 
 namespace vortil::unpacking {
 
@@ -77,16 +78,15 @@ inline bool same(const Slot& a, const Slot& b) {
 struct SongPlan {
     int number = 0;  // in the AY file
     std::string name;
-    uint8_t hi = 0, lo = 0;
-    uint16_t sp = 0, init = 0, inter = 0, songlen = 0, fadelen = 0;
-    std::vector<Slot> loaded;  // the block list, slots 0, 1, ...
+    SongValues values;         // as the AY reader read them
+    std::vector<Slot> loaded;  // the block list, slots 0, 1, ...: values.blocks as code files
     bool gap_word = false;     // block 4 has an address though the list ends before it
 };
 
 // Values every song shares, given once as defaults.
 struct Shared {
-    bool hi = false, lo = false, sp = false, init = false, inter = false;
-    bool songlen = false, fadelen = false;
+    bool hi_reg = false, lo_reg = false, sp = false, init = false, inter = false;
+    bool song_length = false, fade_length = false;
     std::vector<Slot> blocks;
     // Files 0 to files - 1 are registered before the first song's own
     // lines: by the defaults' blocks, and kept files before them by

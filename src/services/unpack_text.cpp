@@ -6,6 +6,7 @@
 #include "description_writer.h"
 #include "format.h"
 #include "info_text.h"
+#include "keywords.h"
 #include "line_syntax.h"
 #include "messages.h"
 #include "paths.h"
@@ -15,6 +16,7 @@ namespace vortil {
 namespace {
 
 using namespace unpacking;
+namespace kw = keyword;
 
 constexpr size_t kRemarkTextBytes = 160;  // of a kept text shown in its remark
 
@@ -25,8 +27,8 @@ public:
     Text(const std::string& bytes, const Plan& plan, const std::vector<std::string>& names)
         : bytes_(bytes), plan_(plan), names_(names) {}
 
-    void block(const char* prefix, int slot, const std::string& value) {
-        out_.line(prefix + std::to_string(slot + 1), value);
+    void block(const std::string& keyword, int slot, const std::string& value) {
+        out_.line(kw::block_key(keyword, slot), value);
     }
 
     // Registers every code file copied before file and not yet named, so
@@ -44,7 +46,7 @@ public:
             }
             if (!remarked) out_.remark("Named here only so that the code files keep their order in the AY file.");
             remarked = true;
-            block("codename", spare_slot, names_[static_cast<size_t>(registered_)]);
+            block(kw::kCodename, spare_slot, names_[static_cast<size_t>(registered_)]);
         }
         registered_ = file + 1;
     }
@@ -59,36 +61,40 @@ public:
                                quoted(run, kRemarkTextBytes).c_str()));
         else
             out_.remark(format(msg::kRemarkKept, size.c_str(), static_cast<long>(r.start)));
-        out_.line("keepfile", names_[static_cast<size_t>(file)]);
+        out_.line(kw::kKeepfile, names_[static_cast<size_t>(file)]);
     }
 
-    void slot_lines(const char* name_key, const char* addr_key, const Slot& slot) {
-        if (slot.file != kNoRegion) block(name_key, slot.slot, names_[static_cast<size_t>(slot.file)]);
-        block(addr_key, slot.slot, hex_word(slot.address));
+    // A block's lines, for the song or (defaults) for every song.
+    void slot_lines(const Slot& slot, bool defaults = false) {
+        auto key = [defaults](const char* keyword) {
+            return defaults ? kw::defaults_key(keyword) : std::string(keyword);
+        };
+        if (slot.file != kNoRegion) block(key(kw::kCodename), slot.slot, names_[static_cast<size_t>(slot.file)]);
+        block(key(kw::kCodestartaddr), slot.slot, hex_word(slot.address));
     }
 
     void header(const std::string& ay_name, const std::string& base) {
         out_.remark("Unpacked by vortil from " + ay_name + "; \"" + rebuild_command(base) + "\" builds it again.");
-        out_.line("creator", plan_.author);
-        out_.line("misc", plan_.misc);
-        if (plan_.version != 0) out_.line("fileversion", decimal(plan_.version));
-        if (plan_.player_version != 0) out_.line("playerversion", decimal(plan_.player_version));
+        out_.line(kw::kCreator, plan_.author);
+        out_.line(kw::kMisc, plan_.misc);
+        if (plan_.version != 0) out_.line(kw::kFileversion, decimal(plan_.version));
+        if (plan_.player_version != 0) out_.line(kw::kPlayerversion, decimal(plan_.player_version));
     }
 
     void defaults() {
         const Shared& s = plan_.shared;
-        const SongPlan& first = plan_.songs[0];
-        if (!(s.hi || s.lo || s.sp || s.init || s.inter || s.songlen || s.fadelen || !s.blocks.empty())) return;
+        const SongValues& first = plan_.songs[0].values;
+        if (!(s.hi_reg || s.lo_reg || s.sp || s.init || s.inter || s.song_length || s.fade_length || !s.blocks.empty())) return;
         out_.blank();
         out_.remark("What every song shares.");
-        if (s.hi) out_.line("allareg", decimal(first.hi));
-        if (s.lo) out_.line("allloreg", decimal(first.lo));
-        if (s.sp) out_.line("allstack", hex_word(first.sp));
-        if (s.init) out_.line("alljpaddr", hex_word(first.init));
-        if (s.inter) out_.line("allintaddr", hex_word(first.inter));
-        if (s.songlen) out_.line("allsonglen", length_as_time(first.songlen));
-        if (s.fadelen) out_.line("allfadelen", length_as_time(first.fadelen));
-        for (const Slot& slot : s.blocks) slot_lines("allcodename", "allcodestartaddr", slot);
+        if (s.hi_reg) out_.line(kw::defaults_key(kw::kAreg), decimal(first.hi_reg));
+        if (s.lo_reg) out_.line(kw::defaults_key(kw::kLoreg), decimal(first.lo_reg));
+        if (s.sp) out_.line(kw::defaults_key(kw::kStack), hex_word(first.sp));
+        if (s.init) out_.line(kw::defaults_key(kw::kJpaddr), hex_word(first.init));
+        if (s.inter) out_.line(kw::defaults_key(kw::kIntaddr), hex_word(first.inter));
+        if (s.song_length) out_.line(kw::defaults_key(kw::kSonglen), length_as_time(first.song_length));
+        if (s.fade_length) out_.line(kw::defaults_key(kw::kFadelen), length_as_time(first.fade_length));
+        for (const Slot& slot : s.blocks) slot_lines(slot, true);
         // Kept files copied before the defaults' files.
         for (int file = 0; file < s.files; ++file)
             if (plan_.files[static_cast<size_t>(file)].kept) keep(file);
@@ -97,19 +103,20 @@ public:
 
     void song(size_t number, const std::string& measured = "") {
         const SongPlan& song = plan_.songs[number];
+        const SongValues& values = song.values;
         const Shared& s = plan_.shared;
         out_.blank();
         if (song.number != static_cast<int>(number)) out_.remark(format(msg::kRemarkSongMoved, song.number));
-        out_.line("newsong", decimal(static_cast<unsigned>(number)));
-        out_.line("songname", song.name);
-        if (!s.hi) out_.line("areg", decimal(song.hi));
-        if (!s.lo && song.lo != 0) out_.line("loreg", decimal(song.lo));
-        if (!s.sp) out_.line("stack", hex_word(song.sp));
-        if (!s.init) out_.line("jpaddr", hex_word(song.init));
-        if (!s.inter) out_.line("intaddr", hex_word(song.inter));
-        if (!s.songlen && song.songlen != 0) out_.line("songlen", length_as_time(song.songlen));
-        if (!s.fadelen && song.fadelen != 0) out_.line("fadelen", length_as_time(song.fadelen));
-        if (song.songlen == 0 && !measured.empty()) out_.remark(measured);
+        out_.line(kw::kNewsong, decimal(static_cast<unsigned>(number)));
+        out_.line(kw::kSongname, song.name);
+        if (!s.hi_reg) out_.line(kw::kAreg, decimal(values.hi_reg));
+        if (!s.lo_reg && values.lo_reg != 0) out_.line(kw::kLoreg, decimal(values.lo_reg));
+        if (!s.sp) out_.line(kw::kStack, hex_word(values.sp));
+        if (!s.init) out_.line(kw::kJpaddr, hex_word(values.init));
+        if (!s.inter) out_.line(kw::kIntaddr, hex_word(values.inter));
+        if (!s.song_length && values.song_length != 0) out_.line(kw::kSonglen, length_as_time(values.song_length));
+        if (!s.fade_length && values.fade_length != 0) out_.line(kw::kFadelen, length_as_time(values.fade_length));
+        if (values.song_length == 0 && !measured.empty()) out_.remark(measured);
 
         const int list_end = static_cast<int>(song.loaded.size());
         for (const Slot& slot : song.loaded) {
@@ -117,12 +124,12 @@ public:
                                             [&slot](const Slot& d) { return same(d, slot); });
             if (shared) continue;
             register_up_to(slot.file, list_end < kSlots ? list_end : slot.slot);
-            slot_lines("codename", "codestartaddr", slot);
+            slot_lines(slot);
         }
         if (song.gap_word) {
             out_.remark(format("Block 4 is not loaded (the list ends at block %d): it only keeps the zero "
                                "word the AY file has after this song's list.", list_end + 1));
-            block("codestartaddr", kClassicSlots - 1, hex_word(kUnloadedAddress));
+            block(kw::kCodestartaddr, kClassicSlots - 1, hex_word(kUnloadedAddress));
         }
     }
 
@@ -138,7 +145,7 @@ public:
     void footer() {
         if (plan_.first_song == 0) return;
         out_.blank();
-        out_.line("startsong", decimal(static_cast<unsigned>(plan_.first_song)));
+        out_.line(kw::kStartsong, decimal(static_cast<unsigned>(plan_.first_song)));
     }
 
     const std::string& text() const { return out_.text(); }
@@ -189,7 +196,7 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
     text.defaults();
     for (size_t s = 0; s < plan.songs.size(); ++s) {
         const SongPlan& song = plan.songs[s];
-        text.song(s, measure && song.songlen == 0 ? measure(bytes, ay, song.number) : "");
+        text.song(s, measure && song.values.song_length == 0 ? measure(bytes, ay, song.number) : "");
     }
     text.kept_last();
     text.footer();

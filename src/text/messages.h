@@ -121,7 +121,7 @@ constexpr const char* kAyWhatBlock = "song %d, block %d";
 // What the AY reader changed, as players do.
 constexpr const char* kAyCutAt65535 = "%s (address %u, %u bytes) passes address 65535: players load its first %u bytes";
 constexpr const char* kAyCutAtEnd = "%s (%u bytes at byte %ld) runs past the end of the file: cut to %u bytes";
-constexpr const char* kAyNoBytes = "%s has a length but no bytes (its pointer is 0): it loads nothing";
+constexpr const char* kAyNoBytes = "%s has a length but no bytes (its pointer is 0)";
 constexpr const char* kAyNoData = "song %d has no data record (its pointer is 0): it gets zero registers and no blocks";
 constexpr const char* kAyNoPoints = "song %d has no points record (its pointer is 0): stack, init and interrupt address 0";
 constexpr const char* kAyNoList = "song %d has no block list (its pointer is 0): it loads nothing";
