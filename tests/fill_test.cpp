@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -443,3 +444,91 @@ TEST(FillSignals, WholeOrAsItWas) {
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+// /fill in place as sed -i does it: a file named twice is filled once and
+// said once; a file made read-only is left alone; owner, group and mode
+// are kept where the user may give them, and what could not be kept is
+// said (owner and group, the other names of a hard-linked file).
+TEST(FillProgram, InPlaceKeepsWhatTheFileWas) {
+    const std::string& before = four_songs();
+    const std::string filled = with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}});
+    {
+        SCOPED_TRACE("named twice");
+        support::TempDir dir;
+        support::write_file(dir / "m.ay", before);
+        const support::Run run = support::run_vortil(dir.path(), {"/fill", "m.ay", "./m.ay", "m.ay"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, kFilledLines);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(support::read_file(dir / "m.ay"), filled);
+    }
+    {
+        SCOPED_TRACE("read-only");
+        support::TempDir dir;
+        support::write_file(dir / "m.ay", before);
+        ASSERT_EQ(chmod((dir / "m.ay").c_str(), 0444), 0);
+        const support::Run run = support::run_vortil(dir.path(), {"/fill", "m.ay"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vortil: m.ay: has no write permission: it is left as it is\n");
+        EXPECT_EQ(support::read_file(dir / "m.ay"), before);
+    }
+    {
+        SCOPED_TRACE("hard links");
+        support::TempDir dir;
+        support::write_file(dir / "m.ay", before);
+        ASSERT_EQ(link((dir / "m.ay").c_str(), (dir / "other.ay").c_str()), 0);
+        const support::Run run = support::run_vortil(dir.path(), {"/fill", "m.ay"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "vortil: m.ay: note: its other names (hard links: 1) keep the old bytes\n");
+        EXPECT_EQ(support::read_file(dir / "m.ay"), filled);
+        EXPECT_EQ(support::read_file(dir / "other.ay"), before);
+    }
+    {
+        SCOPED_TRACE("another user's file in a shared folder");
+        support::TempDir dir;
+        support::write_file(dir / "m.ay", before);
+        ASSERT_EQ(chmod((dir / "m.ay").c_str(), 0640), 0);
+        struct stat was {};
+        if (geteuid() == 0) {  // as root: the file is given away first, and must stay its owner's
+            support::give_to_unprivileged(dir / "m.ay");
+            ASSERT_EQ(stat((dir / "m.ay").c_str(), &was), 0);
+            const support::Run run = support::run_vortil(dir.path(), {"/fill", "m.ay"});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            struct stat now {};
+            ASSERT_EQ(stat((dir / "m.ay").c_str(), &now), 0);
+            EXPECT_EQ(now.st_uid, was.st_uid);
+            EXPECT_EQ(now.st_gid, was.st_gid);
+            EXPECT_EQ(now.st_mode & 0777, 0640u);
+            EXPECT_EQ(support::read_file(dir / "m.ay"), filled);
+        }
+    }
+}
+
+// Where the host does not let the owner be given (any user but root, for
+// a file not theirs), the filled file is theirs, and /fill says so.
+class OwnerRefusingIo : public FileIo {
+public:
+    int set_owner(int, uint32_t, uint32_t) override {
+        errno = EPERM;
+        return -1;
+    }
+};
+
+TEST(FillFaults, AnOwnerThatCannotBeKeptIsSaid) {
+    support::TempDir dir;
+    support::write_file(dir / "m.ay", four_songs());
+    RunSettings settings;
+    settings.fill = 1;
+    settings.names = {dir / "m.ay"};
+    OwnerRefusingIo io;
+    int status = -1;
+    const support::Printed printed = support::printed_by([&] { status = run_fill(settings, io); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed.err, "vortil: " + (dir / "m.ay") +
+                               ": note: its owner and group could not be kept: the filled file is yours\n");
+    EXPECT_EQ(support::read_file(dir / "m.ay"), with_lengths(four_songs(), {{0, kLoopFrames}, {1, kEndingFrames}}));
+}
+#endif

@@ -47,14 +47,14 @@ enum class Fate : uint8_t {
 // The file replaced whole by bytes, once it is seen to hold still what was
 // read from it. False with why (after the file's name) otherwise.
 bool replace_file(FileIo& io, const std::string& name, const std::string& read, const std::string& bytes,
-                  std::string& why) {
+                  std::string& why, Replaced& replaced) {
     std::string now;
     if (load_ay_bytes(io, name, now, why) != AyOpen::kOk) return false;
     if (now != read) {
         why = msg::kFillFileChanged;
         return false;
     }
-    if (write_whole_file(io, name, bytes, Commit::kReplace) == WholeFile::kWritten) return true;
+    if (write_whole_file(io, name, bytes, Commit::kReplace, nullptr, &replaced) == WholeFile::kWritten) return true;
     why = format(msg::kFillCantWrite, std::strerror(errno));
     return false;
 }
@@ -95,12 +95,19 @@ public:
             changed = true;
         }
         std::string why;
-        const bool written = !changed || replace_file(io_, name_, in_.bytes, bytes, why);
+        Replaced replaced;
+        const bool written = !changed || replace_file(io_, name_, in_.bytes, bytes, why, replaced);
         for (size_t s = 0; s < fates_.size(); ++s) std::printf("%s", line(s, written).c_str());
+        std::fflush(stdout);
+        const std::string shown = controls_escaped(name_);
         if (!written) {
-            std::fflush(stdout);
-            std::fprintf(stderr, msg::kUnpackError, controls_escaped(name_).c_str(), why.c_str());
+            std::fprintf(stderr, msg::kUnpackError, shown.c_str(), why.c_str());
             failed_ = true;
+        } else if (changed) {  // what replacing it could not keep
+            if (!replaced.owner_kept) std::fprintf(stderr, msg::kFillOwnerNotKept, shown.c_str());
+            if (replaced.links > 1)
+                std::fprintf(stderr, msg::kFillOtherNames, shown.c_str(),
+                             static_cast<unsigned long long>(replaced.links - 1));
         }
     }
 
@@ -146,6 +153,11 @@ std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& s
                                    FileIo& io, bool& failed) {
     AyInput in;
     std::string why;
+    if (write_protected(name)) {  // made read-only on purpose: nothing is run
+        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillReadOnly);
+        failed = true;
+        return nullptr;
+    }
     if (open_ay_file(io, name, in, why) != AyOpen::kOk) {
         std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
         failed = true;
@@ -175,8 +187,15 @@ int run_fill(const RunSettings& settings, FileIo& io) {
     emu::Caps caps;
     caps.budget_seconds = measuring_budget(settings.budget_seconds);
     bool failed = false;
-    run_files_in_order(settings.names.size(), settings.jobs, [&](size_t i) {
-        std::unique_ptr<FileRun> run = open_file(settings.names[i], settings, caps, io, failed);
+    // A file named twice is filled once: a second fill would find it changed.
+    std::vector<std::string> names;
+    for (const std::string& name : settings.names) {
+        bool again = false;
+        for (const std::string& earlier : names) again = again || same_file(earlier, name);
+        if (!again) names.push_back(name);
+    }
+    run_files_in_order(names.size(), settings.jobs, [&](size_t i) {
+        std::unique_ptr<FileRun> run = open_file(names[i], settings, caps, io, failed);
         std::fflush(stdout);
         return run;
     });

@@ -48,6 +48,7 @@ public:
     // EINVAL for anything else that is no regular file (FIFO, device).
     virtual int64_t regular_size(int fd);
     virtual int set_mode(int fd, unsigned mode);  // permission bits 0 to 0777
+    virtual int set_owner(int fd, uint32_t owner, uint32_t group);  // POSIX's fchown; nothing on Windows
     virtual int rename_new(const char* from, const char* to);  // EEXIST when `to` exists
     virtual int remove(const char* path);
 };
@@ -75,6 +76,13 @@ bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes);
 // directory, EINVAL for no regular file.
 bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
 
+// Whether the file at path is one its user may not write: no write
+// permission for anyone (or the read-only attribute on Windows), or none
+// for the caller.
+bool write_protected(const std::string& path);
+// Whether a and b name one file: the same name, or (POSIX) the same file
+// through links or other spellings of its path.
+bool same_file(const std::string& a, const std::string& b);
 // What is at path, looked at through symbolic links.
 enum class PathKind : uint8_t { kNothing, kDirectory, kRegular, kOther };
 PathKind path_kind(const std::string& path);

@@ -61,6 +61,9 @@ bool follow_links(std::string& path);
 struct Existing {
     bool directory = false;
     unsigned mode = 0;  // the permission bits a file that replaces it takes
+    bool has_owner = false;      // owner and group are known (POSIX)
+    uint32_t owner = 0, group = 0;
+    uint64_t links = 1;          // names the file has (hard links)
 };
 // What is at path: false with errno set (ENOENT) when nothing is there.
 // When replacing, path is what follow_links left and a link there is looked

@@ -40,6 +40,23 @@ int64_t FileIo::regular_size(int fd) {
 
 int FileIo::set_mode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode & 0777u)); }
 
+int FileIo::set_owner(int fd, uint32_t owner, uint32_t group) {
+    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool write_protected(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
 int FileIo::rename_new(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
@@ -126,6 +143,10 @@ bool look_at(const std::string& path, bool replacing, Existing& found) {
     if ((replacing ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return false;
     found.directory = S_ISDIR(st.st_mode);
     found.mode = static_cast<unsigned>(st.st_mode) & 0777u;
+    found.has_owner = true;
+    found.owner = static_cast<uint32_t>(st.st_uid);
+    found.group = static_cast<uint32_t>(st.st_gid);
+    found.links = static_cast<uint64_t>(st.st_nlink);
     return true;
 }
 

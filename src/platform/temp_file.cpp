@@ -35,6 +35,8 @@ bool TempFile::create(const std::string& target, Commit how) {
     }
     how_ = how;
     final_ = target;
+    replaced_ = Replaced{};
+    keep_owner_ = false;
     if (how == Commit::kReplace && !host::follow_links(final_)) return false;
     host::Existing existing;
     if (host::look_at(final_, how == Commit::kReplace, existing)) {
@@ -47,6 +49,13 @@ bool TempFile::create(const std::string& target, Commit how) {
             return false;
         }
         mode_ = existing.mode;
+        replaced_.existed = true;
+        replaced_.links = existing.links;
+        if (existing.has_owner) {
+            owner_ = existing.owner;
+            group_ = existing.group;
+        }
+        keep_owner_ = existing.has_owner;
     } else if (errno == ENOENT) {
         mode_ = host::new_file_mode();
     } else {
@@ -83,6 +92,8 @@ bool TempFile::create(const std::string& target, Commit how) {
             errno = error;
         }
         if (fd_ >= 0) {
+            // The owner and group first: a change of owner may clear mode bits.
+            if (keep_owner_ && io_.set_owner(fd_, owner_, group_) != 0) replaced_.owner_kept = false;
             if (io_.set_mode(fd_, mode_) == 0) return true;
             int error = errno;
             discard();
@@ -175,14 +186,17 @@ void Rollback::roll_back() {
 }
 
 WholeFile write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
-                           Rollback* rollback) {
+                           Rollback* rollback, Replaced* replaced) {
     TempFile temp(io);
     WholeFile step = WholeFile::kNotCreated;
     if (temp.create(target, how)) {
         step = WholeFile::kNotWritten;
         if (write_all(io, temp.fd(), bytes.data(), bytes.size()) && temp.finish()) {
             step = WholeFile::kNotPlaced;
-            if (temp.commit(rollback)) return WholeFile::kWritten;
+            if (temp.commit(rollback)) {
+                if (replaced != nullptr) *replaced = temp.replaced();
+                return WholeFile::kWritten;
+            }
         }
     }
     const int error = errno;  // removing the temporary must not change the reason

@@ -13,7 +13,9 @@
 // - Replacing (Commit::kReplace) follows a symbolic link at the target to
 //   the file it names, leaves the link alone, refuses a directory (EISDIR)
 //   and gives the new file the permission bits of the file it replaces
-//   (0666 less the umask when there is none); like every rename it splits
+//   (0666 less the umask when there is none), and its owner and group
+//   where the host lets the caller give them (replaced() says whether it
+//   did, and how many names the file had); like every rename it splits
 //   hard links. Commit::kNoReplace puts the file in place only where nothing
 //   exists yet (EEXIST otherwise) and remove_file() takes such a file away
 //   again, so that a set of new files can be made all or nothing.
@@ -78,6 +80,13 @@ enum class Commit : uint8_t {
 
 class Rollback;
 
+// What a replacing create() found of the file it replaces.
+struct Replaced {
+    bool existed = false;
+    bool owner_kept = true;  // the new file has the old one's owner and group
+    uint64_t links = 1;      // names the old file had: the others keep its bytes
+};
+
 class TempFile {
 public:
     explicit TempFile(FileIo& io) : io_(io) {}
@@ -93,15 +102,19 @@ public:
     // rollback, the file is the rollback's.
     bool commit(Rollback* rollback = nullptr);
     void discard();
+    const Replaced& replaced() const { return replaced_; }
 
 private:
     FileIo& io_;
+    Replaced replaced_;
     Commit how_ = Commit::kReplace;
     std::string final_;  // the target, or the file its link names
     std::string path_;
     int fd_ = -1;
     bool armed_ = false;
     unsigned mode_ = 0;  // the permission bits the new file takes
+    bool keep_owner_ = false;
+    uint32_t owner_ = 0, group_ = 0;
 };
 
 class Rollback {
@@ -131,7 +144,7 @@ enum class WholeFile : uint8_t {
 };
 
 WholeFile write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
-                           Rollback* rollback = nullptr);
+                           Rollback* rollback = nullptr, Replaced* replaced = nullptr);
 
 class WorkersLeaveSignals {
 public:

@@ -271,6 +271,16 @@ int FileIo::set_mode(int fd, unsigned) {
     return -1;
 }
 
+int FileIo::set_owner(int, uint32_t, uint32_t) { return 0; }  // a new file is its maker's
+
+bool same_file(const std::string& a, const std::string& b) { return a == b; }
+
+bool write_protected(const std::string& path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 int FileIo::rename_new(const char* from, const char* to) {
     std::wstring wide_from, wide_to;
     if (!widen(from, wide_from) || !widen(to, wide_to)) return -1;

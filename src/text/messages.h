@@ -276,6 +276,9 @@ constexpr const char* kFillDamaged =
     "not filled: it is damaged, and reading it means salvaging it (see the warnings above); it is left as it is";
 constexpr const char* kFillFileChanged = "changed while its songs ran: it is left as it is";
 constexpr const char* kFillCantWrite = "cannot be written (%s): it is left as it is";
+constexpr const char* kFillReadOnly = "has no write permission: it is left as it is";
+constexpr const char* kFillOwnerNotKept = "vortil: %s: note: its owner and group could not be kept: the filled file is yours\n";
+constexpr const char* kFillOtherNames = "vortil: %s: note: its other names (hard links: %llu) keep the old bytes\n";
 constexpr const char* kAllIgnored = "vortil: warning: /all goes with /fill; it is ignored\n";
 
 // ---- Mistakes said where they are made ------------------------------------
