@@ -135,6 +135,8 @@ TEST(CommandLine, MistypedModesAndBadNumbersRefuse) {
         {{"GAME1", "/jobs=0"}, "vortil: /jobs=0: the value must be a whole number from 1 to 256; nothing was done\n"},
         {{"GAME1", "/budget=x"}, "vortil: /budget=x: the value must be a whole number from 1 to 86400; nothing was done\n"},
         {{"GAME1", "/jobs="}, "vortil: /jobs=: the value must be a whole number from 1 to 256; nothing was done\n"},
+        {{"/measure", "/svg", "x.ay"}, "vortil: /svg names no folder: write /svg=DIR; nothing was done\n"},
+        {{"/measure", "-SVG=", "x.ay"}, "vortil: -SVG= names no folder: write -svg=DIR; nothing was done\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -396,6 +398,7 @@ TEST(CommandLine, OptionsTheModeDoesNotUse) {
         {{"/info", "/jobs=2", "/json", "x.ay"}, "vortil: warning: /jobs=N has no use in /info; it is ignored\n"},
         {{"x", "/verbose", "/budget=2"}, "vortil: warning: /verbose has no use in a build; it is ignored\n"},
         {{"/check", "/verbose", "/debug", "x"}, ""},
+        {{"/measure", "/strict", "x"}, "vortil: warning: /strict has no use in /measure; it is ignored\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

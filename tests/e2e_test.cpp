@@ -181,6 +181,14 @@ const Case kCases[] = {
     // Warnings: standard output and exit status as without them.
     read("unknown keyword near one", with_line(9, "sogname=Tune"), "",
          "GAME1.ini:9: warning: unknown keyword sogname; did you mean songname?\n", 662),
+    // /strict: a build that warned ends with status 1, its AY file written.
+    {"/strict and a warning", {"GAME1", "/strict"},
+     {{"GAME1.ini", with_line(9, "sogname=Tune")}, {"PLAYER.BIN", kPlayer}}, "",
+     "GAME1.ini:9: warning: unknown keyword sogname; did you mean songname?\n"
+     "vortil: GAME1.ay was written with 1 warning(s); /strict makes that status 1\n",
+     1, Ay::kWritten, 662, "GAME1.ay", true},
+    {"/strict and no warning", {"GAME1", "/STRICT"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, "", "", 0,
+     Ay::kWritten, 666, "GAME1.ay", true},
     read("unknown keyword, with the listing", kGame1 + "colour=red\n", kGame1Listing,
          "GAME1.ini:11: warning: unknown keyword colour; the line is ignored\n", 666, {"GAME1", "/debug"}),
     read("no block number", kGame1 + "codename17=X\n", "",

@@ -13,6 +13,7 @@
 #include "line_syntax.h"
 #include "listening.h"
 #include "messages.h"
+#include "escaping.h"
 #include "nearest.h"
 #include "terminal.h"
 #include "report.h"
@@ -57,6 +58,7 @@ constexpr Option kOptions[] = {
     {"fill",     ParseResult::kRun, &RunSettings::fill,    true},
     {"all",      ParseResult::kRun, &RunSettings::all},
     {"report",   ParseResult::kRun, &RunSettings::report,  true},
+    {"strict",   ParseResult::kRun, &RunSettings::strict},
 };
 constexpr NumberOption kNumberOptions[] = {
     {"jobs",   &RunSettings::jobs,           1, 256},
@@ -124,6 +126,16 @@ bool number_value(const NumberOption& option, const std::string& text, unsigned&
     if (number < option.least || number > option.most) return false;
     value = static_cast<unsigned>(number);
     return true;
+}
+
+// A text option without its text ("/svg", "/svg="): it names nothing to
+// write into, so nothing runs.
+bool text_missing(const std::string& lowered) {
+    const std::string name = lowered.substr(0, lowered.find('='));
+    if (name.size() + 1 < lowered.size()) return false;
+    for (const TextOption& option : kTextOptions)
+        if (name == option.name) return true;
+    return false;
 }
 
 // "/NAME=TEXT": true when the argument is one; the text as given (its
@@ -201,7 +213,14 @@ bool unknown_option(const char* argument, const std::string& name) {
 // The build, and the closing message its ending asks for.
 int build(const RunSettings& settings) {
     auto model = std::make_unique<Model>();
-    const BuildResult result = build_ay(*model, settings);
+    BuildStages stages;
+    int warned = 0;
+    stages.warned = &warned;
+    const BuildResult result = build_ay(*model, settings, system_io(), stages);
+    if (result == BuildResult::kDone && warned > 0 && settings.strict) {
+        std::fprintf(stderr, msg::kStrictWarnings, controls_escaped(settings.the_ay_path).c_str(), warned);
+        return kExitFindings;
+    }
     if (result == BuildResult::kDone) return kExitOk;
     // A lost listing: run() names standard output.
     if (const char* closing = closing_message(result)) std::printf("%s", closing);
@@ -217,6 +236,7 @@ enum Takes : unsigned {
     kTakesJobs = 1u << 4,
     kTakesVerbose = 1u << 5,
     kTakesAll = 1u << 6,
+    kTakesStrict = 1u << 7,
 };
 
 // What the run does: one row a mode. The first row whose option was given
@@ -242,7 +262,7 @@ constexpr Mode kModes[] = {
     {"/check",   &RunSettings::check,   run_check,        kTakesDebug | kTakesJson | kTakesVerbose | kTakesJobs},
     {"/fill",    &RunSettings::fill,    run_fill_files,   kTakesAll | kTakesBudget | kTakesJobs},
     {"/report",  &RunSettings::report,  run_report,       kTakesBudget | kTakesJobs},
-    {"a build",  nullptr,               build,            kTakesDebug | kTakesBudget | kTakesJobs},
+    {"a build",  nullptr,               build,            kTakesDebug | kTakesBudget | kTakesJobs | kTakesStrict},
 };
 // clang-format on
 
@@ -281,6 +301,7 @@ void warn_unused_options(const RunSettings& settings, const Mode& mode) {
     if (unused(settings.json != 0, kTakesJson)) std::fprintf(stderr, msg::kJsonIgnored, mode.name);
     if (unused(settings.all != 0, kTakesAll)) std::fprintf(stderr, "%s", msg::kAllIgnored);
     if (unused(settings.show_debug != 0, kTakesDebug)) std::fprintf(stderr, msg::kOptionUnused, "/debug", mode.name);
+    if (unused(settings.strict != 0, kTakesStrict)) std::fprintf(stderr, msg::kOptionUnused, "/strict", mode.name);
     if (unused(settings.verbose != 0, kTakesVerbose)) std::fprintf(stderr, msg::kOptionUnused, "/verbose", mode.name);
     if (unused(settings.jobs != 0, kTakesJobs)) std::fprintf(stderr, msg::kOptionUnused, "/jobs=N", mode.name);
     if (unused(settings.budget_seconds != 0, kTakesBudget))
@@ -330,6 +351,11 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
             }
             const size_t equals = temp_str.find('=');
             if (text_option(argument, temp_str, equals, settings)) continue;
+            if (text_missing(temp_str)) {
+                std::fprintf(stderr, msg::kTextOptionEmpty, shown(argument).c_str(),
+                             shown(argument[0] + temp_str.substr(0, temp_str.find('=')) + "=DIR").c_str());
+                return ParseResult::kRefused;
+            }
             if (equals != std::string::npos) {
                 if (const NumberOption* option = find_number_option(temp_str.substr(0, equals))) {
                     if (!number_value(*option, temp_str.substr(equals + 1), settings.*option->value)) {

@@ -27,6 +27,7 @@ struct RunSettings : BuildSettings {
     uint8_t fill = 0;     // write the measured lengths of songs of length 0 into every AY file named instead
     uint8_t all = 0;      // /fill: every song, also those with a length
     uint8_t report = 0;   // names[0] is an HTML page to write about the other files instead
+    uint8_t strict = 0;   // a build that warned ends with status 1 (its AY file written all the same)
     std::string svg_dir;  // /measure: a picture of each song into this folder
     std::vector<std::string> names;  // every file argument, in order, as given
 };

@@ -43,6 +43,13 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
     // One sink for the run: its limit counts the warnings of every stage.
     Console& console = standard_console(out_to(settings));
     Warnings warnings(settings.the_ini_path, console);
+    struct Told {  // how many warnings were given, on every ending
+        const Warnings& warnings;
+        int* to;
+        ~Told() {
+            if (to != nullptr) *to = warnings.count();
+        }
+    } told{warnings, stages.warned};
     // Where the description wrote each part, for the messages of every stage.
     DescriptionLines lines{};
     if (read_ini_file(model, lines, settings.the_ini_path, warnings, io) != 0) return BuildResult::kFaulty;

@@ -40,6 +40,8 @@ struct BuildStages {
     // When set, the AY file's bytes as they would be written (empty when a
     // pointer does not reach).
     std::string* image = nullptr;
+    // When set, how many warnings the build gave (on every ending).
+    int* warned = nullptr;
 };
 
 enum class BuildResult : uint8_t {

@@ -316,6 +316,8 @@ constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %
 constexpr const char* kModesConflict = "vortil: %s and %s cannot run together; nothing was done\n";
 constexpr const char* kJsonIgnored = "vortil: warning: /json has no form for %s; it is ignored\n";
 constexpr const char* kOptionUnused = "vortil: warning: %s has no use in %s; it is ignored\n";
+constexpr const char* kStrictWarnings = "vortil: %s was written with %d warning(s); /strict makes that status 1\n";
+constexpr const char* kTextOptionEmpty = "vortil: %s names no folder: write %s; nothing was done\n";
 constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // -h and --help (standard output), after the title line.
@@ -352,12 +354,14 @@ constexpr const char* kHelpLines[] = {
     "  /fill       run each song of length 0 and write the length /measure\n",
     "              suggests into the AY file, in place\n",
     "  /all        with /fill: every song, also those with a length\n",
+    "  /strict     with a build: exit status 1 when it warned (for Makefiles)\n",
     "  --          the end of the options: every argument after it is a file\n",
     "  -h, --help  this help (exit status 0)\n",
     "  /?          the short usage text (exit status 1)\n",
     "  --version   the title line\n",
     "\n",
-    "Exit status: 0 done; 1 the usage text, or /check found warnings; 2 failed.\n",
+    "Exit status: 0 done; 1 the usage text, or /check (or /strict) found\n",
+    "warnings; 2 failed.\n",
     "Warnings and notes go to standard error, with the description's line.\n",
     "The manual: man vortil; the whole language and its common mistakes in\n",
     "README.md of the source tree.\n",
