@@ -244,7 +244,8 @@ TEST(AyPlay, ControlBytesFromFilesAndNamesAreShownAsVortilShowsThem) {
     h.text(at + name.size() + author.size() + 2, misc);
     h.pointer(vortil::ay_header::kAuthor, static_cast<long>(at + name.size() + 1));
     h.pointer(vortil::ay_header::kMisc, static_cast<long>(at + name.size() + author.size() + 2));
-    const size_t table = 18 + static_cast<int16_t>(vortil::get_word(h.bytes, 18));
+    const size_t table = vortil::ay_header::kSongTable +
+                         static_cast<int16_t>(vortil::get_word(h.bytes, vortil::ay_header::kSongTable));
     h.pointer(table + vortil::ay_song_entry::kName, static_cast<long>(at));
     const std::string file = "t\x1B]0;x\x07.ay";
     support::write_file(demo.dir / file, h.bytes);
@@ -259,7 +260,7 @@ TEST(AyPlay, ControlBytesFromFilesAndNamesAreShownAsVortilShowsThem) {
         bool terminal;    // standard output a terminal, else a pipe
         int status;
         std::string out;  // in standard output
-        std::string err;  // all of standard error
+        std::string err;  // the start of standard error (the usage may follow); "": none
     };
     const Case cases[] = {
         {{file}, true, 0, shown_line, ""},
@@ -281,16 +282,20 @@ TEST(AyPlay, ControlBytesFromFilesAndNamesAreShownAsVortilShowsThem) {
         SCOPED_TRACE(shown);
         std::vector<std::string> argv = c.args;
         argv.insert(argv.begin(), AY_PLAY_BINARY);
-        const support::Run run =
-            c.terminal ? support::run_program_on_terminal(demo.dir.path(), argv) : support::run_program(demo.dir.path(), argv);
+        const support::Run run = c.terminal ? support::run_program_on_terminal(demo.dir.path(), argv)
+                                            : support::run_program(demo.dir.path(), argv);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << vortil::controls_escaped(run.out);
         if (c.terminal) {
-            EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << vortil::controls_escaped(run.out);
+            EXPECT_EQ(run.out.find_first_of("\x1B\x07\x7F\x9B"), std::string::npos)
+                << vortil::controls_escaped(run.out);
         }
-        // A message is one line without a raw control; the usage may follow it.
-        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
-        EXPECT_EQ(run.err.find_first_of("\x1B\x07\x9B"), std::string::npos) << vortil::controls_escaped(run.err);
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        }
+        EXPECT_EQ(run.err.find_first_of("\x1B\x07\x7F\x9B"), std::string::npos) << vortil::controls_escaped(run.err);
     }
 }
 

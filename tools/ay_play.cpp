@@ -231,8 +231,8 @@ int list_tracks(const Loaded& loaded, bool terminal) {
 // How long track plays, or false (after the message) when it cannot.
 bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& playing) {
     if (track >= loaded.info.track_count || track >= static_cast<int>(loaded.ay.songs.size())) {
-        std::fprintf(stderr, "ay_play: %s: there is no track %d: the tracks are 0 to %d\n", in_message(args.path).c_str(), track,
-                     loaded.info.track_count - 1);
+        std::fprintf(stderr, "ay_play: %s: there is no track %d: the tracks are 0 to %d\n",
+                     in_message(args.path).c_str(), track, loaded.info.track_count - 1);
         return false;
     }
     const vortil::AySong& song = loaded.ay.songs.at(static_cast<size_t>(track));
