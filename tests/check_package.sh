@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The packages of `make package`, as a user gets them. The Debian package:
-# its files (vortil, ay_play, the manual page, nothing else) and its
+# its files (vortil, ay_play, the manual page, the licence, nothing else) and its
 # dependencies; installed with dpkg -i, the installed vortil runs the demo
 # from a folder of its own and writes the AY file the build tree writes,
 # the installed ay_play plays it, man finds the page; removed with dpkg -r,
@@ -17,7 +17,7 @@ build=$(cd "$1" && pwd)
 deb=$(realpath "$2")
 zip=${3:+$(realpath "$3")}
 source=$(cd "$(dirname "$0")/.." && pwd)
-files="/usr/bin/vortil /usr/bin/ay_play /usr/share/man/man1/vortil.1"
+files="/usr/bin/vortil /usr/bin/ay_play /usr/share/man/man1/vortil.1 /usr/share/doc/vortil/copyright"
 
 fail() {
     echo "check_package: $*" >&2
@@ -37,8 +37,10 @@ trap 'exit 1' INT TERM HUP
 
 # What the package holds: exactly these files, and what ay_play needs.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/contents"
-printf '%s\n' ./usr/bin/ay_play ./usr/bin/vortil ./usr/share/man/man1/vortil.1 >"$work/expected"
-diff "$work/expected" "$work/contents" >&2 || fail "the package holds other files than vortil, ay_play and the manual page"
+printf '%s\n' ./usr/bin/ay_play ./usr/bin/vortil ./usr/share/doc/vortil/copyright ./usr/share/man/man1/vortil.1 \
+    >"$work/expected"
+diff "$work/expected" "$work/contents" >&2 ||
+    fail "the package holds other files than vortil, ay_play, the manual page and the licence"
 [ "$(dpkg-deb -f "$deb" Package)" = vortil ] || fail "the package is not named vortil"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
