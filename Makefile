@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CTEST_FLAGS = --output-on-failure -j $(JOBS)
 
-.PHONY: all build demo check check-minimal sanitize windows windows-test windows-compare test fuzz bench install clean
+.PHONY: all build demo check check-minimal sanitize windows windows-test windows-compare test fuzz bench install package clean
 
 all: build
 
@@ -81,6 +81,16 @@ fuzz:
 
 bench: build
 	bench/run
+
+# The packages: build/vortil_VERSION-1_ARCH.deb (vortil, ay_play and the
+# manual page, from the build configured as for the demo: no test) and
+# build-windows/vortil-VERSION-windows-x86_64.zip (vortil.exe, README.txt,
+# LICENSE.txt). Builds that are there are reused.
+package: windows
+	cmake -S . -B $(BUILD) -DVORTIL_WERROR=ON -DVORTIL_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target vortil ay_play
+	cd $(BUILD) && cpack -G DEB
+	cd $(WIN_BUILD) && cpack -G ZIP
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "escaping.h"
 #include "handmade_ay.h"
 #include "test_support.h"
 #include "unloadable_blocks.h"
@@ -222,6 +223,95 @@ TEST(AyPlay, NoBlockShapeTheReaderDropsReachesThePlayer) {
         EXPECT_EQ(all.err, "ay_play: shape.ay: track 1 is not played: " + refused + "\n");
         EXPECT_EQ(all.out.find("track 1"), std::string::npos) << all.out;
     }
+}
+
+// Texts of the file and names from the command line with bytes a terminal
+// takes as controls (ESC, BEL, DEL, C1 as a byte and as UTF-8): shown as
+// vortil shows them, escaped in every message and on a terminal (where a
+// TAB stays), byte for byte into a pipe. Other UTF-8 and 8-bit bytes stay.
+TEST(AyPlay, ControlBytesFromFilesAndNamesAreShownAsVortilShowsThem) {
+    DemoDir demo;
+    // The demo with new texts at its end: the author, the misc text and
+    // song 0's name (Game Music Emu trims the ends, so the controls are inside).
+    Handmade h(0);
+    h.bytes = support::read_file(demo.dir / "demo.ay");
+    const std::string name = "Fan\x1B[31mfa\x07re", author = "A\tB\x7F" "C\x9B" "D\xE9",
+                      misc = "x\xC2\x9By\xC3\xA9z";
+    const size_t at = h.bytes.size();
+    h.bytes.resize(at + name.size() + author.size() + misc.size() + 3);
+    h.text(at, name);
+    h.text(at + name.size() + 1, author);
+    h.text(at + name.size() + author.size() + 2, misc);
+    h.pointer(vortil::ay_header::kAuthor, static_cast<long>(at + name.size() + 1));
+    h.pointer(vortil::ay_header::kMisc, static_cast<long>(at + name.size() + author.size() + 2));
+    const size_t table = vortil::ay_header::kSongTable +
+                         static_cast<int16_t>(vortil::get_word(h.bytes, vortil::ay_header::kSongTable));
+    h.pointer(table + vortil::ay_song_entry::kName, static_cast<long>(at));
+    const std::string file = "t\x1B]0;x\x07.ay";
+    support::write_file(demo.dir / file, h.bytes);
+
+    const std::string raw_line = "0: song \"" + name + "\" author \"" + author + "\" comment \"" + misc + "\"";
+    const std::string shown_line =
+        R"(0: song "Fan\x1B[31mfa\x07re" author "A)" "\t" R"(B\x7FC\x9BD)" "\xE9" R"(" comment "x\xC2\x9By)"
+        "\xC3\xA9" R"(z")";
+    const std::string shown_file = R"(t\x1B]0;x\x07.ay)";
+    struct Case {
+        std::vector<std::string> args;
+        bool terminal;    // standard output a terminal, else a pipe
+        int status;
+        std::string out;  // in standard output
+        std::string err;  // the start of standard error (the usage may follow); "": none
+    };
+    const Case cases[] = {
+        {{file}, true, 0, shown_line, ""},
+        {{file}, false, 0, raw_line, ""},
+        {{file, "0", "0.3", "--wav", "w\x1B[1m.wav"}, true, 0, R"(wrote w\x1B[1m.wav (0.3 s)", ""},
+        {{file, "0", "0.3", "--wav", "w\x1B[1m.wav"}, false, 0, "wrote w\x1B[1m.wav (0.3 s", ""},
+        {{file, "9"}, true, 2, "", "ay_play: " + shown_file + ": there is no track 9: the tracks are 0 to 2\n"},
+        {{file, "9"}, false, 2, "", "ay_play: " + shown_file + ": there is no track 9: the tracks are 0 to 2\n"},
+        {{"no\x1B[5m.ay"}, false, 2, "", R"(ay_play: no\x1B[5m.ay: )"},
+        {{file, "0", "1\x9B" "2"}, false, 2, "", R"(ay_play: 1\x9B2 is not a number of seconds (nor M:SS))" "\n"},
+        {{file, "\x07" "1"}, false, 2, "", R"(ay_play: track \x071 is not a track number (0, 1, ...))" "\n"},
+        {{file, "-\x1B"}, false, 2, "", R"(ay_play: unknown option -\x1B)" "\n"},
+        {{file, "0", "0.3", "--wav", "no/such\x1B/x.wav"}, false, 2, "",
+         "ay_play: " + shown_file + R"(: cannot create no/such\x1B/x.wav)" "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string shown = c.terminal ? "terminal:" : "pipe:";
+        for (const std::string& a : c.args) shown += " " + vortil::controls_escaped(a);
+        SCOPED_TRACE(shown);
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), AY_PLAY_BINARY);
+        const support::Run run = c.terminal ? support::run_program_on_terminal(demo.dir.path(), argv)
+                                            : support::run_program(demo.dir.path(), argv);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << vortil::controls_escaped(run.out);
+        if (c.terminal) {
+            EXPECT_EQ(run.out.find_first_of("\x1B\x07\x7F\x9B"), std::string::npos)
+                << vortil::controls_escaped(run.out);
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        }
+        EXPECT_EQ(run.err.find_first_of("\x1B\x07\x7F\x9B"), std::string::npos) << vortil::controls_escaped(run.err);
+    }
+}
+
+TEST(AyPlay, HelpPrintsTheUsage) {
+    DemoDir demo;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"demo.ay", "--help"}, {"demo.ay", "0", "-h", "--wav", "x.wav"}}) {
+        SCOPED_TRACE(args.back());
+        support::Run run = ay_play(demo.dir.path(), args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("usage: ay_play FILE [TRACK [TIME]] [--seconds TIME] [--wav OUT.wav]\n", 0), 0u)
+            << run.out;
+        EXPECT_NE(run.out.find("--all "), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_FALSE(support::exists(demo.dir / "x.wav"));
 }
 
 TEST(AyPlay, RequestsItCannotCarryOutFail) {

@@ -256,10 +256,14 @@ int start_vortil_quietly(const std::string& dir, const std::vector<std::string>&
 }
 
 Run run_vortil_on_terminal(const std::string& dir, const std::vector<std::string>& args) {
-    TempDir capture;
-    const std::string err_path = capture / "err";
     std::vector<std::string> all{vortil_binary()};
     all.insert(all.end(), args.begin(), args.end());
+    return run_program_on_terminal(dir, all);
+}
+
+Run run_program_on_terminal(const std::string& dir, const std::vector<std::string>& all) {
+    TempDir capture;
+    const std::string err_path = capture / "err";
     termios raw{};
     cfmakeraw(&raw);
     int master = -1;

@@ -65,6 +65,8 @@ Run run_vortil(const std::string& dir, const std::vector<std::string>& args,
 // a terminal (a pseudo-terminal in raw mode, so that out holds the bytes
 // as the program wrote them), its standard error a file.
 Run run_vortil_on_terminal(const std::string& dir, const std::vector<std::string>& args);
+// (POSIX only) Any program (argv[0] is its path) the same way.
+Run run_program_on_terminal(const std::string& dir, const std::vector<std::string>& argv);
 
 // (POSIX only) Starts the built vortil in dir with args and returns at
 // once with its process id: the signals at their defaults whatever the

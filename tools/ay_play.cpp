@@ -9,6 +9,7 @@
 //   ay_play FILE TRACK [TIME]                  level and frequency of the track
 //   ay_play FILE TRACK [TIME] --wav OUT.wav    the track rendered
 //   ay_play FILE --all [--wav OUT.wav]         every track (OUT-0.wav, OUT-1.wav, ...)
+//   ay_play --help                             the usage (also -h)
 //
 // TIME (or --seconds TIME) is seconds (2.5) or M:SS (0:05, 1:02.50); it
 // replaces the song's length and fade. Without it a track plays for the
@@ -16,6 +17,11 @@
 // song without a length. A track vortil's AY reader drops (players cannot
 // load it) is refused with the reader's reason and never handed to Game
 // Music Emu, and so is a file the reader refuses.
+//
+// Texts from the file and names from the command line are shown as vortil
+// shows them (escaping.h): in messages on standard error their control
+// bytes always as \xHH; on standard output only when it is a terminal, so
+// that a pipe gets the bytes of the file as they are.
 //
 // Exit status: 0 when it did what was asked, 2 when it could not (a message
 // on standard error says why, with the usage text for wrong arguments).
@@ -29,9 +35,11 @@
 
 #include "ay_input.h"
 #include "ay_reader.h"
+#include "escaping.h"
 #include "file_io.h"
 #include "gme_probe.h"
 #include "line_syntax.h"
+#include "terminal.h"
 
 namespace {
 
@@ -39,6 +47,15 @@ constexpr const char* kUsage =
     "usage: ay_play FILE [TRACK [TIME]] [--seconds TIME] [--wav OUT.wav]\n"
     "       ay_play FILE --all [--seconds TIME] [--wav OUT.wav]\n"
     "TIME: seconds (2.5) or M:SS (0:05); without it, the song's length and fade\n";
+// --help: the usage, then what each form does.
+constexpr const char* kHelp =
+    "\n"
+    "ay_play FILE                  the tracks: texts, length and fade of each\n"
+    "ay_play FILE TRACK [TIME]     the level and pitch of a track over time\n"
+    "--wav OUT.wav                 the track rendered as players play it\n"
+    "--all                         every track (--wav OUT.wav: OUT-0.wav, OUT-1.wav, ...)\n"
+    "--help, -h                    this text\n"
+    "Exit status: 0 when done, 2 when it could not be done (the message says why).\n";
 constexpr double kMeasureFrom = 0.1;  // the first moments of a track are its set-up
 constexpr int kFrameRate = 50;        // lengths and fades count frames of 1/50 s
 constexpr int kMostSlices = 20;       // lines of a track's timeline
@@ -52,7 +69,11 @@ struct Args {
     bool has_seconds = false;
     double seconds = 0;
     std::string wav;
+    bool terminal = false;  // standard output is a terminal: its texts escaped
 };
+
+// A name or text from the command line or the file in a message.
+std::string in_message(const std::string& text) { return vortil::controls_escaped(text); }
 
 bool whole_number(const std::string& text, int& value) {
     if (text.empty() || text.size() > 4) return false;
@@ -85,7 +106,17 @@ bool time_value(const std::string& text, double& value) {
 }
 
 bool bad_time(const std::string& text) {
-    std::fprintf(stderr, "ay_play: %s is not a number of seconds (nor M:SS)\n", text.c_str());
+    std::fprintf(stderr, "ay_play: %s is not a number of seconds (nor M:SS)\n", in_message(text).c_str());
+    return false;
+}
+
+// --help or -h anywhere but as the value of an option asks for the usage.
+bool asks_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+        if (arg == "--wav" || arg == "--seconds") ++i;
+    }
     return false;
 }
 
@@ -109,7 +140,7 @@ bool parse(int argc, char** argv, Args& args) {
         } else if (arg == "--all") {
             args.all = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return std::fprintf(stderr, "ay_play: unknown option %s\n", arg.c_str()), false;
+            return std::fprintf(stderr, "ay_play: unknown option %s\n", in_message(arg).c_str()), false;
         } else {
             plain.push_back(arg);
         }
@@ -119,7 +150,9 @@ bool parse(int argc, char** argv, Args& args) {
     if (plain.size() > 1) {
         if (args.all) return std::fprintf(stderr, "ay_play: --all plays every track: give no track number\n"), false;
         if (!whole_number(plain[1], args.track))
-            return std::fprintf(stderr, "ay_play: track %s is not a track number (0, 1, ...)\n", plain[1].c_str()), false;
+            return std::fprintf(stderr, "ay_play: track %s is not a track number (0, 1, ...)\n",
+                                in_message(plain[1]).c_str()),
+                   false;
         args.has_track = true;
     }
     if (plain.size() > 2) {
@@ -160,7 +193,7 @@ bool load(const std::string& path, Loaded& loaded) {
     vortil::AyInput in;
     std::string why;
     if (vortil::open_ay_file(vortil::system_io(), path, in, why) != vortil::AyOpen::kOk) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "ay_play: %s: %s\n", in_message(path).c_str(), in_message(why).c_str());
         return false;
     }
     loaded.ay = std::move(in.ay);
@@ -168,13 +201,13 @@ bool load(const std::string& path, Loaded& loaded) {
         return track < static_cast<int>(loaded.ay.songs.size()) && !loaded.ay.songs[track].dropped;
     });
     if (!loaded.info.error.empty()) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", path.c_str(), loaded.info.error.c_str());
+        std::fprintf(stderr, "ay_play: %s: %s\n", in_message(path).c_str(), in_message(loaded.info.error).c_str());
         return false;
     }
     return true;
 }
 
-int list_tracks(const Loaded& loaded) {
+int list_tracks(const Loaded& loaded, bool terminal) {
     const std::vector<vortil::AySong>& songs = loaded.ay.songs;
     std::printf("tracks: %d\n", loaded.info.track_count);
     for (size_t t = 0; t < loaded.info.tracks.size(); ++t) {
@@ -188,8 +221,9 @@ int list_tracks(const Loaded& loaded) {
             length = vortil::length_with_frames(songs[t].song_length);
             fade = vortil::length_with_frames(songs[t].fade_length);
         }
-        std::printf("%zu: song \"%s\" author \"%s\" comment \"%s\" length %s fade %s\n", t, track.song.c_str(),
-                    track.author.c_str(), track.comment.c_str(), length.c_str(), fade.c_str());
+        std::printf("%zu: song \"%s\" author \"%s\" comment \"%s\" length %s fade %s\n", t,
+                    vortil::on_stdout(track.song, terminal).c_str(), vortil::on_stdout(track.author, terminal).c_str(),
+                    vortil::on_stdout(track.comment, terminal).c_str(), length.c_str(), fade.c_str());
     }
     return 0;
 }
@@ -197,14 +231,14 @@ int list_tracks(const Loaded& loaded) {
 // How long track plays, or false (after the message) when it cannot.
 bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& playing) {
     if (track >= loaded.info.track_count || track >= static_cast<int>(loaded.ay.songs.size())) {
-        std::fprintf(stderr, "ay_play: %s: there is no track %d: the tracks are 0 to %d\n", args.path.c_str(), track,
-                     loaded.info.track_count - 1);
+        std::fprintf(stderr, "ay_play: %s: there is no track %d: the tracks are 0 to %d\n",
+                     in_message(args.path).c_str(), track, loaded.info.track_count - 1);
         return false;
     }
     const vortil::AySong& song = loaded.ay.songs.at(static_cast<size_t>(track));
     if (song.dropped) {
-        std::fprintf(stderr, "ay_play: %s: track %d is not played: players cannot load it: %s\n", args.path.c_str(),
-                     track, song.dropped_why.c_str());
+        std::fprintf(stderr, "ay_play: %s: track %d is not played: players cannot load it: %s\n",
+                     in_message(args.path).c_str(), track, in_message(song.dropped_why).c_str());
         return false;
     }
     if (args.has_seconds) {
@@ -230,10 +264,10 @@ bool render(const Args& args, int track, const Playing& playing) {
     const std::string wav = wav_name(args, track);
     const std::string err = probe::render_wav(args.path, track, playing.seconds, wav, playing.fade);
     if (!err.empty()) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), err.c_str());
+        std::fprintf(stderr, "ay_play: %s: %s\n", in_message(args.path).c_str(), in_message(err).c_str());
         return false;
     }
-    std::printf("wrote %s (%.1f s of track %d", wav.c_str(), playing.seconds, track);
+    std::printf("wrote %s (%.1f s of track %d", vortil::on_stdout(wav, args.terminal).c_str(), playing.seconds, track);
     if (playing.fade > 0) std::printf(", the last %.1f s fading", playing.fade);
     std::printf(")\n");
     return true;
@@ -253,7 +287,8 @@ bool measure(const Args& args, int track, const Playing& playing) {
     const std::vector<probe::Slice> slices =
         probe::timeline(args.path, track, kMeasureFrom, playing.seconds, step, kShortestSlice);
     if (!slices.front().tone.error.empty()) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", args.path.c_str(), slices.front().tone.error.c_str());
+        std::fprintf(stderr, "ay_play: %s: %s\n", in_message(args.path).c_str(),
+                     in_message(slices.front().tone.error).c_str());
         return false;
     }
     const probe::Tone& start = slices.front().tone;
@@ -273,7 +308,13 @@ bool play_track(const Args& args, const Loaded& loaded, int track) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_help(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+    }
     Args args;
+    args.terminal = vortil::stdout_is_terminal();
     if (!parse(argc, argv, args)) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -285,6 +326,6 @@ int main(int argc, char** argv) {
         for (int t = 0; t < loaded.info.track_count; ++t) ok = play_track(args, loaded, t) && ok;
         return ok ? 0 : 2;
     }
-    if (!args.has_track) return list_tracks(loaded);
+    if (!args.has_track) return list_tracks(loaded, args.terminal);
     return play_track(args, loaded, args.track) ? 0 : 2;
 }
