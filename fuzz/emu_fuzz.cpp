@@ -3,12 +3,16 @@
 // Z80, as /measure and /check run them, with small caps. Every run ends
 // within its caps whatever the code does; a song starts with the memory
 // the tests' own reader says players give it (the driver's bytes aside);
-// the results hang together. AddressSanitizer watches every access to the
-// file's bytes and to the machine's 64 KiB.
+// the results hang together: a song said to end has sound just before its
+// end and none for a long silence after it, and one that ended before a
+// pause's worth of silence was run (it stopped for good) sounds no more
+// when run on. AddressSanitizer watches every access to the file's bytes
+// and to the machine's 64 KiB.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ay_reader.h"
 #include "player_view.h"
@@ -47,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emu::Caps caps;
     caps.max_frames = 40;
     caps.silence_frames = 25;
+    caps.pause_frames = 30;  // within the run, so that both ways a song ends are reached
     caps.confirm_frames = 10;
     caps.look_every = 10;
     caps.check_frames = 20;
@@ -71,9 +76,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     length.suggested <= length.frames_run,
                                 "a loop outside the frames run");
                 break;
-            case emu::Heard::kEnd:
-                expect_property(length.end_frame > 0 && length.end_frame + caps.silence_frames <= length.frames_run,
-                                "an end without its silence");
+            case emu::Heard::kEnd: {
+                // The song's frames again, on past where measuring stopped.
+                expect_property(length.end_frame > 0 && length.end_frame < length.frames_run,
+                                "an end outside the frames run");
+                machine.measure_only();
+                std::vector<bool> sound;
+                while (static_cast<int32_t>(sound.size()) < length.frames_run + caps.max_frames)
+                    sound.push_back(!machine.run_frame().silent());
+                // It ends where its last sound ends: sound just before, and
+                // none for silence_frames after (later sound can only be a click).
+                expect_property(sound[static_cast<size_t>(length.end_frame - 1)], "an end not after a sound");
+                for (int32_t f = length.end_frame;
+                     f < length.end_frame + caps.silence_frames && f < static_cast<int32_t>(sound.size()); ++f)
+                    expect_property(!sound[static_cast<size_t>(f)], "an end followed by sound");
+                // And either pause_frames of silence were run, or the machine
+                // had stopped for good: run on, it never sounds again (a
+                // cycle found within the frames run is no longer than they).
+                if (length.end_frame + caps.pause_frames > length.frames_run) {
+                    for (int32_t f = length.frames_run; f < length.frames_run + caps.max_frames; ++f)
+                        expect_property(!sound[static_cast<size_t>(f)], "stopped for good, yet sound follows");
+                }
                 // The end itself, but a jingle's (under 2 s): its end, a second more, to the next half second.
                 if (length.end_frame >= 2 * emu::kFramesPerSecond) {
                     expect_property(length.suggested == length.end_frame, "a suggested length that is not the end");
@@ -84,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     "a jingle's suggested length is not its end and a second's tail");
                 }
                 break;
+            }
             default: expect_property(length.suggested == emu::kNotFound, "a length suggested from nothing"); break;
         }
         expect_property(machine.loaded() == (length.heard != emu::Heard::kRefused), "refused by one run, not the other");
