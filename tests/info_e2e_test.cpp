@@ -231,3 +231,30 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
 }
 
 }  // namespace
+
+// /info NAME reads NAME.ay where nothing is at NAME, as /measure NAME reads
+// NAME.ini; a name that is there is read as given, and one with neither is
+// said missing under the name given.
+TEST(InfoProgram, ANameWithoutItsExtensionMeansTheAyFile) {
+    support::TempDir dir;
+    support::write_file(dir / "GAME1.ay", demo());
+    support::write_file(dir / "other", "not an AY file");
+    const struct {
+        const char* name;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"GAME1", 0, demo_listing("GAME1.ay", "358"), ""},
+        {"GAME1.txt", 0, demo_listing("GAME1.ay", "358"), ""},
+        {"other", 2, "", "vortil: other: "},
+        {"none", 2, "", "vortil: none: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const support::Run run = support::run_vortil(dir.path(), {"/info", c.name});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    }
+}

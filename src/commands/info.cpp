@@ -6,11 +6,27 @@
 #include "ay_input.h"
 #include "info_text.h"
 #include "messages.h"
+#include "paths.h"
 #include "warnings.h"
 
 namespace vortil {
 
-bool print_info(const std::string& name, const RunSettings& settings, FileIo& io) {
+namespace {
+
+// The file a name means: itself, or where nothing is there and it names
+// no AY file, NAME.ay (as /measure NAME reads NAME.ini).
+std::string ay_file_meant(const std::string& given) {
+    if (is_ay_name(given) || path_kind(given) != PathKind::kNothing) return given;
+    std::string base = given;
+    strip_extension(base);
+    const std::string ay = base + ".ay";
+    return path_kind(ay) == PathKind::kNothing ? given : ay;
+}
+
+}  // namespace
+
+bool print_info(const std::string& given, const RunSettings& settings, FileIo& io) {
+    const std::string name = ay_file_meant(given);
     AyInput in;
     std::string why;
     const bool json = settings.json != 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // /info: what an AY file holds, shown without writing anything.
 //
-// Contract: print_info reads the file at name (as given, any extension) through io
+// Contract: print_info reads the file at name (as given, any extension;
+// where nothing is there and name does not end in .ay, NAME.ay) through io
 // and prints its listing on standard output (its name there as standard
 // output carries names: escaped on a terminal only), or with settings.json
 // its JSON document; when it cannot be read or is no AY file, it prints
