@@ -146,7 +146,10 @@ Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo&
         } else if (sizing == Sizing::kChanged) {
             console.out(format(msg::kFileChanged, console.out_shown(name).c_str()));
         }
-        if (sizing != Sizing::kOk) return sizing;
+        if (sizing != Sizing::kOk) {
+            code.failed = name;
+            return sizing;
+        }
         model.filename_len[i] = static_cast<uint16_t>(code.content[i].size());
     }
     for (int x = 0; x <= model.AYhead.no_of_songs; ++x) {

@@ -41,6 +41,7 @@ namespace vortil {
 // with the run, which hands it to the stages that need the bytes.
 struct CodeFiles {
     std::string content[kMaxFiles];
+    std::string failed;  // the name of the used file that could not be sized, if one could not
 };
 
 enum class Sizing : uint8_t {

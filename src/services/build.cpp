@@ -56,6 +56,7 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
     // Each code file is read here once; every later stage uses these bytes.
     CodeFiles code;
     const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path, &lines);
+    if (stages.failed_code != nullptr) *stages.failed_code = code.failed;
     if (sizing == Sizing::kOk && stages.check_songs) warn_about_songs(model, lines, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with

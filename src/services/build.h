@@ -42,6 +42,8 @@ struct BuildStages {
     std::string* image = nullptr;
     // When set, how many warnings the build gave (on every ending).
     int* warned = nullptr;
+    // When set, the code file that could not be sized, when one could not.
+    std::string* failed_code = nullptr;
 };
 
 enum class BuildResult : uint8_t {

@@ -35,12 +35,15 @@ bool build_in_memory(const std::string& name, const BuildSettings& settings, Son
     stages.write = false;
     stages.measure_auto = false;  // every song is run anyway
     stages.image = &in.file.bytes;
+    std::string failed_code;  // named in the reason, which a JSON error record carries alone
+    stages.failed_code = &failed_code;
     auto model = std::make_unique<Model>();
     const BuildResult result = build_ay(*model, description, system_io(), stages);
     if (result != BuildResult::kDone) {
         const char* closing = closing_message(result);
         if (closing != nullptr) standard_console(out_to(settings)).out(closing);
         why = closing != nullptr ? reason_of(closing) : reason_of(msg::kInputNotBuilt);
+        if (!failed_code.empty()) why += " (" + failed_code + ")";
         return false;
     }
     if (in.file.bytes.empty()) {
