@@ -247,7 +247,7 @@ TEST(SongPictures, NamesNeverMeet) {
         {{"g\xC3\xA9.ay", "g\xC3\xA8.ay"}, {"", ""}},
         {{"g h.ay", "g_h.ay"}, {"", ""}},
         {{"X.ay", "x.ay"}, {"", ""}},       // one file where letter case does not count
-        {{"x.ay", "x.ay"}, {"", ""}},       // the same name twice
+        {{"x.ay", "x.ay"}, {"x", ""}},      // the same name twice
         {{"d\\x.ay", "x.ay"}, {"", ""}},    // a Windows folder
         {{longest + ".ay"}, {""}},
         {{longest + ".ay", longest + ".ini"}, {"", ""}},

@@ -42,13 +42,15 @@ int32_t known(const std::function<int32_t()>& wanted) {
 TimelineWatch::TimelineWatch(std::function<int32_t()> wanted) : wanted_(std::move(wanted)) {}
 
 bool TimelineWatch::wants_frame() const {
-    if (stopped_) return false;
-    const auto have = static_cast<int32_t>(timeline_.frames.size());
     const int32_t n = known(wanted_);
+    // Stopped, it waits only to learn how many frames to fill in.
+    if (stopped_) return n == kNotFound && seen_ < kMaxTimelineFrames;
+    const auto have = static_cast<int32_t>(timeline_.frames.size());
     return have < (n == kNotFound ? kMaxTimelineFrames : n);
 }
 
 void TimelineWatch::frame(const SongMachine& machine, const Frame& f) {
+    ++seen_;
     if (stopped_) return;
     timeline_.frames.push_back(sound_of(f));
     if (!machine.stopped()) return;
@@ -72,7 +74,7 @@ void TimelineWatch::end(const SongMachine& machine, bool budget_out) {
     }
     const auto have = static_cast<int32_t>(timeline_.frames.size());
     int32_t n = known(wanted_);
-    if (n == kNotFound) n = have;
+    if (n == kNotFound) n = stopped_ ? seen_ : have;
     if (stopped_) {
         timeline_.frames.resize(static_cast<size_t>(n), still_);
         return;

@@ -69,6 +69,7 @@ public:
 private:
     std::function<int32_t()> wanted_;
     SongTimeline timeline_;
+    int32_t seen_ = 0;  // frames given
     bool stopped_ = false;
     FrameSound still_;  // every frame after the machine stopped
 };
