@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <sstream>
@@ -275,17 +276,21 @@ TEST(SongPictures, NamesNeverMeet) {
 TEST(SongPictures, EveryInputGetsItsPictures) {
     Songs songs;
     const std::string ay = support::read_file(songs.dir / "GAME1.ay");
-    const std::string longest = std::string(250, 'n') + ".ay";
-    for (const std::string& name : {std::string("a/GAME1.ay"), std::string("b/GAME1.ay"), longest}) {
-        if (name[1] == '/') support::run_program(songs.dir.path(), {"/bin/mkdir", "-p", name.substr(0, 1)});
-        support::write_file(songs.dir / name, ay);
+    std::vector<std::string> names = {"a/GAME1.ay", "b/GAME1.ay", "GAME1"};
+#ifndef _WIN32
+    names.push_back(std::string(250, 'n') + ".ay");  // a 253-byte name (Windows paths are too short for it)
+#endif
+    for (const std::string& name : names) {
+        if (name[1] == '/') std::filesystem::create_directories(songs.dir / name.substr(0, 1));
+        if (name != "GAME1") support::write_file(songs.dir / name, ay);
     }
     support::TempDir pictures;
-    const support::Run run = support::run_vortil(
-        songs.dir.path(), {"/measure", "/svg=" + pictures.path(), "a/GAME1.ay", "b/GAME1.ay", longest, "GAME1"});
+    std::vector<std::string> args = {"/measure", "/svg=" + pictures.path()};
+    args.insert(args.end(), names.begin(), names.end());
+    const support::Run run = support::run_vortil(songs.dir.path(), args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(pictures.entries().size(), 12u);
-    EXPECT_EQ(count_of(run.out, "loops from"), 12) << run.out;
+    EXPECT_EQ(pictures.entries().size(), 3 * names.size());
+    EXPECT_EQ(count_of(run.out, "loops from"), static_cast<int>(3 * names.size())) << run.out;
 }
 
 // A folder that takes no picture is refused before any song runs (the
@@ -305,8 +310,9 @@ TEST(SongPictures, AFolderThatTakesNoPictureIsRefusedFirst) {
     support::TempDir place;
     support::give_to_unprivileged(place.path());
     const std::string folder = place / "read-only";
-    support::run_program(place.path(), {"/bin/mkdir", "-m", "0555", folder});
+    std::filesystem::create_directory(folder);
     support::give_to_unprivileged(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
     EXPECT_EQ(support::as_unprivileged([&] { return vortil::folder_takes_files(folder) ? 1 : errno == EACCES ? 0 : 2; }),
               0);
     EXPECT_EQ(support::TempDir::entries_of(folder), std::vector<std::string>()) << "the check leaves nothing";
@@ -330,7 +336,8 @@ TEST(ReportProgram, RefusesAFirstNameThatIsNoPage) {
 }
 
 // The page's place, and the page against the inputs, are checked before
-// any song runs; a page that is also an input is refused.
+// any file is read (missing.ay would be said) or any song runs; a page
+// that is also an input is refused.
 TEST(ReportProgram, RefusesABadPageBeforeRunning) {
     Songs songs;
     support::write_file(songs.dir / "same.html", "mine");
@@ -338,10 +345,10 @@ TEST(ReportProgram, RefusesABadPageBeforeRunning) {
         std::vector<std::string> args;
         const char* said;
     } cases[] = {
-        {{"/report", "nodir/x.html", "endless.ini"}, "vortil: nodir/x.html: report not written: "},
-        {{"/report", "GAME1.ay/x.html", "endless.ini"}, "vortil: GAME1.ay/x.html: report not written: "},
-        {{"/report", "same.html", "endless.ini", "same.html"}, "vortil: same.html: report not written: it is also"},
-        {{"/report", "same.html", "./same.html"}, "vortil: same.html: report not written: it is also"},
+        {{"/report", "nodir/x.html", "missing.ay", "endless.ini"}, "vortil: nodir/x.html: report not written: "},
+        {{"/report", "GAME1.ay/x.html", "missing.ay", "endless.ini"}, "vortil: GAME1.ay/x.html: report not written: "},
+        {{"/report", "same.html", "missing.ay", "same.html"}, "vortil: same.html: report not written: it is also"},
+        {{"/report", "same.html", "missing.ay", "./same.html"}, "vortil: same.html: report not written: it is also"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -359,7 +366,7 @@ TEST(ReportProgram, RefusesABadPageBeforeRunning) {
 // description's messages go to standard error), counted in words.
 TEST(ReportProgram, SectionsInOrderAndOneLine) {
     Songs songs;
-    const support::Run run = support::run_vortil(songs.dir.path(), {"/report", "/jobs=1", "order.html", "endless.ini",
+    const support::Run run = support::run_vortil(songs.dir.path(), {"/report", "/jobs=1", "/budget=1", "order.html", "endless.ini",
                                                                      "missing.ay", "nowhere", "GAME1.ay"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "vortil: order.html: 4 files, 4 songs\n");
