@@ -226,7 +226,8 @@ TEST(SongPictures, StateTheRunsBudget) {
     const std::string svg = support::read_file(pictures / "endless-0.svg");
     EXPECT_NE(svg.find(kStated), std::string::npos) << svg.substr(0, 1200);
     EXPECT_NE(svg.find("(CPU time)"), std::string::npos) << "the picture ends where the run did";
-    const support::Run report = support::run_vortil(songs.dir.path(), {"/report", "/budget=1", "page.html", "endless.ini"});
+    const support::Run report =
+        support::run_vortil(songs.dir.path(), {"/report", "/budget=1", "page.html", "endless.ini"});
     ASSERT_EQ(report.status, 0) << report.err;
     const std::string page = support::read_file(songs.dir / "page.html");
     EXPECT_EQ(count_of(page, kStated), 2) << "the row and the picture";
@@ -313,8 +314,9 @@ TEST(SongPictures, AFolderThatTakesNoPictureIsRefusedFirst) {
     std::filesystem::create_directory(folder);
     support::give_to_unprivileged(folder);
     std::filesystem::permissions(folder, std::filesystem::perms(0555));
-    EXPECT_EQ(support::as_unprivileged([&] { return vortil::folder_takes_files(folder) ? 1 : errno == EACCES ? 0 : 2; }),
-              0);
+    const int refused = support::as_unprivileged(
+        [&] { return vortil::folder_takes_files(folder) ? 1 : errno == EACCES ? 0 : 2; });
+    EXPECT_EQ(refused, 0) << "1: taken, 2: refused for another reason";
     EXPECT_EQ(support::TempDir::entries_of(folder), std::vector<std::string>()) << "the check leaves nothing";
     support::TempDir writable;
     EXPECT_TRUE(vortil::folder_takes_files(writable.path()));
@@ -366,8 +368,9 @@ TEST(ReportProgram, RefusesABadPageBeforeRunning) {
 // description's messages go to standard error), counted in words.
 TEST(ReportProgram, SectionsInOrderAndOneLine) {
     Songs songs;
-    const support::Run run = support::run_vortil(songs.dir.path(), {"/report", "/jobs=1", "/budget=1", "order.html", "endless.ini",
-                                                                     "missing.ay", "nowhere", "GAME1.ay"});
+    const support::Run run = support::run_vortil(
+        songs.dir.path(),
+        {"/report", "/jobs=1", "/budget=1", "order.html", "endless.ini", "missing.ay", "nowhere", "GAME1.ay"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "vortil: order.html: 4 files, 4 songs\n");
     EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
@@ -392,16 +395,16 @@ TEST(ReportProgram, SectionsInOrderAndOneLine) {
 // temporary already holds the sections before it, and not yet the end.
 TEST(ReportProgram, WritesAsFilesFinish) {
     Songs songs;
-    const int pid = support::start_vortil_quietly(songs.dir.path(),
-                                                  {"/report", "/jobs=1", "/budget=1", "page.html", "GAME1.ay", "endless.ini"});
+    const int pid = support::start_vortil_quietly(
+        songs.dir.path(), {"/report", "/jobs=1", "/budget=1", "page.html", "GAME1.ay", "endless.ini"});
     bool seen = false;
     int status = 0;
     while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
         for (const std::string& name : songs.dir.entries())
             if (name.rfind("page.html.tmp", 0) == 0) {
                 const std::string part = support::read_file(songs.dir / name);
-                seen = part.find("<h2>GAME1.ay</h2>") != std::string::npos && part.find("</section>") != std::string::npos &&
-                       part.find("id=\"totals\"") == std::string::npos;
+                seen = part.find("<h2>GAME1.ay</h2>") != std::string::npos &&
+                       part.find("</section>") != std::string::npos && part.find("id=\"totals\"") == std::string::npos;
             }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -44,16 +44,24 @@ TimelineWatch::TimelineWatch(std::function<int32_t()> wanted) : wanted_(std::mov
 bool TimelineWatch::wants_frame() const {
     const int32_t n = known(wanted_);
     // Stopped, it waits only to learn how many frames to fill in.
-    if (stopped_) return n == kNotFound && seen_ < kMaxTimelineFrames;
+    if (stopped_ || cycle_ > 0) return n == kNotFound && seen_ < kMaxTimelineFrames;
     const auto have = static_cast<int32_t>(timeline_.frames.size());
     return have < (n == kNotFound ? kMaxTimelineFrames : n);
 }
 
 void TimelineWatch::frame(const SongMachine& machine, const Frame& f) {
     ++seen_;
-    if (stopped_) return;
+    if (stopped_ || cycle_ > 0) return;
+    const auto index = static_cast<int32_t>(timeline_.frames.size());
     timeline_.frames.push_back(sound_of(f));
-    if (!machine.stopped()) return;
+    if (!machine.stopped()) {
+        const auto seen = machines_.emplace(f.machine, index);
+        if (!seen.second) {
+            cycle_ = index - seen.first->second;
+            machines_.clear();
+        }
+        return;
+    }
     // Halted with interrupts off: every later frame is this one, without
     // the changes that happened during it.
     stopped_ = true;
@@ -74,9 +82,15 @@ void TimelineWatch::end(const SongMachine& machine, bool budget_out) {
     }
     const auto have = static_cast<int32_t>(timeline_.frames.size());
     int32_t n = known(wanted_);
-    if (n == kNotFound) n = stopped_ ? seen_ : have;
+    if (n == kNotFound) n = stopped_ || cycle_ > 0 ? std::min(seen_, kMaxTimelineFrames) : have;
     if (stopped_) {
         timeline_.frames.resize(static_cast<size_t>(n), still_);
+        return;
+    }
+    if (cycle_ > 0) {
+        for (int32_t i = have; i < n; ++i)
+            timeline_.frames.push_back(timeline_.frames[static_cast<size_t>(i - cycle_)]);
+        timeline_.frames.resize(static_cast<size_t>(n));
         return;
     }
     if (have > n) timeline_.frames.resize(static_cast<size_t>(n));

@@ -8,7 +8,8 @@
 // kMaxTimelineFrames) and returns one FrameSound per frame run. It stops
 // early where the song is refused (no frames), where the machine stopped
 // for good (the rest would all be like the last frame: they are filled in
-// so) or, when budget_seconds is not 0, after about that much CPU time of
+// so), where its machine repeats (the rest repeats too: it is filled in
+// so), or, when budget_seconds is not 0, after about that much CPU time of
 // the calling thread (cut is then true and the frames end there). It
 // prints nothing and cannot fail; runs share nothing, so songs can be run
 // on several threads at once.
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ay_reader.h"
@@ -56,7 +58,10 @@ struct SongTimeline {
 // that is not known yet: what it keeps meanwhile is cut to the number once
 // known; never more than kMaxTimelineFrames). Ended by the CPU budget
 // before it has them, the timeline is cut; once the machine stops for
-// good, the frames still wanted are filled in as song_timeline says.
+// good, the frames still wanted are filled in as song_timeline says; once
+// the machine comes back to a state it was in after an earlier frame
+// (Frame::machine), every later frame repeats the ones since, and the
+// frames still wanted are filled in so, without running them.
 class TimelineWatch : public SongWatch {
 public:
     explicit TimelineWatch(std::function<int32_t()> wanted);
@@ -71,6 +76,8 @@ private:
     SongTimeline timeline_;
     int32_t seen_ = 0;  // frames given
     bool stopped_ = false;
+    std::unordered_map<uint64_t, int32_t> machines_;  // the frame after which the machine was in each state
+    int32_t cycle_ = 0;  // once the machine repeated: every frame from then on is the one cycle_ before
     FrameSound still_;  // every frame after the machine stopped
 };
 
