@@ -29,19 +29,29 @@ void run_song(const std::string& bytes, const AyFile& ay, int song, const Caps& 
     int32_t tracked = 0;
     for (const SongWatch* w : running) tracked = std::max(tracked, w->tracked_frames());
     if (tracked <= 0) machine.measure_only();
-    // Ends, in order, the watches that match; the others run on.
+    // Ends, in order, the watches that match; the others run on. Whether
+    // one bound by the budget ended while another such runs on.
     auto end_where = [&](auto matches, bool budget_out) {
         std::vector<SongWatch*> on;
+        bool bound_ended = false, bound_on = false;
         for (SongWatch* w : running) {
-            if (matches(*w)) w->end(machine, budget_out);
-            else on.push_back(w);
+            if (matches(*w)) {
+                w->end(machine, budget_out);
+                bound_ended = bound_ended || w->within_budget();
+            } else {
+                on.push_back(w);
+                bound_on = bound_on || w->within_budget();
+            }
         }
         running.swap(on);
+        return bound_ended && bound_on;
     };
     bool budgeted = caps.budget_seconds > 0;
-    const double began = budgeted ? host::thread_cpu_seconds() : 0;
+    double began = budgeted ? host::thread_cpu_seconds() : 0;
     for (int32_t frame = 0;; ++frame) {
-        end_where([](const SongWatch& w) { return !w.wants_frame(); }, false);
+        // The next watch bound by the budget has its own from here.
+        if (end_where([](const SongWatch& w) { return !w.wants_frame(); }, false) && budgeted)
+            began = host::thread_cpu_seconds();
         if (running.empty()) return;
         if (frame == tracked && tracked > 0) machine.measure_only();
         const Frame f = machine.run_frame();

@@ -18,7 +18,10 @@
 // - The CPU time: when caps.budget_seconds is not 0, after about that much
 //   CPU time of the calling thread the watches bound by it
 //   (within_budget) end with budget_out true; the others run on to the
-//   frames they want. This is the only place the budget is counted.
+//   frames they want. Where such a watch ends of itself and another runs
+//   on (a picture's frames past what measuring needed), the budget starts
+//   again for the rest, as a run of its own would have had it. This is
+//   the only place the budget is counted.
 // - Every frame is bounded (song_machine.h) and every watch must want
 //   finitely many frames, so every run ends.
 // Runs share nothing but song_runs_started(), a count of the runs begun in
