@@ -32,6 +32,9 @@ void run_song(const std::string& bytes, const AyFile& ay, int song, const Caps& 
     // Ends, in order, the watches that match; the others run on. Whether
     // one bound by the budget ended while another such runs on.
     auto end_where = [&](auto matches, bool budget_out) {
+        bool any = false;
+        for (const SongWatch* w : running) any = any || matches(*w);
+        if (!any) return false;  // most frames
         std::vector<SongWatch*> on;
         bool bound_ended = false, bound_on = false;
         for (SongWatch* w : running) {
