@@ -13,11 +13,12 @@
 // the calling thread (cut is then true and the frames end there). It
 // prints nothing and cannot fail; runs share nothing, so songs can be run
 // on several threads at once.
-// A channel's level (chip_sound.h) is its volume after the frame (an envelope counts as
-// 15, or 0 once a shape that ends at 0 has ended), and 0 where tone and
-// noise are both off, unless volumes of such channels moved during the
-// frame (a sample: at least 8); the flags say whether its tone, its noise
-// and the envelope sound, or a wave of volumes.
+// A channel's level (its registers read by chip_sound.h) is its volume
+// after the frame (an envelope counts as 15, or 0 once a shape that ends
+// at 0 has ended), and 0 where tone and noise are both off, unless volumes
+// of such channels moved during the frame (a sample: at least 8); the
+// flags say whether its tone, its noise and the envelope sound, or a wave
+// of volumes.
 #ifndef VORTIL_SONG_TIMELINE_H
 #define VORTIL_SONG_TIMELINE_H
 

@@ -11,7 +11,8 @@
 //   of margin, from 5 s up to emu::kMaxTimelineFrames.
 // - song_svg: one SVG document (UTF-8, no XML declaration, so that it can
 //   also stand inline in HTML), kSvgWidth wide: a title line (file, song,
-//   name) and what measuring found; one lane per AY channel (A, B, C) with
+//   name) and what measuring found (told with what.caps, the caps of the
+//   run: its budget); one lane per AY channel (A, B, C) with
 //   its level over time, the pitch of its tone as a line across it (from
 //   the lowest period at the bottom to the highest at the top, in
 //   octaves) and, under it, strips where its tone, noise,
