@@ -70,8 +70,8 @@ TEST(FileInputs, ABackslashIsPartOfTheName) {
         {"/info, a path from the root", {"/info", "@@"}, 0, "\"literal\""},
         {"/unpack", {"/unpack", "@"}, 0, "songname=literal"},
         {"/measure", {"/measure", "@"}, 0, "back\\slash.ay: song 0 \"literal\": loops"},
-        {"/check", {"/check", "@"}, 0, "back\\slash.ay: 1 songs run"},
-        {"/check, a path from the root", {"/check", "@@"}, 0, "/back\\slash.ay: 1 songs run"},
+        {"/check", {"/check", "@"}, 0, "back\\slash.ay: 1 song run"},
+        {"/check, a path from the root", {"/check", "@@"}, 0, "/back\\slash.ay: 1 song run"},
         {"/fill", {"/fill", "@"}, 0, "back\\slash.ay: song 0 \"literal\": loops"},
     };
     for (const bool decoy : {false, true}) {
@@ -127,7 +127,7 @@ TEST(FileInputs, MemoryFollowsTheWorkInFlightNotTheList) {
         const char* each;  // in each file's line
     } cases[] = {
         {"/measure", ": song 0 \"big\": loops from frame 0"},
-        {"/check", ": 1 songs run for 0:10 each: 0 errors, 0 warnings"},
+        {"/check", ": 1 song run for 0:10 each: 0 errors, 0 warnings"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -312,16 +312,16 @@ TEST(CheckProgram, FindingsAndExitStatus) {
         int status;
         const char* out;
     } cases[] = {
-        {"loop", 0, "loop.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
-        {"ending", 0, "ending.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 2 notes (/verbose shows them)\n"},
-        {"beeper", 0, "beeper.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
-        {"far_call", 0, "far_call.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
-        {"halt_di", 0, "halt_di.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
-        {"dummy_init", 0, "dummy_init.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
-        {"beeper_dummy", 0, "beeper_dummy.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings\n"},
+        {"loop", 0, "loop.ini: 1 song run for 0:10 each: 0 errors, 0 warnings\n"},
+        {"ending", 0, "ending.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 2 notes (/verbose shows them)\n"},
+        {"beeper", 0, "beeper.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
+        {"far_call", 0, "far_call.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
+        {"halt_di", 0, "halt_di.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 1 notes (/verbose shows them)\n"},
+        {"dummy_init", 0, "dummy_init.ini: 1 song run for 0:10 each: 0 errors, 0 warnings\n"},
+        {"beeper_dummy", 0, "beeper_dummy.ini: 1 song run for 0:10 each: 0 errors, 0 warnings\n"},
         {"late", 1,
          "late.ini: song 0 \"late\": warning: no sound in its first 0:04: players play nothing before frame 200\n"
-         "late.ini: 1 songs run for 0:10 each: 0 errors, 1 warnings\n"},
+         "late.ini: 1 song run for 0:10 each: 0 errors, 1 warnings\n"},
         // A song that makes no sound shows its notes: they may tell why.
         {"wrong_init", 2,
          "wrong_init.ini: song 0 \"wrong_init\": error: init (0x9000) lies where no block loads (players give 0x00 "
@@ -330,15 +330,15 @@ TEST(CheckProgram, FindingsAndExitStatus) {
          "the interrupt routine (0x8003) only once it does\n"
          "wrong_init.ini: song 0 \"wrong_init\": error: no sound in its first 0:10 (no AY channel with volume and "
          "tone or noise, no beeper)\n"
-         "wrong_init.ini: 1 songs run for 0:10 each: 2 errors, 0 warnings, 1 notes\n"},
+         "wrong_init.ini: 1 song run for 0:10 each: 2 errors, 0 warnings, 1 notes\n"},
         {"wrong_interrupt", 2,
          "wrong_interrupt.ini: song 0 \"wrong_interrupt\": error: the interrupt routine (0x9000) lies where no block "
          "loads (players give 0x00 there): the player calls it every frame\n"
-         "wrong_interrupt.ini: 1 songs run for 0:10 each: 1 errors, 0 warnings\n"},
+         "wrong_interrupt.ini: 1 song run for 0:10 each: 1 errors, 0 warnings\n"},
         {"stack_in_code", 2,
          "stack_in_code.ini: song 0 \"stack_in_code\": error: the stack players give (0x8009) overwrites code the "
          "block at 0x8000 loads, and the song then runs it (0x8005, in the instruction at 0x8003)\n"
-         "stack_in_code.ini: 1 songs run for 0:10 each: 1 errors, 0 warnings, 2 notes (/verbose shows them)\n"},
+         "stack_in_code.ini: 1 song run for 0:10 each: 1 errors, 0 warnings, 2 notes (/verbose shows them)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +367,7 @@ TEST(ListeningPrograms, HostileNamesOnATerminalAndThroughAPipe) {
         {{"/measure", "c\x1B[2J"}, {{escaped_label + "ends at frame", raw_label + "ends at frame"}}},
         {{"/check", "/verbose", "c\x1B[2J"},
          {{escaped_label + "note: the stack", raw_label + "note: the stack"},
-          {"\nc\\x1B[2J.ini: 1 songs run for 0:10 each", "\nc\x1B[2J.ini: 1 songs run for 0:10 each"}}},
+          {"\nc\\x1B[2J.ini: 1 song run for 0:10 each", "\nc\x1B[2J.ini: 1 song run for 0:10 each"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -399,16 +399,16 @@ TEST(CheckProgram, VerboseShowsTheNotes) {
               "0x8000: its first push overwrites them\n"
               "ending.ini: song 0 \"ending\": note: writes 0x10 to port 0x7FFD, which no player decodes (first in "
               "frame 0); players ignore it\n"
-              "ending.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 2 notes\n"
+              "ending.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 2 notes\n"
               "beeper.ini: song 0 \"beeper\": note: init (0x8000) has not returned after 0:02: players call the "
               "interrupt routine (0x8003) only once it does\n"
-              "beeper.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes\n"
+              "beeper.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 1 notes\n"
               "far_call.ini: song 0 \"far_call\": note: fetches code at 0xC000, which no block loads and the song "
               "does not write (players give 0x00 there); reached by CALL from 0x8016\n"
-              "far_call.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes\n"
+              "far_call.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 1 notes\n"
               "halt_di.ini: song 0 \"halt_di\": note: halts at 0x801C with interrupts off in frame 21 (0:00.42): "
               "players stay halted there, and the song stops\n"
-              "halt_di.ini: 1 songs run for 0:10 each: 0 errors, 0 warnings, 1 notes\n");
+              "halt_di.ini: 1 song run for 0:10 each: 0 errors, 0 warnings, 1 notes\n");
     EXPECT_EQ(run.err, kEndingStack);
 }
 

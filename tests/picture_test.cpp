@@ -5,14 +5,24 @@
 // rendered DOM and a screenshot.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "picture_files.h"
 #include "song_picture.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -52,13 +62,21 @@ struct Songs {
         const std::string pasmo = PASMO_PROGRAM;
         EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
         const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-        for (const char* name : {"picture.asm", "tone_player.inc"})
+        for (const char* name : {"picture.asm", "endless.asm", "tone_player.inc"})
             support::write_file(dir / name, support::read_file(fixtures + name));
-        const support::Run run = support::run_program(dir.path(), {pasmo, "--bin", "picture.asm", "picture.bin"});
-        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        for (const std::string tune : {"picture", "endless"}) {
+            const support::Run run =
+                support::run_program(dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+        }
         support::write_file(dir / "picture.ini",
                             "creator=Tests\nnewsong=1\nsongname=pic <&> \xE9\ncodename1=picture.bin\n"
                             "codestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\nsonglen=0:05\n");
+        // A tune that neither loops nor ends for minutes, each frame busy:
+        // a run of it ends with its CPU budget.
+        support::write_file(dir / "endless.ini",
+                            "creator=Tests\nnewsong=1\nsongname=endless\ncodename1=endless.bin\n"
+                            "codestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\n");
     }
     support::TempDir dir;
 };
@@ -195,6 +213,117 @@ TEST(SongPictures, DrawnFromATimeline) {
     EXPECT_NE(svg.find(">beep<"), std::string::npos);
 }
 
+// A picture of a song that ran out of CPU time says the budget the run
+// had (/budget=1), as /measure's line does, and so does the page.
+TEST(SongPictures, StateTheRunsBudget) {
+    Songs songs;
+    support::TempDir pictures;
+    const support::Run measured =
+        support::run_vortil(songs.dir.path(), {"/measure", "/budget=1", "/svg=" + pictures.path(), "endless.ini"});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    const char* const kStated = "neither loops nor ends within its budget of 1 s (";
+    EXPECT_NE(measured.out.find(kStated), std::string::npos) << measured.out;
+    const std::string svg = support::read_file(pictures / "endless-0.svg");
+    EXPECT_NE(svg.find(kStated), std::string::npos) << svg.substr(0, 1200);
+    EXPECT_NE(svg.find("(CPU time)"), std::string::npos) << "the picture ends where the run did";
+    const support::Run report =
+        support::run_vortil(songs.dir.path(), {"/report", "/budget=1", "page.html", "endless.ini"});
+    ASSERT_EQ(report.status, 0) << report.err;
+    const std::string page = support::read_file(songs.dir / "page.html");
+    EXPECT_EQ(count_of(page, kStated), 2) << "the row and the picture";
+    EXPECT_EQ(page.find("budget of 2 s"), std::string::npos);
+}
+
+// Picture names of one run never meet, whatever the labels' bytes, and
+// fit a file name; a name unique and short stays as it always was.
+TEST(SongPictures, NamesNeverMeet) {
+    const std::string longest(250, 'n');  // with ".ay": a 253-byte name
+    const struct {
+        std::vector<std::string> labels;
+        std::vector<std::string> kept;  // "": a name of its own, not the plain one
+    } cases[] = {
+        {{"GAME1.ay"}, {"GAME1"}},
+        {{"GAME1.ay", "picture.ini", "d/e.f.ay"}, {"GAME1", "picture", "e.f"}},
+        {{"a/x.ay", "b/x.ay"}, {"", ""}},
+        {{"x.ay", "x.ini"}, {"", ""}},
+        {{"g\xC3\xA9.ay", "g\xC3\xA8.ay"}, {"", ""}},
+        {{"g h.ay", "g_h.ay"}, {"", ""}},
+        {{"X.ay", "x.ay"}, {"", ""}},       // one file where letter case does not count
+        {{"x.ay", "x.ay"}, {"x", ""}},      // the same name twice
+        {{"d\\x.ay", "x.ay"}, {"", ""}},    // a Windows folder
+        {{longest + ".ay"}, {""}},
+        {{longest + ".ay", longest + ".ini"}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labels[0] + " | " + c.labels.back());
+        const std::vector<std::string> bases = vortil::picture_bases(c.labels);
+        ASSERT_EQ(bases.size(), c.labels.size());
+        std::set<std::string> names;
+        for (size_t i = 0; i < bases.size(); ++i) {
+            if (!c.kept[i].empty()) EXPECT_EQ(bases[i], c.kept[i]);
+            else EXPECT_NE(bases[i].find('-'), std::string::npos) << bases[i];
+            for (int song : {0, 255}) {
+                std::string name = vortil::picture_name(bases[i], song);
+                EXPECT_LE(name.size(), 240u);
+                for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                EXPECT_TRUE(names.insert(name).second) << name;
+            }
+        }
+    }
+}
+
+// Inputs whose plain names meet, and a name too long for one: every song
+// gets its picture, and the run succeeds.
+TEST(SongPictures, EveryInputGetsItsPictures) {
+    Songs songs;
+    const std::string ay = support::read_file(songs.dir / "GAME1.ay");
+    std::vector<std::string> names = {"a/GAME1.ay", "b/GAME1.ay", "GAME1"};
+#ifndef _WIN32
+    names.push_back(std::string(250, 'n') + ".ay");  // a 253-byte name (Windows paths are too short for it)
+#endif
+    for (const std::string& name : names) {
+        if (name[1] == '/') std::filesystem::create_directories(songs.dir / name.substr(0, 1));
+        if (name != "GAME1") support::write_file(songs.dir / name, ay);
+    }
+    support::TempDir pictures;
+    std::vector<std::string> args = {"/measure", "/svg=" + pictures.path()};
+    args.insert(args.end(), names.begin(), names.end());
+    const support::Run run = support::run_vortil(songs.dir.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(pictures.entries().size(), 3 * names.size());
+    EXPECT_EQ(count_of(run.out, "loops from"), static_cast<int>(3 * names.size())) << run.out;
+}
+
+// A folder that takes no picture is refused before any song runs (the
+// endless tune would take its 2 s and say so).
+TEST(SongPictures, AFolderThatTakesNoPictureIsRefusedFirst) {
+    Songs songs;
+    for (const std::string folder : {"missing", "GAME1.ay", "missing/deeper"}) {
+        SCOPED_TRACE(folder);
+        const support::Run run = support::run_vortil(songs.dir.path(), {"/measure", "/svg=" + folder, "endless.ini"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("vortil: " + folder + ": no picture can be written there: "), std::string::npos)
+            << run.err;
+    }
+#ifndef _WIN32
+    // A folder the user may not write to, as such a user.
+    support::TempDir place;
+    support::give_to_unprivileged(place.path());
+    const std::string folder = place / "read-only";
+    std::filesystem::create_directory(folder);
+    support::give_to_unprivileged(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    const int refused = support::as_unprivileged(
+        [&] { return vortil::folder_takes_files(folder) ? 1 : errno == EACCES ? 0 : 2; });
+    EXPECT_EQ(refused, 0) << "1: taken, 2: refused for another reason";
+    EXPECT_EQ(support::TempDir::entries_of(folder), std::vector<std::string>()) << "the check leaves nothing";
+    support::TempDir writable;
+    EXPECT_TRUE(vortil::folder_takes_files(writable.path()));
+    EXPECT_EQ(writable.entries(), std::vector<std::string>());
+#endif
+}
+
 // The page is named first and must be one: an AY file named first by
 // mistake is left as it was.
 TEST(ReportProgram, RefusesAFirstNameThatIsNoPage) {
@@ -207,6 +336,84 @@ TEST(ReportProgram, RefusesAFirstNameThatIsNoPage) {
               ".html or .htm)\n");
     EXPECT_EQ(support::read_file(songs.dir / "GAME1.ay"), before);
 }
+
+// The page's place, and the page against the inputs, are checked before
+// any file is read (missing.ay would be said) or any song runs; a page
+// that is also an input is refused.
+TEST(ReportProgram, RefusesABadPageBeforeRunning) {
+    Songs songs;
+    support::write_file(songs.dir / "same.html", "mine");
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"/report", "nodir/x.html", "missing.ay", "endless.ini"}, "vortil: nodir/x.html: report not written: "},
+        {{"/report", "GAME1.ay/x.html", "missing.ay", "endless.ini"}, "vortil: GAME1.ay/x.html: report not written: "},
+        {{"/report", "same.html", "missing.ay", "same.html"}, "vortil: same.html: report not written: it is also"},
+        {{"/report", "same.html", "missing.ay", "./same.html"}, "vortil: same.html: report not written: it is also"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const support::Run run = support::run_vortil(songs.dir.path(), c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find(c.said), 0u) << run.err;
+        EXPECT_EQ(count_of(run.err, "\n"), 1) << run.err;
+    }
+    EXPECT_EQ(support::read_file(songs.dir / "same.html"), "mine");
+}
+
+// Sections follow the names given, a file that cannot be read in its
+// place; standard output has its one line whatever the inputs (a
+// description's messages go to standard error), counted in words.
+TEST(ReportProgram, SectionsInOrderAndOneLine) {
+    Songs songs;
+    const support::Run run = support::run_vortil(
+        songs.dir.path(),
+        {"/report", "/jobs=1", "/budget=1", "order.html", "endless.ini", "missing.ay", "nowhere", "GAME1.ay"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "vortil: order.html: 4 files, 4 songs\n");
+    EXPECT_NE(run.err.find("nowhere"), std::string::npos) << run.err;
+    const std::string page = support::read_file(songs.dir / "order.html");
+    const size_t endless = page.find("<h2>endless.ini</h2>"), missing = page.find("<h2>missing.ay</h2>"),
+                 nowhere = page.find("<h2>nowhere</h2>"), game = page.find("<h2>GAME1.ay</h2>");
+    ASSERT_NE(endless, std::string::npos);
+    EXPECT_LT(endless, missing);
+    EXPECT_LT(missing, nowhere);
+    EXPECT_LT(nowhere, game);
+    EXPECT_NE(game, std::string::npos);
+
+    const support::Run one = support::run_vortil(songs.dir.path(), {"/report", "one.html", "picture.ini"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "vortil: one.html: 1 file, 1 song\n");
+    EXPECT_NE(support::read_file(songs.dir / "one.html").find(">1 file, 1 song; 1 song whose stored length"),
+              std::string::npos);
+}
+
+#ifndef _WIN32
+// The page is written as its files are done: while a slow file runs, the
+// temporary already holds the sections before it, and not yet the end.
+TEST(ReportProgram, WritesAsFilesFinish) {
+    Songs songs;
+    const int pid = support::start_vortil_quietly(
+        songs.dir.path(), {"/report", "/jobs=1", "/budget=1", "page.html", "GAME1.ay", "endless.ini"});
+    bool seen = false;
+    int status = 0;
+    while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+        for (const std::string& name : songs.dir.entries())
+            if (name.rfind("page.html.tmp", 0) == 0) {
+                const std::string part = support::read_file(songs.dir / name);
+                seen = part.find("<h2>GAME1.ay</h2>") != std::string::npos &&
+                       part.find("</section>") != std::string::npos && part.find("id=\"totals\"") == std::string::npos;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (seen) waitpid(pid, &status, 0);
+    EXPECT_TRUE(seen) << "the first file's section before the end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(support::read_file(songs.dir / "page.html").find("id=\"totals\""), std::string::npos);
+}
+#endif
 
 #ifndef _WIN32
 // The page of the demo and the picture tune in a real browser: one row and

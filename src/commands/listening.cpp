@@ -19,6 +19,8 @@
 #include "length_text.h"
 #include "picture_files.h"
 #include "song_input.h"
+#include "song_check.h"
+#include "song_hearing.h"
 #include "song_length.h"
 #include "song_runs.h"
 #include "warnings.h"
@@ -81,20 +83,26 @@ private:
 
 class Measured : public SongsOf<emu::SongLength> {
 public:
-    Measured(SongInput in, const emu::Caps& caps, const RunSettings& settings, bool& pictures_failed)
+    Measured(SongInput in, const emu::Caps& caps, const RunSettings& settings, std::string picture_base,
+             bool& pictures_failed)
         : SongsOf(std::move(in)), caps_(caps), json_(settings.json != 0), terminal_(settings.stdout_terminal),
-          svg_dir_(settings.svg_dir), failed_(pictures_failed), svgs_(results_.size()) {}
+          svg_dir_(settings.svg_dir), picture_base_(std::move(picture_base)), failed_(pictures_failed),
+          svgs_(results_.size()) {}
 
     void run_song(size_t song) override {
-        results_[song] = emu::measure_song(in_.file.bytes, in_.file.ay, static_cast<int>(song), caps_);
-        if (!svg_dir_.empty())  // /svg=DIR: the picture's run, on this song's thread
-            svgs_[song] = picture_of(in_.label, in_.file.bytes, in_.file.ay, static_cast<int>(song), results_[song],
-                                     caps_.budget_seconds);
+        // /svg=DIR: the picture from the same run.
+        Hearing wants;
+        wants.length = true;
+        wants.picture = !svg_dir_.empty();
+        HeardSong heard =
+            hear_song(in_.label, in_.file.bytes, in_.file.ay, static_cast<int>(song), caps_, wants);
+        results_[song] = heard.length;
+        svgs_[song] = std::move(heard.svg);
     }
 
     void finish() override {
         for (size_t s = 0; s < svgs_.size() && !svg_dir_.empty(); ++s) {
-            const std::string path = svg_dir_ + "/" + picture_name(in_.label, static_cast<int>(s));
+            const std::string path = svg_dir_ + "/" + picture_name(picture_base_, static_cast<int>(s));
             if (write_new_file(path, svgs_[s])) continue;  // DIR as given, as the inputs
             std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), std::strerror(errno));
             failed_ = true;
@@ -119,6 +127,7 @@ private:
     bool json_;
     bool terminal_;
     std::string svg_dir_;
+    std::string picture_base_;
     bool& failed_;
     std::vector<std::string> svgs_;
 };
@@ -170,10 +179,10 @@ public:
             out = format(msg::kCheckJsonFile, json_string(in_.label).c_str(), static_cast<long>(caps_.check_frames), errors,
                          warnings, notes) + songs + msg::kJsonFileEnd;
         else if (notes + hidden == 0)
-            out += format(msg::kCheckSummary, label.c_str(), static_cast<int>(results_.size()),
+            out += format(msg::kCheckSummary, label.c_str(), msg::counted(results_.size(), msg::kSongs).c_str(),
                           time_of(caps_.check_frames).c_str(), errors, warnings);
         else
-            out += format(msg::kCheckSummaryNotes, label.c_str(), static_cast<int>(results_.size()),
+            out += format(msg::kCheckSummaryNotes, label.c_str(), msg::counted(results_.size(), msg::kSongs).c_str(),
                           time_of(caps_.check_frames).c_str(), errors, warnings, notes + hidden,
                           hidden > 0 ? msg::kCheckNotesHidden : "");
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -205,7 +214,7 @@ int run_each_file(const RunSettings& settings, Make make) {
             if (!settings.json) return nullptr;
             return std::make_unique<NotRun>(in.label.empty() ? settings.names[i] : in.label, why);
         }
-        return make(std::move(in));
+        return make(std::move(in), i);
     });
     return failed ? kExitFailed : kExitOk;
 }
@@ -214,20 +223,26 @@ int run_each_file(const RunSettings& settings, Make make) {
 
 int run_measure(const RunSettings& settings) {
     if (!names_given(settings, "/measure")) return kExitFailed;
-    emu::Caps caps;
-    caps.budget_seconds = measuring_budget(settings.budget_seconds);
+    // The folder is tried before any song runs.
+    if (!settings.svg_dir.empty() && !folder_takes_files(settings.svg_dir)) {
+        std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
+                     std::strerror(errno));
+        return kExitFailed;
+    }
+    const emu::Caps caps = run_caps(settings.budget_seconds);
+    const std::vector<std::string> bases = picture_bases(settings.names);
     bool pictures_failed = false;
-    const int read = run_each_file(settings, [&](SongInput in) {
-        return std::make_unique<Measured>(std::move(in), caps, settings, pictures_failed);
+    const int read = run_each_file(settings, [&](SongInput in, size_t i) {
+        return std::make_unique<Measured>(std::move(in), caps, settings, bases[i], pictures_failed);
     });
     return pictures_failed ? kExitFailed : read;
 }
 
 int run_check(const RunSettings& settings) {
     if (!names_given(settings, "/check")) return kExitFailed;
-    const emu::Caps caps;
+    const emu::Caps caps = run_caps(settings.budget_seconds);
     CheckTotals totals;
-    const int read = run_each_file(settings, [&](SongInput in) {
+    const int read = run_each_file(settings, [&](SongInput in, size_t) {
         return std::make_unique<Checked>(std::move(in), caps, settings, totals);
     });
     if (read != kExitOk || totals.any_error) return kExitFailed;

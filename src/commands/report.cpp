@@ -19,10 +19,10 @@
 #include "file_io.h"
 #include "info_text.h"
 #include "paths.h"
-#include "picture_files.h"
-#include "song_check.h"
+#include "song_hearing.h"
 #include "song_input.h"
 #include "song_runs.h"
+#include "temp_file.h"
 #endif
 
 namespace vortil {
@@ -31,10 +31,29 @@ namespace vortil {
 
 namespace {
 
-// What the page gathers as the files are done.
-struct Page {
-    std::string text;
+// The page, written into its temporary as the files are done, one file's
+// part at a time; the counts for its last lines.
+class Page {
+public:
+    Page() : temp_(system_io()) {}
+    // The temporary beside the page, made before any song runs.
+    bool open(const std::string& name) { return temp_.create(name, Commit::kReplace); }
+    void add(const std::string& text) {
+        if (error_ == 0 && !write_all(system_io(), temp_.fd(), text.data(), text.size())) error_ = errno;
+    }
+    // The page put in place: false with errno set.
+    bool close() {
+        if (error_ == 0 && temp_.finish() && temp_.commit()) return true;
+        const int error = error_ != 0 ? error_ : errno;
+        temp_.discard();
+        errno = error;
+        return false;
+    }
     size_t files = 0, songs = 0, differing = 0;
+
+private:
+    TempFile temp_;
+    int error_ = 0;  // the first write that failed
 };
 
 class Reported : public FileRun {
@@ -46,13 +65,16 @@ public:
     void run_song(size_t song) override {
         const std::string& bytes = in_.file.bytes;
         const AyFile& ay = in_.file.ay;
-        const int s = static_cast<int>(song);
         ReportSong& out = songs_[song];
         out.name = ay_text(bytes, ay.songs[song].name);
         out.stored = ay.songs[song].song_length;
-        out.length = emu::measure_song(bytes, ay, s, caps_);
-        out.findings = findings_of(emu::check_song(bytes, ay, s, caps_), caps_, true).shown;
-        out.svg = picture_of(in_.label, bytes, ay, s, out.length, caps_.budget_seconds);
+        // One run: measured, checked and drawn.
+        Hearing wants;
+        wants.length = wants.check = wants.picture = true;
+        HeardSong heard = hear_song(in_.label, bytes, ay, static_cast<int>(song), caps_, wants);
+        out.length = heard.length;
+        out.findings = findings_of(heard.check, caps_, true).shown;
+        out.svg = std::move(heard.svg);
     }
 
     void finish() override {
@@ -65,7 +87,7 @@ public:
             if (lengths_differ(s.stored, s.length)) ++page_.differing;
         page_.songs += songs_.size();
         file.songs = std::move(songs_);
-        page_.text += report_file(file);
+        page_.add(report_file(file, caps_));
         ++page_.files;
     }
 
@@ -75,6 +97,37 @@ private:
     Page& page_;
     std::vector<ReportSong> songs_;
 };
+
+// A file that could not be read, in its place among the others.
+class Unread : public FileRun {
+public:
+    Unread(std::string name, Page& page) : name_(std::move(name)), page_(page) {}
+    size_t songs() const override { return 0; }
+    void run_song(size_t) override {}
+    void finish() override {
+        page_.add(report_unread(name_));
+        ++page_.files;
+    }
+
+private:
+    std::string name_;
+    Page& page_;
+};
+
+// A name as a path, for comparing: "./" and doubled separators dropped.
+std::string plain_path(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool starts = out.empty() || out.back() == '/';
+        if (name[i] == '/' && !out.empty() && out.back() == '/') continue;
+        if (starts && name[i] == '.' && i + 1 < name.size() && name[i + 1] == '/') {
+            ++i;
+            continue;
+        }
+        out += name[i];
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -88,31 +141,43 @@ int run_report(const RunSettings& settings) {
         std::fprintf(stderr, "%s", msg::kReportNoFiles);
         return kExitFailed;
     }
-    emu::Caps caps;
-    caps.budget_seconds = measuring_budget(settings.budget_seconds);
+    const std::string& out = settings.names[0];  // opened as given, as the inputs are
+    for (size_t i = 1; i < settings.names.size(); ++i)
+        if (plain_path(settings.names[i]) == plain_path(out)) {
+            std::fprintf(stderr, msg::kReportPageIsInput, controls_escaped(out).c_str());
+            return kExitFailed;
+        }
+    // The page's place is tried before any song runs.
     Page page;
-    page.text = report_head(msg::kReportTitle);
+    if (!page.open(out)) {
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        return kExitFailed;
+    }
+    const emu::Caps caps = run_caps(settings.budget_seconds);
+    // Standard output has the one line: what a build would say there goes
+    // to standard error.
+    RunSettings quiet = settings;
+    quiet.stdout_json = true;
+    page.add(report_head(msg::kReportTitle));
     bool failed = false;
     const size_t count = settings.names.size() - 1;
     run_files_in_order(count, settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
         const std::string& name = settings.names[i + 1];
         std::string why;
-        if (!load_song_input(name, settings, in, why)) {
+        if (!load_song_input(name, quiet, in, why)) {
             failed = true;
-            page.text += report_unread(name);
-            ++page.files;
-            return nullptr;
+            return std::make_unique<Unread>(name, page);
         }
         return std::make_unique<Reported>(std::move(in), caps, page);
     });
-    page.text += report_tail(page.files, page.songs, page.differing);
-    const std::string& out = settings.names[0];
-    if (!write_replacing(out, page.text)) {  // opened as given, as the inputs are
+    page.add(report_tail(page.files, page.songs, page.differing));
+    if (!page.close()) {
         std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
         return kExitFailed;
     }
-    std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(), page.files, page.songs);
+    std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),
+                msg::counted(page.files, msg::kFiles).c_str(), msg::counted(page.songs, msg::kSongs).c_str());
     return failed ? kExitFailed : kExitOk;
 }
 

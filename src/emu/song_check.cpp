@@ -11,37 +11,46 @@ constexpr uint8_t kReturn = 0xC9;
 
 }  // namespace
 
-SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
-    SongCheck result;
-    SongMachine machine(bytes, ay, song, caps.init_frames);
+CheckWatch::CheckWatch(const std::string& bytes, const AyFile& ay, int song, const Caps& caps)
+    : bytes_(bytes), ay_(ay), song_(song), frames_wanted_(caps.check_frames) {}
+
+void CheckWatch::frame(const SongMachine&, const Frame& f) {
+    if (!f.silent() && !result_.sound) {
+        result_.sound = true;
+        result_.first_sound = result_.frames_run;
+    }
+    ++result_.frames_run;
+}
+
+void CheckWatch::end(const SongMachine& machine, bool) {
     if (!machine.loaded()) {
-        result.refused = true;
-        return result;
+        result_.refused = true;
+        return;
     }
-    const SongValues& start = ay.songs[static_cast<size_t>(song)];
-    result.init = machine.init_address();
-    result.inter = start.inter;
-    for (int32_t frame = 0; frame < caps.check_frames; ++frame) {
-        if (!machine.run_frame().silent() && !result.sound) {
-            result.sound = true;
-            result.first_sound = frame;
-        }
-        result.frames_run = frame + 1;
-    }
+    // What the machine holds after the frames run: it runs no further for
+    // this watch (the run ends it as soon as it has its frames).
+    const SongValues& start = ay_.songs[static_cast<size_t>(song_)];
+    result_.init = machine.init_address();
+    result_.inter = start.inter;
     // Unless the song put code of its own there.
-    result.interrupt_does_nothing = start.inter != 0 &&
-                                    player_gives(start, start.inter).given == Given::kReturnPage &&
-                                    machine.peek(start.inter) == kReturn;
-    result.init_returned = machine.init_returned();
-    result.stack = start.sp;
-    result.events = machine.events();
-    for (const Event& e : result.events) {
+    result_.interrupt_does_nothing = start.inter != 0 &&
+                                     player_gives(start, start.inter).given == Given::kReturnPage &&
+                                     machine.peek(start.inter) == kReturn;
+    result_.init_returned = machine.init_returned();
+    result_.stack = start.sp;
+    result_.events = machine.events();
+    for (const Event& e : result_.events) {
         if (e.kind != EventKind::kStackOverSong) continue;
         const AtAddress at = player_gives(start, e.address);
-        if (at.given == Given::kBlock) result.stack_block = start.blocks[static_cast<size_t>(at.block)].address;
+        if (at.given == Given::kBlock) result_.stack_block = start.blocks[static_cast<size_t>(at.block)].address;
         break;
     }
-    return result;
+}
+
+SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
+    CheckWatch check(bytes, ay, song, caps);
+    run_song(bytes, ay, song, caps, {&check});
+    return check.result();
 }
 
 }  // namespace vortil::emu

@@ -3,8 +3,8 @@
 // what its code does that players cannot follow, and whether it sounds.
 //
 // Contract: check_song reads the bytes of an AY file and what
-// read_ay_file made of them, runs one song on a SongMachine of its own for
-// caps.check_frames frames (init still running after caps.init_frames is
+// read_ay_file made of them, runs one song (song_run.h, with a CheckWatch
+// alone) for caps.check_frames frames (init still running after caps.init_frames is
 // an event) and returns plain values: the machine's events, whether any
 // frame had sound, and what players give at its entry points. It prints
 // nothing and cannot fail; checks share nothing, so songs can be checked
@@ -20,6 +20,7 @@
 #include "ay_reader.h"
 #include "song_length.h"
 #include "song_machine.h"
+#include "song_run.h"
 
 namespace vortil::emu {
 
@@ -39,6 +40,27 @@ struct SongCheck {
     uint16_t stack_block = 0;
     int32_t frames_run = 0;
     std::vector<Event> events;
+};
+
+// The check watching a song's run (song_run.h): the machine keeps its
+// events for caps.check_frames frames, whatever the CPU budget; result()
+// once it has ended is what check_song returns.
+class CheckWatch : public SongWatch {
+public:
+    CheckWatch(const std::string& bytes, const AyFile& ay, int song, const Caps& caps);
+    int32_t tracked_frames() const override { return frames_wanted_; }
+    bool within_budget() const override { return false; }
+    bool wants_frame() const override { return result_.frames_run < frames_wanted_; }
+    void frame(const SongMachine& machine, const Frame& f) override;
+    void end(const SongMachine& machine, bool budget_out) override;
+    const SongCheck& result() const { return result_; }
+
+private:
+    const std::string& bytes_;
+    const AyFile& ay_;
+    int song_;
+    int32_t frames_wanted_;
+    SongCheck result_;
 };
 
 SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "host.h"
 
 namespace vortil::emu {
 
@@ -439,27 +438,37 @@ bool LengthFinder::finish() {
     return s.near_loop();
 }
 
-SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
-    SongMachine machine(bytes, ay, song, caps.init_frames);
+LengthWatch::LengthWatch(const Caps& caps) : caps_(caps), finder_(caps) {}
+
+bool LengthWatch::wants_frame() const { return !decided_ && frames_ < caps_.max_frames; }
+
+void LengthWatch::frame(const SongMachine& machine, const Frame& f) {
+    ++frames_;
+    if (!finder_.add(f, machine.beeper_edges(), machine.moments())) return;
+    decided_ = true;
+    length_ = finder_.result();
+}
+
+void LengthWatch::end(const SongMachine& machine, bool budget_out) {
+    ended_ = true;
     if (!machine.loaded()) {
-        SongLength refused;
-        refused.heard = Heard::kRefused;
-        return refused;
+        length_ = SongLength();
+        length_.heard = Heard::kRefused;
+        return;
     }
-    machine.measure_only();
-    LengthFinder finder(caps);
-    const double began = caps.budget_seconds > 0 ? host::thread_cpu_seconds() : 0;
-    for (int32_t frame = 0; frame < caps.max_frames; ++frame) {
-        const Frame f = machine.run_frame();
-        if (finder.add(f, machine.beeper_edges(), machine.moments())) return finder.result();
-        if (caps.budget_seconds > 0 && frame % 16 == 15 && host::thread_cpu_seconds() - began > caps.budget_seconds) {
-            if (finder.finish()) return finder.result();
-            SongLength over = finder.result();
-            over.heard = Heard::kBudget;
-            return over;
-        }
+    if (decided_) return;
+    if (budget_out && !finder_.finish()) {
+        length_ = finder_.result();
+        length_.heard = Heard::kBudget;
+        return;
     }
-    return finder.result();
+    length_ = finder_.result();
+}
+
+SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
+    LengthWatch length(caps);
+    run_song(bytes, ay, song, caps, {&length});
+    return length.length();
 }
 
 }  // namespace vortil::emu

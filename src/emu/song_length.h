@@ -3,8 +3,8 @@
 // stops. (The caps for a check, song_check.h, are kept here with the rest.)
 //
 // Contract: measure_song reads the bytes of an AY file and what
-// read_ay_file made of them, runs one song on a SongMachine of its own and
-// returns plain values; it prints nothing and cannot fail. Its work is
+// read_ay_file made of them, runs one song (song_run.h, with a LengthWatch
+// alone) and returns plain values; it prints nothing and cannot fail. Its work is
 // bounded by the caps: at most caps.max_frames frames, each of a bounded
 // number of T-states, and, when caps.budget_seconds is not 0, about that
 // much CPU time of the calling thread. Runs share nothing, so songs can be
@@ -55,25 +55,11 @@
 #include <vector>
 
 #include "ay_reader.h"
+#include "caps.h"
 #include "song_machine.h"
+#include "song_run.h"
 
 namespace vortil::emu {
-
-struct Caps {
-    int32_t max_frames = 15 * 60 * kFramesPerSecond;     // measuring gives up here
-    int32_t silence_frames = 10 * kFramesPerSecond;      // no sound this long from the start: silent; a long silence
-    int32_t pause_frames = 30 * kFramesPerSecond;        // this much ends any song
-    int32_t click_frames = 1 * kFramesPerSecond;         // less sound after silence_frames of silence is a click
-    int32_t confirm_frames = 60 * kFramesPerSecond;      // a loop holds at least this long past one period
-    int32_t repeats = 1;                                 // and for this many periods more than one
-    int32_t look_every = 5 * kFramesPerSecond;           // how often measuring looks for a loop
-    int32_t near_from = 8 * 60 * kFramesPerSecond;       // first look for a loop heard nearly, then at twice as many
-    int32_t near_percent = 95;                           // the frames of such a loop that must sound nearly alike
-    int32_t fade_frames = 10 * kFramesPerSecond;         // the fade suggested for a song that loops
-    double budget_seconds = 2;                           // CPU time a song may take; 0: no limit
-    int32_t check_frames = 10 * kFramesPerSecond;        // what check_song runs
-    int32_t init_frames = 2 * kFramesPerSecond;          // init still running then: a finding
-};
 
 enum class Heard : uint8_t {
     kLoop,     // loop_start, loop_frames
@@ -123,6 +109,28 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// The length finder watching a song's run (song_run.h): frames go to a
+// LengthFinder until it decides or caps.max_frames have been run; the CPU
+// budget ends it (finish(), then kBudget where that finds nothing). done()
+// once it has ended; length() is then what measure_song returns.
+class LengthWatch : public SongWatch {
+public:
+    explicit LengthWatch(const Caps& caps);
+    bool wants_frame() const override;
+    void frame(const SongMachine& machine, const Frame& f) override;
+    void end(const SongMachine& machine, bool budget_out) override;
+    bool done() const { return ended_; }
+    const SongLength& length() const { return length_; }
+
+private:
+    Caps caps_;
+    LengthFinder finder_;
+    int32_t frames_ = 0;
+    bool decided_ = false;
+    bool ended_ = false;
+    SongLength length_;
 };
 
 SongLength measure_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});

@@ -24,24 +24,10 @@ constexpr uint8_t kStacked = 16;
 // songs nest their calls and pushes.
 constexpr uint16_t kStackDepth = 256;
 
-// The bits each AY register has; the others read back as 0.
-constexpr uint8_t kRegisterMask[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F,
-                                                 0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F};
-
 // The Spectrum 128 decodes the AY by A15, A14 and A1; the ULA by A0.
 bool ay_select_port(uint16_t port) { return (port & 0xC002u) == 0xC000u; }
 bool ay_write_port(uint16_t port) { return (port & 0xC002u) == 0x8000u; }
 bool ula_port(uint16_t port) { return (port & 0x0001u) == 0; }
-
-// Whether the envelope has ended at 0 a whole frame after its last
-// restart: shapes 0 to 7, 9 and 15 run once and hold 0. One run is 16
-// steps of 256 envelope periods of the AY's clock, half the CPU's.
-bool envelope_ended(const std::array<uint8_t, kAyRegisters>& ay, int32_t age) {
-    const uint8_t shape = ay[13];
-    if (!(shape <= 7 || shape == 9 || shape == 15)) return false;
-    const int64_t period = std::max(ay[11] | ay[12] << 8, 1);
-    return age >= period * 16 * 256 * 2;
-}
 
 // A 64-bit mix of x (the finaliser of splitmix64): the digests below add
 // these up, so that a change anywhere changes them.
@@ -51,8 +37,6 @@ uint64_t mixed(uint64_t x) {
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return x ^ (x >> 31);
 }
-
-unsigned word(uint8_t low, uint8_t high) { return static_cast<unsigned>(low) | static_cast<unsigned>(high) << 8; }
 
 uint64_t memory_cell(uint16_t address, uint8_t value) { return mixed(static_cast<uint64_t>(address) << 8 | value); }
 
@@ -109,8 +93,8 @@ struct MachineState {
     uint64_t memory_sum = 0;
     bool memory_summed = false;
     bool moment_due = false;      // a Moment is to be taken after this instruction
-    uint32_t enables = 0;         // EI fetched so far (in measuring)
-    uint8_t fetched = 0;          // the last byte fetched (in measuring)
+    uint32_t enables = 0;         // EI fetched so far
+    uint8_t fetched = 0;          // the last byte fetched
     std::vector<Moment> moments;  // in this frame
     // Which writes and which beeper edges ask for a Moment: those whose
     // digest (of the memory after the write; of the time since the edge
@@ -230,13 +214,19 @@ struct MachineState {
         o = static_cast<uint8_t>(o | kWritten);
     }
 
+    // A byte fetched (an M1 read): the EIs counted for the Moments.
+    void counted(uint8_t value) {
+        fetched = value;
+        if (value == 0xFB) ++enables;  // EI, or SET 7,E after its prefix: counted all the same
+    }
+
     // Keeps memory_sum (before memory[address] becomes value) and asks for
     // a Moment where it is due.
     void sum(uint16_t address, uint8_t value) {
         if (!memory_summed) return;
         memory_sum += memory_cell(address, value) - memory_cell(address, memory[address]);
         ++writes;
-        if (!tracking && (memory_sum >> 8 & write_mask) == 0) moment_due = true;
+        if ((memory_sum >> 8 & write_mask) == 0) moment_due = true;
     }
 
     // Whether the instruction running reads the stack: POP, a return, or
@@ -272,7 +262,11 @@ MachineState& of(void* data) { return *static_cast<MachineState*>(data); }
 Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
     MachineState& m = of(data);
     const uint8_t owner = m.owner[address];
-    if (m1 != 0) return m.fetch(address, owner);
+    if (m1 != 0) {
+        const uint8_t value = m.fetch(address, owner);
+        m.counted(value);
+        return value;
+    }
     if ((owner & kStacked) != 0) return m.read_stacked_data(address);
     return m.memory[address];
 }
@@ -285,10 +279,7 @@ void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* da
 Z80EX_BYTE read_only_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
     MachineState& m = of(data);
     const uint8_t value = m.memory[address];
-    if (m1) {
-        m.fetched = value;
-        if (value == 0xFB) ++m.enables;  // EI, or SET 7,E after its prefix: counted all the same
-    }
+    if (m1) m.counted(value);
     return value;
 }
 
@@ -318,8 +309,7 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
             if (m.frame.ay[r] != 0) ++m.frame.volume_writes;
             // Where a channel plays neither tone nor noise its volume is the
             // wave itself: every change is heard.
-            const unsigned off = static_cast<unsigned>(m.frame.ay[7]) >> (r - 8u);  // tone and noise bits
-            if ((off & 0x09u) == 0x09u)
+            if (volume_is_wave(m.frame.ay[7], r - 8))
                 m.frame.volume_trace = mixed(m.frame.volume_trace ^ (static_cast<uint64_t>(r) << 8 | m.frame.ay[r]));
         }
     } else if (ula_port(port)) {
@@ -328,7 +318,7 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
             const int32_t at = m.step_at + z80ex_op_tstate(m.cpu);
             m.edges.push_back(at);
             const int64_t now = static_cast<int64_t>(m.frames) * m.timings.frame_tstates + at;
-            if (!m.tracking && (mixed(static_cast<uint64_t>(now - m.last_edge)) & m.edge_mask) == 0) m.moment_due = true;
+            if ((mixed(static_cast<uint64_t>(now - m.last_edge)) & m.edge_mask) == 0) m.moment_due = true;
             m.last_edge = now;
         }
         m.ula = value;
@@ -370,14 +360,7 @@ uint8_t owner_of(Given given) {
 
 }  // namespace
 
-uint8_t Frame::heard_volume(int channel) const {
-    const uint8_t volume = ay[static_cast<size_t>(8 + channel)];
-    const unsigned mixer = ay[7];
-    const bool tone_off = (mixer >> channel & 1u) != 0;
-    const bool noise_off = (mixer >> (channel + 3) & 1u) != 0;
-    if ((tone_off && noise_off) || ((volume & 0x10u) != 0 && envelope_done)) return 0;
-    return volume;
-}
+uint8_t Frame::heard_volume(int channel) const { return channel_sound(ay, channel, envelope_done).heard_volume; }
 
 bool Frame::silent() const {
     if (beeper_changes != 0 || volume_writes != 0) return false;
@@ -388,16 +371,12 @@ bool Frame::silent() const {
 
 uint64_t Frame::voices() const {
     uint64_t packed = beeper_changes != 0 || volume_trace != 0 ? kVoicesExact : 0;
-    const uint8_t mixer = ay[7];
     for (int channel = 0; channel < 3; ++channel) {
-        const uint8_t volume = heard_volume(channel);
-        if (volume == 0) continue;
-        if ((volume & 0x10u) != 0) packed |= kVoicesExact;
-        const bool tone = (mixer >> channel & 1u) == 0;
-        const bool noise = (mixer >> (channel + 3) & 1u) == 0;
-        const unsigned period =
-            tone ? std::max(word(ay[static_cast<size_t>(2 * channel)], ay[static_cast<size_t>(2 * channel + 1)]), 1u) : 0u;
-        const uint64_t voice = (volume & 0x0Fu) | (tone ? 0x10u : 0u) | (noise ? 0x20u : 0u) | period << 6;
+        const ChannelSound c = channel_sound(ay, channel, envelope_done);
+        if (c.heard_volume == 0) continue;
+        if (c.envelope) packed |= kVoicesExact;
+        const uint64_t voice = (c.heard_volume & 0x0Fu) | (c.tone ? 0x10u : 0u) | (c.noise ? 0x20u : 0u) |
+                               static_cast<uint64_t>(c.tone_period) << 6;
         packed |= voice << (kVoiceBits * channel);
     }
     return packed;
@@ -427,28 +406,22 @@ uint64_t Frame::digest() const {
             h *= 0x100000001B3ull;
         }
     };
-    const uint8_t mixer = ay[7];
     bool noise_heard = false, envelope_heard = false;
     for (int channel = 0; channel < 3; ++channel) {
-        const uint8_t volume = heard_volume(channel);
-        if (volume == 0) {
+        const ChannelSound c = channel_sound(ay, channel, envelope_done);
+        if (c.heard_volume == 0) {
             add(0);
             continue;
         }
-        const bool envelope = (volume & 0x10u) != 0;
-        const bool tone = (mixer >> channel & 1u) == 0;
-        const bool noise = (mixer >> (channel + 3) & 1u) == 0;
-        add(0x100u | volume | (tone ? 0x20u : 0u) | (noise ? 0x40u : 0u));
-        if (tone) add(std::max(word(ay[static_cast<size_t>(2 * channel)], ay[static_cast<size_t>(2 * channel + 1)]), 1u));
-        noise_heard = noise_heard || noise;
-        envelope_heard = envelope_heard || envelope;
+        add(0x100u | c.heard_volume | (c.tone ? 0x20u : 0u) | (c.noise ? 0x40u : 0u));
+        if (c.tone) add(c.tone_period);
+        noise_heard = noise_heard || c.noise;
+        envelope_heard = envelope_heard || c.envelope;
     }
-    if (noise_heard) add(std::max<unsigned>(ay[6], 1));
+    if (noise_heard) add(noise_period(ay));
     if (envelope_heard) {
-        // Shapes 0 to 3 play as 9, 4 to 7 as 15.
-        const unsigned shape = ay[13] < 4 ? 9u : ay[13] < 8 ? 15u : ay[13];
-        add(std::max(word(ay[11], ay[12]), 1u));
-        add(shape | static_cast<unsigned>(std::min<uint16_t>(envelope_restarts, 0xFF)) << 8);
+        add(envelope_period(ay));
+        add(envelope_shape_played(ay) | static_cast<unsigned>(std::min<uint16_t>(envelope_restarts, 0xFF)) << 8);
     }
     add(beeper_changes);
     for (int part = 0; part < 4; ++part) add(static_cast<unsigned>(volume_trace >> (16 * part) & 0xFFFFu));
@@ -475,8 +448,7 @@ uint64_t machine_digest(const MachineState& m, bool at_frame_end) {
     add(static_cast<uint64_t>(m.carry));
     // How long ago the envelope restarted matters only until a shape that
     // ends has ended.
-    const uint8_t shape = m.frame.ay[13];
-    const bool ends = shape <= 7 || shape == 9 || shape == 15;
+    const bool ends = envelope_shape_ends(m.frame.ay);
     add(m.frame.envelope_done ? 1u : ends ? static_cast<uint64_t>(m.envelope_age) << 1 : 0u);
     return h;
 }

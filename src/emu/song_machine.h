@@ -31,7 +31,9 @@
 // loaded that the players' stack overwrote and the song then runs (fetched
 // or read as an operand); writes to ports no player decodes; init still
 // running after init_frames frames; after measure_only(), no events are
-// kept (and the code runs faster). Nothing here prints or fails.
+// kept (and the code runs faster). Moments (below) are taken in both.
+// What the registers sound like is chip_sound.h's. Nothing here prints or
+// fails.
 #ifndef VORTIL_SONG_MACHINE_H
 #define VORTIL_SONG_MACHINE_H
 
@@ -42,19 +44,19 @@
 #include <vector>
 
 #include "ay_reader.h"
+#include "chip_sound.h"
 #include "player_setup.h"
 
 namespace vortil::emu {
 
 constexpr int32_t kFrameTStates = kSpectrumTimings.frame_tstates;
 constexpr int kFramesPerSecond = kSpectrumTimings.frames_per_second;
-constexpr int kAyRegisters = 14;
 constexpr size_t kMaxEventsOfAKind = 4;  // the driver's two calls aside
 constexpr size_t kMaxEvents = 32;
 
 // One frame as a listener hears it.
 struct Frame {
-    std::array<uint8_t, kAyRegisters> ay{};  // after the frame; unused bits 0
+    AyRegisters ay{};                        // after the frame; unused bits 0
     uint16_t envelope_restarts = 0;          // writes to register 13
     uint16_t beeper_changes = 0;             // changes of port 0xFE bit 4
     uint16_t volume_writes = 0;              // writes that changed one of registers 8 to 10 to a non-zero value
@@ -103,8 +105,8 @@ bool near_alike(uint64_t a, uint64_t b);
 // and the beeper, and where the next frame's first instruction stands: two
 // frames with equal machine digests are followed by equal frames for ever.
 
-// The machine between two instructions within a frame, taken while only
-// measuring, a few times a frame (at most 32): after writes to memory and
+// The machine between two instructions within a frame, taken a few times
+// a frame (at most 32): after writes to memory and
 // beeper edges chosen by what they leave (a digest of the memory, the time
 // since the edge before), so that a machine that repeats itself is taken
 // at the same moments again. The same digest at two moments while
@@ -169,7 +171,7 @@ public:
     uint8_t peek(uint16_t address) const;  // what the memory holds now
     // The T-states from the last frame's start at which the beeper changed.
     const std::vector<int32_t>& beeper_edges() const;
-    // The moments taken in the last frame (only after measure_only()).
+    // The moments taken in the last frame.
     const std::vector<Moment>& moments() const;
     // Only the sound is wanted from now on: no events are kept, and the
     // code runs faster for it.

@@ -19,9 +19,13 @@ using msg::format;
 
 bool can_run_songs() { return true; }
 
-double measuring_budget(unsigned budget_seconds) {
-    return budget_seconds != 0 ? budget_seconds : emu::Caps{}.budget_seconds;
+emu::Caps run_caps(unsigned budget_seconds) {
+    emu::Caps caps;
+    if (budget_seconds != 0) caps.budget_seconds = budget_seconds;
+    return caps;
 }
+
+double measuring_budget(unsigned budget_seconds) { return run_caps(budget_seconds).budget_seconds; }
 
 void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs, unsigned budget_seconds) {
@@ -50,8 +54,7 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
 }
 
 std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song, unsigned budget_seconds) {
-    emu::Caps caps;
-    caps.budget_seconds = measuring_budget(budget_seconds);
+    const emu::Caps caps = run_caps(budget_seconds);
     const emu::SongLength length = emu::measure_song(bytes, ay, song, caps);
     if (length.suggested == emu::kNotFound) return "";
     return format(msg::kRemarkMeasured, heard_text(length, caps).c_str(), time_of(length.suggested).c_str());

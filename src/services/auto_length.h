@@ -16,8 +16,11 @@
 // - measured_length_remark: for unpack, what running a song found and the
 //   songlen line that gives it, or "" when nothing was found or the build
 //   has no emulation; within budget_seconds of CPU time (0: the default).
+// - run_caps: the caps of every song a command runs, made once from its
+//   command line: the default caps, the CPU budget the user gave
+//   (budget_seconds; 0: none given, the default budget).
 // - measuring_budget: the budget /measure and unpack hold a song to, for a
-//   budget the user gave (0: none given).
+//   budget the user gave (0: none given): run_caps's.
 #ifndef VORTIL_AUTO_LENGTH_H
 #define VORTIL_AUTO_LENGTH_H
 
@@ -25,6 +28,9 @@
 #include <vector>
 
 #include "ay_reader.h"
+#if VORTIL_HAVE_EMU
+#include "caps.h"
+#endif
 #include "model.h"
 #include "warnings.h"
 
@@ -39,6 +45,10 @@ std::string measured_length_remark(const std::string& bytes, const AyFile& ay, i
                                    unsigned budget_seconds = 0);
 
 double measuring_budget(unsigned budget_seconds);
+
+#if VORTIL_HAVE_EMU
+emu::Caps run_caps(unsigned budget_seconds);
+#endif
 
 }  // namespace vortil
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "escaping.h"
 #include "format.h"
 #include "length_text.h"
 #include "messages.h"
@@ -66,7 +67,7 @@ std::string report_head(const std::string& title) {
                   xml_text(title).c_str(), kStyle, xml_text(title).c_str());
 }
 
-std::string report_file(const ReportFile& file) {
+std::string report_file(const ReportFile& file, const emu::Caps& caps) {
     std::string out = "<section class=\"file\">\n<h2>" + xml_text(file.label) + "</h2>\n";
     out += format("<div class=\"texts\">%s %s &middot; %s %s</div>\n", msg::kReportAuthor, xml_text(file.author).c_str(),
                   msg::kReportMisc, xml_text(file.misc).c_str());
@@ -75,7 +76,6 @@ std::string report_file(const ReportFile& file) {
     out += "<table>\n<tr>";
     for (const char* heading : msg::kReportColumns) out += format("<th>%s</th>", heading);
     out += "</tr>\n";
-    const emu::Caps caps;
     for (size_t s = 0; s < file.songs.size(); ++s) {
         const ReportSong& song = file.songs[s];
         const Difference diff = difference(song.stored, song.length);
@@ -106,7 +106,9 @@ std::string report_unread(const std::string& label) {
 
 std::string report_tail(size_t files, size_t songs, size_t differing) {
     return format("<p id=\"totals\">%s</p>\n</body></html>\n",
-                  format(msg::kReportTotals, files, songs, differing).c_str());
+                  format(msg::kReportTotals, msg::counted(files, msg::kFiles).c_str(),
+                         msg::counted(songs, msg::kSongs).c_str(), msg::counted(differing, msg::kSongs).c_str())
+                      .c_str());
 }
 
 }  // namespace vortil

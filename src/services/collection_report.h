@@ -18,7 +18,8 @@
 //   files opens as quickly as its text can be read.
 // - The page's one script counts the page's errors into the root element
 //   (data-errors), so that a test sees them in the rendered page.
-// - Texts from files pass through xml_text (song_picture.h).
+// - Texts from files pass through xml_text (escaping.h); what measuring
+//   found is told with the run's caps (its budget).
 #ifndef VORTIL_COLLECTION_REPORT_H
 #define VORTIL_COLLECTION_REPORT_H
 
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "caps.h"
 #include "check_findings.h"
 #include "song_length.h"
 
@@ -47,7 +49,7 @@ struct ReportFile {
 };
 
 std::string report_head(const std::string& title);
-std::string report_file(const ReportFile& file);
+std::string report_file(const ReportFile& file, const emu::Caps& caps);
 std::string report_unread(const std::string& label);  // a file that could not be read
 std::string report_tail(size_t files, size_t songs, size_t differing);
 

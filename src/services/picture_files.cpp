@@ -2,27 +2,19 @@
 #include "picture_files.h"
 
 #include <cerrno>
+#include <map>
+#include <set>
 
-#include "song_picture.h"
-#include "song_timeline.h"
+#include "escaping.h"
+#include "format.h"
 #include "temp_file.h"
 
 namespace vortil {
 
-std::string picture_of(const std::string& label, const std::string& bytes, const AyFile& ay, int song,
-                       const emu::SongLength& length, double budget_seconds) {
-    PictureOf what;
-    what.label = label;
-    what.song = song;
-    const AySong& s = ay.songs[static_cast<size_t>(song)];
-    what.name = ay_text(bytes, s.name);
-    what.stored = s.song_length;
-    what.length = length;
-    what.frames = picture_frames(length, s.song_length);
-    return song_svg(what, emu::song_timeline(bytes, ay, song, what.frames, budget_seconds));
-}
+namespace {
 
-std::string picture_name(const std::string& label, int song) {
+// The file's own name, plain: no folder, no extension, other bytes as '_'.
+std::string plain_base(const std::string& label) {
     const size_t slash = label.find_last_of("/\\");
     std::string base = slash == std::string::npos ? label : label.substr(slash + 1);
     const size_t dot = base.rfind('.');
@@ -32,7 +24,53 @@ std::string picture_name(const std::string& label, int song) {
                            c == '-' || c == '_';
         if (!plain) c = '_';
     }
-    return base + "-" + std::to_string(song) + ".svg";
+    return base;
+}
+
+// Eight hexadecimal digits of a 64-bit FNV-1a over the label.
+std::string hash_of(const std::string& label) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (char c : label) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001B3ull;
+    }
+    return format("%08x", static_cast<unsigned>((h ^ (h >> 32)) & 0xFFFFFFFFu));
+}
+
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> picture_bases(const std::vector<std::string>& labels) {
+    std::vector<std::string> bases;
+    for (const std::string& label : labels) {
+        std::string base = plain_base(label);
+        if (base.size() > kPlainBaseMost) base = base.substr(0, kPlainBaseMost - 9) + "-" + hash_of(label);
+        bases.push_back(std::move(base));
+    }
+    // The different labels behind each name.
+    std::map<std::string, std::set<std::string>> labels_of;
+    for (size_t i = 0; i < labels.size(); ++i) labels_of[folded(bases[i])].insert(labels[i]);
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (labels_of[folded(bases[i])].size() > 1) bases[i] += "-" + hash_of(labels[i]);
+    std::set<std::string> taken;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        while (!taken.insert(folded(bases[i])).second) bases[i] += "-" + std::to_string(i);
+    }
+    return bases;
+}
+
+std::string picture_name(const std::string& base, int song) { return base + "-" + std::to_string(song) + ".svg"; }
+
+bool folder_takes_files(const std::string& dir, FileIo& io) {
+    TempFile probe(io);
+    if (!probe.create(dir + "/vortil-folder-check", Commit::kReplace)) return false;
+    probe.discard();
+    return true;
 }
 
 namespace {

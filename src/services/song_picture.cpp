@@ -41,23 +41,6 @@ constexpr const char* kLoopColour = "#1a8f3a";
 constexpr const char* kEndColour = "#c0392b";
 constexpr const char* kStoredColour = "#c2009a";
 
-// Whether bytes from at on are one UTF-8 character that XML may hold;
-// its length, or 0.
-size_t utf8_char(std::string_view s, size_t at) {
-    const auto b = static_cast<unsigned char>(s[at]);
-    const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || at + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[at + k]) & 0xC0u) != 0x80u) return 0;
-    const auto b1 = static_cast<unsigned char>(s[at + 1]);
-    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0) || (b == 0xF0 && b1 < 0x90) ||
-        (b == 0xF4 && b1 >= 0x90))
-        return 0;  // overlong, a surrogate, or past U+10FFFF
-    if (b == 0xC2 && b1 <= 0x9F) return 0;  // a C1 control
-    if (b == 0xEF && b1 == 0xBF && static_cast<unsigned char>(s[at + 2]) >= 0xBE) return 0;  // U+FFFE, U+FFFF
-    return n;
-}
-
 // The frame column c starts at.
 int32_t column_frame(int c, int32_t frames) {
     return static_cast<int32_t>(static_cast<int64_t>(c) * frames / kPlot);
@@ -181,31 +164,6 @@ std::string label_at(int x, int y, const char* colour, const std::string& text) 
 
 }  // namespace
 
-std::string xml_text(std::string_view bytes, bool lines) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else if (c == '\'') out += "&#39;";
-        else if ((b < 0x20 && !(lines && c == '\n')) || b == 0x7F) out += format("\\x%02X", static_cast<unsigned>(b));
-        else if (b < 0x80) out += c;
-        else if (const size_t n = utf8_char(bytes, i)) {
-            out.append(bytes.substr(i, n));
-            i += n - 1;
-        } else if (b <= 0x9F) {
-            out += format("\\x%02X", static_cast<unsigned>(b));  // a C1 control in Latin-1
-        } else {
-            out += static_cast<char>(0xC0 | b >> 6);  // Latin-1 as UTF-8
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
 int32_t picture_frames(const emu::SongLength& l, uint16_t stored) {
     int64_t shown = l.frames_run;
     if (l.heard == emu::Heard::kLoop && l.loop_frames > 0)
@@ -236,8 +194,7 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
     svg += "<title>" + xml_text(title) + "</title>\n";
     svg += format("<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", kSvgWidth, height);
     svg += "<text x=\"4\" y=\"14\" font-size=\"12\" font-weight=\"bold\">" + xml_text(title) + "</text>\n";
-    const emu::Caps caps;
-    std::string found = heard_text(l, caps);
+    std::string found = heard_text(l, what.caps);
     found += what.stored == 0 ? std::string(msg::kPictureNoStored) : format(msg::kPictureStored, time_of(what.stored).c_str());
     if (timeline.cut) found += format(msg::kPictureCut, time_of(static_cast<int32_t>(timeline.frames.size())).c_str());
     svg += "<text x=\"4\" y=\"30\">" + xml_text(found) + "</text>\n";

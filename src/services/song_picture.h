@@ -11,7 +11,8 @@
 //   of margin, from 5 s up to emu::kMaxTimelineFrames.
 // - song_svg: one SVG document (UTF-8, no XML declaration, so that it can
 //   also stand inline in HTML), kSvgWidth wide: a title line (file, song,
-//   name) and what measuring found; one lane per AY channel (A, B, C) with
+//   name) and what measuring found (told with what.caps, the caps of the
+//   run: its budget); one lane per AY channel (A, B, C) with
 //   its level over time, the pitch of its tone as a line across it (from
 //   the lowest period at the bottom to the highest at the top, in
 //   octaves) and, under it, strips where its tone, noise,
@@ -24,10 +25,7 @@
 //   column of pixels stands for an equal share of the frames shown, its
 //   level the loudest of them: a long song is drawn whole, and the file
 //   stays within tens of KB whatever the song.
-// - xml_text: bytes from a file as XML character data (and attribute
-//   values): valid UTF-8 kept, other bytes read as Latin-1, controls as
-//   \xHH (but for line ends, with lines: a text of many lines), and
-//   & < > " ' as references.
+// Texts from files pass through xml_text (escaping.h).
 #ifndef VORTIL_SONG_PICTURE_H
 #define VORTIL_SONG_PICTURE_H
 
@@ -35,6 +33,8 @@
 #include <string>
 #include <string_view>
 
+#include "caps.h"
+#include "escaping.h"
 #include "song_length.h"
 #include "song_timeline.h"
 
@@ -49,13 +49,12 @@ struct PictureOf {
     uint16_t stored = 0;  // the length stored in the file, frames
     emu::SongLength length;
     int32_t frames = 0;  // frames shown (picture_frames)
+    emu::Caps caps;      // the run's, as what it found is told with them
 };
 
 int32_t picture_frames(const emu::SongLength& length, uint16_t stored);
 
 std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline);
-
-std::string xml_text(std::string_view bytes, bool lines = false);
 
 }  // namespace vortil
 

@@ -33,7 +33,8 @@ public:
     explicit Progress(size_t files) : files_(files), shown_(files > 0 && stderr_is_terminal()) {}
     void show(size_t file, size_t songs_done) {
         if (!shown_) return;
-        std::fprintf(stderr, msg::kProgress, std::min(file + 1, files_), files_, songs_done);
+        std::fprintf(stderr, msg::kProgress, std::min(file + 1, files_), files_,
+                     msg::counted(songs_done, msg::kSongs).c_str());
         std::fflush(stderr);
     }
     void clear() {

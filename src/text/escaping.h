@@ -24,6 +24,11 @@
 //   \udcXX (XX the byte: the "surrogateescape" convention, so that
 //   Python's os.fsencode gives the bytes back); '"', '\' and the controls
 //   are escaped, so that the string is valid JSON on one line.
+// - xml_text: bytes from a file as XML character data (and attribute
+//   values, HTML's too): valid UTF-8 kept but for the characters XML does
+//   not take (xml_char_at), other bytes read as Latin-1, controls as \xHH
+//   (but for line ends, with lines: a text of many lines), and & < > " '
+//   as references.
 #ifndef VORTIL_REPORT_ESCAPING_H
 #define VORTIL_REPORT_ESCAPING_H
 
@@ -177,6 +182,43 @@ inline std::string json_string(std::string_view text) {
         i += takes;
     }
     return out + "\"";
+}
+
+// A character XML may hold at i: what utf8_char_at takes, but for the C1
+// controls (U+0080 to U+009F) and U+FFFE, U+FFFF; 0 where there is none.
+inline size_t xml_char_at(std::string_view text, size_t i) {
+    const size_t takes = utf8_char_at(text, i);
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (takes == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return 0;
+    if (takes == 3 && lead == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+        return 0;
+    return takes;
+}
+
+inline std::string xml_text(std::string_view text, bool lines = false) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if (c == '\'') out += "&#39;";
+        else if ((b < 0x20 && !(lines && c == '\n')) || b == 0x7F) out += format("\\x%02X", static_cast<unsigned>(b));
+        else if (b < 0x80) out += c;
+        else if (const size_t takes = xml_char_at(text, i)) {
+            out.append(text.substr(i, takes));
+            i += takes - 1;
+        } else if (b <= 0x9F) {
+            out += format("\\x%02X", static_cast<unsigned>(b));  // a C1 control in Latin-1
+        } else {
+            out += static_cast<char>(0xC0 | b >> 6);  // Latin-1 as UTF-8
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
 }
 
 }  // namespace vortil

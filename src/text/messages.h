@@ -9,6 +9,13 @@
 
 namespace vortil::msg {
 
+// A count and its noun, one or many: "1 file", "2 files".
+constexpr const char* kFiles[] = {"file", "files"};
+constexpr const char* kSongs[] = {"song", "songs"};
+inline std::string counted(size_t n, const char* const (&noun)[2]) {
+    return format("%zu %s", n, noun[n == 1 ? 0 : 1]);
+}
+
 // Standard output.
 constexpr const char* kUsageTitle = "%s\n\n";
 constexpr const char* kUsageLines[] = {
@@ -156,7 +163,7 @@ constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative poin
 // record says it (its messages have said more on standard error).
 constexpr const char* kWhyNotAssembled = "not measured: a relative pointer does not reach its target";
 constexpr const char* kInputNotBuilt = "the description could not be built";
-constexpr const char* kProgress = "\rvortil: running songs: file %zu of %zu, %zu songs done";
+constexpr const char* kProgress = "\rvortil: running songs: file %zu of %zu, %s done";  // files, counted songs
 constexpr const char* kProgressClear = "\r%70s\r";  // blanks over the progress line
 constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays 0, which leaves it to players";
 // What running a song found (/measure's lines, the listing, warnings).
@@ -184,6 +191,7 @@ constexpr const char* kPictureBeeper = "beep";
 constexpr const char* kPicturePitch = "pitch";
 constexpr const char* kPictureKinds[] = {"tone", "noise", "envelope", "sample"};
 constexpr const char* kPictureNotWritten = "vortil: %s: picture not written: %s\n";  // path, reason
+constexpr const char* kPictureFolderUnusable = "vortil: %s: no picture can be written there: %s\n";  // folder, reason
 // /report: the page's words, its messages.
 constexpr const char* kReportNoneStored = "none stored";
 constexpr const char* kReportAuthor = "Author:";
@@ -191,13 +199,16 @@ constexpr const char* kReportMisc = "Misc:";
 constexpr const char* kReportListing = "What /info lists";
 constexpr const char* kReportColumns[] = {"Song", "Name", "Stored", "Measured", "Difference", "/check"};
 constexpr const char* kReportUnread = "This file could not be read (the run said why).";
-constexpr const char* kReportTotals = "%zu files, %zu songs; %zu songs whose stored length is missing or more than a second off.";
+// Counted files, songs, and songs (counted()).
+constexpr const char* kReportTotals = "%s, %s; %s whose stored length is missing or more than a second off.";
 constexpr const char* kReportTitle = "AY files: lengths, checks and pictures";
 constexpr const char* kReportNotHtml =
     "vortil: /report writes an HTML page first: vortil /report OUT.html NAME... (%s does not end in .html or .htm)\n";
 constexpr const char* kReportNoFiles = "vortil: /report needs the files to report on: vortil /report OUT.html NAME...\n";
 constexpr const char* kReportNotWritten = "vortil: %s: report not written: %s\n";  // path, reason
-constexpr const char* kReportWritten = "vortil: %s: %zu files, %zu songs\n";
+constexpr const char* kReportPageIsInput =
+    "vortil: %s: report not written: it is also one of the files to report on\n";  // path
+constexpr const char* kReportWritten = "vortil: %s: %s, %s\n";  // page, counted files and songs
 constexpr const char* kSvgIgnored = "vortil: warning: /svg=DIR goes with /measure; it is ignored\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // /measure /json: one document per file, on one line.
@@ -221,8 +232,9 @@ constexpr const char* kRemarkMeasured = "Measured by running it: %s; songlen=%s 
 constexpr const char* kCheckWarning = "warning: %s\n";
 constexpr const char* kCheckError = "error: %s\n";
 constexpr const char* kCheckNote = "note: %s\n";
-constexpr const char* kCheckSummary = "%s: %d songs run for %s each: %d errors, %d warnings\n";
-constexpr const char* kCheckSummaryNotes = "%s: %d songs run for %s each: %d errors, %d warnings, %d notes%s\n";
+// The file, its counted songs, the time each ran, then the findings by level.
+constexpr const char* kCheckSummary = "%s: %s run for %s each: %d errors, %d warnings\n";
+constexpr const char* kCheckSummaryNotes = "%s: %s run for %s each: %d errors, %d warnings, %d notes%s\n";
 constexpr const char* kCheckNotesHidden = " (/verbose shows them)";
 // /check /json: one document per file, on one line, every finding in it.
 constexpr const char* kCheckJsonFile =
