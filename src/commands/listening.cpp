@@ -50,9 +50,6 @@ std::string song_label(const SongInput& in, size_t song, bool terminal) {
 
 std::string json_or_null(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
 
-const char* level_word(Level level) {
-    return level == Level::kError ? "error" : level == Level::kWarning ? "warning" : "note";
-}
 
 // The songs of one file, and what running them found (one Result each).
 template <typename Result>
@@ -168,7 +165,7 @@ public:
                 if (json_)
                     songs += format(msg::kCheckJsonFinding, k == 0 ? "" : ",", level_word(f.level), json_string(f.text).c_str());
                 else
-                    out += song_label(in_, s, terminal_) + format(finding_format(f.level), f.text.c_str());
+                    out += song_label(in_, s, terminal_) + format(msg::kCheckFinding, level_word(f.level), f.text.c_str());
                 ++(f.level == Level::kError ? errors : f.level == Level::kWarning ? warnings : notes);
             }
             if (json_) songs += msg::kCheckJsonSongEnd;

@@ -39,13 +39,13 @@ struct NoteOfAKind {
 
 }  // namespace
 
-const char* finding_format(Level level) {
+const char* level_word(Level level) {
     switch (level) {
-        case Level::kError: return msg::kCheckError;
-        case Level::kWarning: return msg::kCheckWarning;
+        case Level::kError: return msg::kLevelError;
+        case Level::kWarning: return msg::kLevelWarning;
         case Level::kNote: break;
     }
-    return msg::kCheckNote;
+    return msg::kLevelNote;
 }
 
 SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, bool verbose) {

@@ -49,8 +49,9 @@ struct SongFindings {
 
 SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, bool verbose);
 
-// The line format of a finding of that level ("error: %s\n" and so on).
-const char* finding_format(Level level);
+// The word of a level ("error", "warning", "note"), wherever a finding is
+// shown: its line, its JSON, the page.
+const char* level_word(Level level);
 
 }  // namespace vortil
 

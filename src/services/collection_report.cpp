@@ -34,9 +34,6 @@ const char* const kStyle =
     "svg.picture{max-width:100%;height:auto}"
     ".unread{color:#b00}";
 
-const char* level_class(Level level) {
-    return level == Level::kError ? "error" : level == Level::kWarning ? "warning" : "note";
-}
 
 // The stored length against the suggested one: the class of its cell and
 // its text.
@@ -88,7 +85,7 @@ std::string report_file(const ReportFile& file, const emu::Caps& caps) {
                       xml_text(heard_text(song.length, caps)).c_str());
         out += format("<td class=\"%s\">%s</td><td>", diff.css, diff.text.c_str());
         for (const Finding& f : song.findings)
-            out += format("<div class=\"%s\">%s: %s</div>", level_class(f.level), level_class(f.level),
+            out += format("<div class=\"%s\">%s: %s</div>", level_word(f.level), level_word(f.level),
                           xml_text(f.text).c_str());
         out += "</td></tr>\n";
         std::string svg = song.svg;

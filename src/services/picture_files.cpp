@@ -76,14 +76,7 @@ bool folder_takes_files(const std::string& dir, FileIo& io) {
 namespace {
 
 bool write_file_as(const std::string& path, const std::string& bytes, FileIo& io, Commit how) {
-    TempFile temp(io);
-    if (temp.create(path, how) && write_all(io, temp.fd(), bytes.data(), bytes.size()) && temp.finish() &&
-        temp.commit())
-        return true;
-    const int error = errno;  // removing the temporary must not change the reason
-    temp.discard();
-    errno = error;
-    return false;
+    return write_whole_file(io, path, bytes, how) == WholeFile::kWritten;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "format.h"
 #include "messages.h"
+#include "std_console.h"
 #include "temp_file.h"
 #include "terminal.h"
 
@@ -33,12 +35,11 @@ public:
     explicit Progress(size_t files) : files_(files), shown_(files > 0 && stderr_is_terminal()) {}
     void show(size_t file, size_t songs_done) {
         if (!shown_) return;
-        std::fprintf(stderr, msg::kProgress, std::min(file + 1, files_), files_,
-                     msg::counted(songs_done, msg::kSongs).c_str());
-        std::fflush(stderr);
+        standard_console().err(msg::format(msg::kProgress, std::min(file + 1, files_), files_,
+                                           msg::counted(songs_done, msg::kSongs).c_str()));
     }
     void clear() {
-        if (shown_) std::fprintf(stderr, msg::kProgressClear, "");
+        if (shown_) standard_console().err(msg::format(msg::kProgressClear, ""));
     }
 
 private:

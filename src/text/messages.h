@@ -229,9 +229,11 @@ constexpr const char* kRemarkMeasured = "Measured by running it: %s; songlen=%s 
 // was likely meant. Notes (shown with /verbose, or for a song that makes no
 // sound at all): what its code does that players do not follow, which
 // changes nothing a listener hears.
-constexpr const char* kCheckWarning = "warning: %s\n";
-constexpr const char* kCheckError = "error: %s\n";
-constexpr const char* kCheckNote = "note: %s\n";
+// A finding's level, by its word: the same in lines, JSON and the page.
+constexpr const char* kLevelError = "error";
+constexpr const char* kLevelWarning = "warning";
+constexpr const char* kLevelNote = "note";
+constexpr const char* kCheckFinding = "%s: %s\n";  // the level's word, the finding
 // The file, its counted songs, the time each ran, then the findings by level.
 constexpr const char* kCheckSummary = "%s: %s run for %s each: %d errors, %d warnings\n";
 constexpr const char* kCheckSummaryNotes = "%s: %s run for %s each: %d errors, %d warnings, %d notes%s\n";
