@@ -93,7 +93,13 @@ struct SongLength {
     int32_t periods = 0;            // whole periods heard from loop_start on
     bool certain = false;           // the machine itself repeated: nothing can change later
     int32_t near_percent = 0;       // a loop heard nearly: the share of its frames alike, in percent; 0 otherwise
+    // Where the loop repeats to the frame (the machine, or every digest),
+    // when the sound walked loop_start back from there; kNotFound otherwise.
+    int32_t exact_start = kNotFound;
     int32_t end_frame = kNotFound;
+    // The end is a tone held unchanged for ever from end_frame on (a loop
+    // of one frame after the music): kept to the end as an end, not a loop.
+    bool held_tone = false;
     int32_t suggested = kNotFound;  // frames; kNotFound where nothing was found
     int32_t fade = kNotFound;       // frames, for a loop
     int32_t frames_run = 0;
@@ -119,6 +125,10 @@ public:
     // far are looked at once more for a loop heard nearly. True when one
     // is found; result() then holds it.
     bool finish();
+    // A loop is a candidate, held so far for a while and up to the last
+    // frame, but not yet for as long as caps.confirm_frames asks: the
+    // time to confirm it is well spent.
+    bool confirming() const;
 
 private:
     struct State;

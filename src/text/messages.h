@@ -167,6 +167,7 @@ constexpr const char* kHeardNearLoop =
     "loops from frame %ld (%s) every %ld frames (%s), heard nearly: %d%% of its frames within a volume step and 3%% "
     "of pitch";
 constexpr const char* kHeardEnd = "ends at frame %ld (%s)";
+constexpr const char* kHeardHeldTone = "ends at frame %ld (%s), a tone held unchanged from there on";
 constexpr const char* kHeardSilent = "no sound in its first %s";
 constexpr const char* kHeardNothing = "neither loops nor ends within %s";
 constexpr const char* kHeardBudget = "neither loops nor ends within its budget of %s s (%s run)";  // seconds, time run
@@ -204,7 +205,12 @@ constexpr const char* kNoSuggestion = "; no length to suggest\n";
 constexpr const char* kJsonFile = "{\"format\":1,\"file\":%s,\"songs\":[";
 constexpr const char* kJsonSong =
     "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,\"periods\":%s,"
-    "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld}";
+    "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld%s}";
+// Fields of kJsonSong only where they apply: the frame a loop repeats to
+// the frame from, when its sound moved the start earlier; an end that is
+// a tone held.
+constexpr const char* kJsonLoopExactFrom = ",\"loop_exact_from\":%ld";
+constexpr const char* kJsonHeldTone = ",\"held_tone\":true";
 constexpr const char* kJsonFileEnd = "]}\n";
 // /measure, /check and /info with /json: a file that was not run or read
 // (file, why), on its own line in the place of its document.
