@@ -265,14 +265,17 @@ struct LengthFinder::State {
     // The earliest frame from which the song sounds as it does a period
     // later: back from start while each frame sounds so. A single frame
     // that does not, with a second of such frames after it, is stepped
-    // over (a click in the first pass is not heard as another tune).
+    // over (a click in the first pass is not heard as another tune) in a
+    // loop longer than a second (in a shorter one a frame is a note).
     int32_t earliest_start(int32_t start, int32_t period) const {
-        int32_t x = start, since = 0;
+        // The frames from start on sound so: the first step may come at once.
+        int32_t x = start, since = kFramesPerSecond;
         while (x > 0) {
             if (heard_alike(x - 1, x - 1 + period)) {
                 --x;
                 ++since;
-            } else if (x >= 2 && since >= kFramesPerSecond && heard_alike(x - 2, x - 2 + period)) {
+            } else if (period > kFramesPerSecond && x >= 2 && since >= kFramesPerSecond &&
+                       heard_alike(x - 2, x - 2 + period)) {
                 x -= 2;
                 since = 1;
             } else {
@@ -287,7 +290,10 @@ struct LengthFinder::State {
     // on, as a loop heard nearly must (near_percent of the frames alike,
     // half of them to the frame, fewer differing outright than a little).
     // A pass wraps round: the frame a period on is the same frame.
-    int32_t shortest_period(int32_t start, int32_t period) const {
+    // near: the share of frames alike, in percent, where a shorter period
+    // was found (only nearly: to the frame the machine or the digests
+    // already gave the shortest).
+    int32_t shortest_period(int32_t start, int32_t period, int32_t& near) const {
         if (start + period > frames()) return period;
         for (int32_t q = 1; q <= period / 2; ++q) {
             if (period % q != 0) continue;
@@ -303,8 +309,10 @@ struct LengthFinder::State {
                 }
             }
             if (alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
-                alike - same >= period - alike)
+                alike - same >= period - alike) {
+                near = static_cast<int32_t>(alike * 100 / period);
                 return q;
+            }
         }
         return period;
     }
@@ -312,11 +320,14 @@ struct LengthFinder::State {
     // by_sound: the frames tell the loop; the beeper's edges do not tie to
     // them, so its loops keep the start and period their edges gave.
     void loop(int32_t start, int32_t period, bool certain, bool by_sound = true) {
+        int32_t shortened_nearly = 0;
         if (by_sound) {
             const int32_t exact = start;
-            period = shortest_period(start, period);
+            int32_t near = 0;
+            period = shortest_period(start, period, near);
             start = earliest_start(start, period);
             if (start != exact) length.exact_start = exact;
+            shortened_nearly = near;
             // One frame held for ever after the music: a tone held, an end.
             if (period == 1 && start > 0 && sound_in(0, start - 1)) {
                 held(start);
@@ -331,6 +342,7 @@ struct LengthFinder::State {
         length.certain = certain;
         length.suggested = start + period;
         length.fade = caps.fade_frames;
+        if (shortened_nearly > 0) length.near_percent = shortened_nearly;
     }
 
     void held(int32_t from) {

@@ -252,6 +252,25 @@ constexpr const char* kFindInitMissing =
     "init (0x%04X) lies where no block loads (players give 0x%02X there): the player's call of init runs none of the song's code";
 constexpr const char* kFindInterruptMissing =
     "the interrupt routine (0x%04X) lies where no block loads (players give 0x%02X there): the player calls it every frame";
+constexpr const char* kFindInitSlides =
+    "init (0x%04X) lies where no block loads: the player's call runs on through the 0x00 (NOP) players give there "
+    "into the song's code at 0x%04X";
+constexpr const char* kFindInterruptSlides =
+    "the interrupt routine (0x%04X) lies where no block loads: each call runs on through the 0x00 (NOP) players give "
+    "there into the song's code at 0x%04X";
+constexpr const char* kFindLostData =
+    "reads data at 0x%04X-0x%04X (%ld addresses) where no block loads, first at 0x%04X by the instruction at 0x%04X in "
+    "frame %ld; players give 0x00 there: %s";
+constexpr const char* kLostPastBlock = "right past the end of the block at 0x%04X (it ends at 0x%04X), as if it were cut short";
+constexpr const char* kLostByPointers = "where the song's own pointers lead, as if a block were missing";
+constexpr const char* kSilentBecause = "; %s";
+constexpr const char* kSilentInit = "init runs none of the song's code";
+constexpr const char* kSilentInterrupt = "the interrupt routine runs none of the song's code";
+constexpr const char* kSilentHalt = "the song halts with interrupts off";
+constexpr const char* kSilentInitRuns = "init has not returned, so players never call the interrupt routine";
+constexpr const char* kSilentLost = "its data lies where no block loads";
+constexpr const char* kSilentStack = "the stack overwrote its code";
+constexpr const char* kSilentNothing = "its code runs but gives no AY channel volume with tone or noise, and no beeper edge";
 constexpr const char* kFindHalt =
     "halts at 0x%04X with interrupts off in frame %ld (%s): players stay halted there, and the song stops";
 constexpr const char* kFindStack =
