@@ -754,4 +754,28 @@ TEST(CheckSong, LostDataSlidesAndSilence) {
               "of the song's code");
 }
 
+// A loop that has held for a while up to the last frame, not yet for the
+// minute that confirms it, is being confirmed: measuring gives it the time
+// (a larger CPU budget). A sound that has not repeated, or whose repetition
+// broke, is not.
+TEST(LengthFinder, ALoopBeingConfirmed) {
+    const auto feed = [](int32_t frames, auto tone) {
+        Caps caps;
+        LengthFinder finder(caps);
+        for (int32_t i = 0; i < frames; ++i) {
+            Frame f = tone_a(12, tone(i));
+            f.machine = static_cast<uint64_t>(i) + 1;  // the machine never repeats
+            EXPECT_FALSE(finder.add(f, {}));
+        }
+        return finder.confirming();
+    };
+    const auto passes = [](int32_t i) { return static_cast<uint8_t>(100 + i % 40); };
+    const auto rising = [](int32_t i) { return static_cast<uint8_t>(100 + i / 8); };
+    const auto broken = [](int32_t i) { return static_cast<uint8_t>(i < 900 ? 100 + i % 40 : 30 + i % 7); };
+    EXPECT_TRUE(feed(1000, passes));    // 960 frames of repetition, 3,000 confirm it
+    EXPECT_FALSE(feed(400, passes));    // 360 frames: under 10 s, a beginning
+    EXPECT_FALSE(feed(1000, rising));
+    EXPECT_FALSE(feed(1000, broken));
+}
+
 }  // namespace
