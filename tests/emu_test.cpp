@@ -712,6 +712,7 @@ TEST(CheckSong, LostDataSlidesAndSilence) {
         std::vector<Block> blocks;
         Level level;  // of the first finding shown
         const char* text;  // its beginning; nullptr: nothing shown
+        unsigned inter = 0x8003;
     } cases[] = {
         {"the table whole", 0x8000, {{0x8000, player}, {0x9000, table}}, Level::kNote, nullptr},
         {"the table cut short", 0x8000, {{0x8000, player}, {0x9000, table.substr(0, 16)}}, Level::kWarning,
@@ -725,11 +726,19 @@ TEST(CheckSong, LostDataSlidesAndSilence) {
          "there into the song's code at 0x8000"},
         {"init in the ROM's place", 0x3000, {{0x8000, loop}}, Level::kError,
          "init (0x3000) lies where no block loads (players give 0xFF there)"},
+        // Run as init, the interrupt routine plays no song.
+        {"init sliding into the interrupt routine", 0x7F00, {{0x8000, loop}}, Level::kError,
+         "init (0x7F00) lies where no block loads (players give 0x00 there)", 0x8000},
+        // LDIR of 256 bytes from 0x9000 to 0xA000, then RET: a block copy
+        // reads no tune (the song is silent, and says only that).
+        {"a block copy from where no block loads", 0x8000,
+         {{0x8000, code({0x21, 0x00, 0x90, 0x11, 0x00, 0xA0, 0x01, 0x00, 0x01, 0xED, 0xB0, 0xC9})}}, Level::kError,
+         "no sound in its first 0:10", 0x800B},
     };
     Caps caps;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Loaded l = read(one_song(0, 0, 0xF000, c.init, 0x8003, c.blocks));
+        const Loaded l = read(one_song(0, 0, 0xF000, c.init, c.inter, c.blocks));
         const SongCheck check = check_song(l.bytes, l.ay, 0, caps);
         const SongFindings verbose = findings_of(check, caps, true);
         if (c.text == nullptr) {

@@ -63,7 +63,6 @@ SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const
         }
     }
     result.init_slides_to = slides_to(start, result.init);
-    if (start.inter != 0) result.inter_slides_to = slides_to(start, start.inter);
     for (const Event& e : result.events) {
         if (e.kind != EventKind::kStackOverSong) continue;
         const AtAddress at = player_gives(start, e.address);

@@ -7,7 +7,7 @@
 // caps.check_frames frames (init still running after caps.init_frames is
 // an event) and returns plain values: the machine's events, whether any
 // frame had sound, what players give at its entry points, the data it read
-// where no block loads and where calls of its entry points slide to. It prints
+// where no block loads and where a call of init slides to. It prints
 // nothing and cannot fail; checks share nothing, so songs can be checked
 // on several threads at once. What of it matters to a listener is the
 // caller's judgement (check_findings.h).
@@ -47,11 +47,10 @@ struct SongCheck {
     int32_t lost_block = -1;
     uint16_t lost_block_address = 0;
     uint32_t lost_block_end = 0;
-    // An entry point where no block loads and players give 0x00 (NOP)
-    // from it on to a block's code: the address that code starts at, where
-    // the call slides to; 0 where it does not slide.
+    // Init where no block loads and players give 0x00 (NOP) from it on to
+    // a block's code: the address that code starts at, where the call
+    // slides to; 0 where it does not slide.
     uint16_t init_slides_to = 0;
-    uint16_t inter_slides_to = 0;
 };
 
 SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});

@@ -126,8 +126,13 @@ struct MachineState {
     // address once.
     LostReads lost;
     std::vector<bool> lost_seen = std::vector<bool>(0x10000, false);
+    // A block copy (LDI, LDIR, LDD, LDDR) reads whatever lies there, to
+    // move or clear memory: no tune is read so.
+    bool copying() const {
+        return memory[current_pc] == 0xED && (memory[static_cast<uint16_t>(current_pc + 1)] & 0xE7u) == 0xA0u;
+    }
     [[gnu::noinline]] uint8_t read_unloaded(uint16_t address) {
-        if (address >= 0x4000 && !lost_seen[address]) {
+        if (address >= 0x4000 && !lost_seen[address] && !copying()) {
             lost_seen[address] = true;
             if (lost.addresses++ == 0) {
                 lost.first = address;

@@ -152,8 +152,9 @@ struct Event {
 
 // Data (not code) a song reads from memory above 0x3FFF that no block
 // loaded and the song had not written when it read it: players give 0x00
-// there. A song whose blocks were cut short reads its tunes so. Kept apart
-// from the events: each address once, all of them counted.
+// there. A song whose blocks were cut short reads its tunes so; a block
+// copy (LDI, LDIR, LDD, LDDR) moving or clearing memory does not count.
+// Kept apart from the events: each address once, all of them counted.
 struct LostReads {
     int32_t addresses = 0;   // how many different addresses
     uint16_t first = 0;      // the first read, by the instruction at from, in frame

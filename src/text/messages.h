@@ -255,9 +255,6 @@ constexpr const char* kFindInterruptMissing =
 constexpr const char* kFindInitSlides =
     "init (0x%04X) lies where no block loads: the player's call runs on through the 0x00 (NOP) players give there "
     "into the song's code at 0x%04X";
-constexpr const char* kFindInterruptSlides =
-    "the interrupt routine (0x%04X) lies where no block loads: each call runs on through the 0x00 (NOP) players give "
-    "there into the song's code at 0x%04X";
 constexpr const char* kFindLostData =
     "reads data at 0x%04X-0x%04X (%ld addresses) where no block loads, first at 0x%04X by the instruction at 0x%04X in "
     "frame %ld; players give 0x00 there: %s";
