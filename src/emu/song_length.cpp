@@ -375,7 +375,7 @@ struct LengthFinder::State {
         // Silence that repeats is left to the silence rule.
         if (!sound_in(frames() - period, frames() - 1)) return false;
         loop(start, period, false);
-        length.near_percent = alike;
+        if (length.heard == Heard::kLoop) length.near_percent = alike;
         return true;
     }
 

@@ -39,11 +39,22 @@
 //      (near_alike: a volume step, a free-running vibrato), at least half
 //      exactly so, and no more differ outright than differ a little, over
 //      the same span as in 3. Its near_percent says how many are alike.
+//   However a loop of 1., 3. or 5. is found, its period becomes the
+//   shortest divisor the sound holds nearly (as in 5., over one pass that
+//   wraps round) and its start the earliest frame from which the song
+//   sounds (to the frame or near_alike) as a period later, back from where
+//   it was found (a single frame that does not, in a loop over a second,
+//   is stepped over); SongLength::exact_start keeps where it was found
+//   when that moved. A loop of one frame after sound is a tone held: an
+//   end where it begins (SongLength::held_tone).
 //   A song without any sound in its first caps.silence_frames frames is
 //   silent. The suggested length is the loop's start plus one period (the
-//   introduction and one pass of the loop), or the end; an end before 2 s
-//   (a jingle, an effect) gets 1 s more, rounded up to a half second. A
-//   looping song also gets a fade to suggest, caps.fade_frames.
+//   introduction and one pass of the loop), or the end up to the next
+//   whole second, for every length. A looping song also gets a fade to
+//   suggest, caps.fade_frames.
+//   A loop held for 10 s and two periods up to the last frame, not yet
+//   confirmed, is confirming(): measure_song then lets the song take up
+//   to four times caps.budget_seconds.
 // - find_loop and find_near_loop: the loop tests of 3. and 5. on their
 //   own, over the frames run so far.
 #ifndef VORTIL_SONG_LENGTH_H
