@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ay_reader.h"
+#include "check_findings.h"
 #include "handmade_ay.h"
 #include "length_text.h"
 #include "song_check.h"
@@ -449,11 +450,11 @@ TEST(MeasureSong, LoopsEndsSilenceAndTheCap) {
     } cases[] = {
         // The machine comes back to a state it was in: one period heard is enough.
         {"loops every 16 frames from the first interrupt", counting_tune(0x0F), 0x8001, Heard::kLoop, 1, 16, -1, 17, 18},
-        // An end before 2 s is suggested with 1 s more, to a half second; a
-        // machine that cycles through silent frames has ended at once.
-        {"ends where volume 0 begins", ending_tune(), 0x8001, Heard::kEnd, -1, -1, 10, 75, 13},
+        // An end is suggested to the next whole second; a machine that
+        // cycles through silent frames has ended at once.
+        {"ends where volume 0 begins", ending_tune(), 0x8001, Heard::kEnd, -1, -1, 10, 50, 13},
         {"never heard", code({0xC9, 0xC9}), 0x8001, Heard::kSilent, -1, -1, -1, -1, 50},
-        {"ends when its envelope has run down", envelope_tune(), 0x8031, Heard::kEnd, -1, -1, 1, 75, 3},
+        {"ends when its envelope has run down", envelope_tune(), 0x8031, Heard::kEnd, -1, -1, 1, 50, 3},
         {"a period of 256 frames is past the cap", counting_tune(0xFF), 0x8001, Heard::kNothing, -1, -1, -1, -1, 200},
     };
     for (const auto& c : cases) {
@@ -493,9 +494,8 @@ TEST(MeasureSong, BusyCodeEndsWithinTheCap) {
     EXPECT_EQ(got.heard, Heard::kNothing);  // a silence that repeats is no loop
 }
 
-// A tune of tests/fixtures/emu assembled at 0x8000, as one song: init at
-// 0x8000 (or init), the interrupt routine at 0x8003.
-Loaded fixture_tune(const std::string& name, unsigned init = 0x8000) {
+// A tune of tests/fixtures/emu assembled: its bytes, for 0x8000.
+std::string assembled(const std::string& name) {
     const std::string pasmo = PASMO_PROGRAM;
     EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
     support::TempDir dir;
@@ -504,7 +504,13 @@ Loaded fixture_tune(const std::string& name, unsigned init = 0x8000) {
         support::write_file(dir / file, support::read_file(fixtures + file));
     const support::Run run = support::run_program(dir.path(), {pasmo, "--bin", name + ".asm", name + ".bin"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return read(one_song(0, 0, 0xF000, init, 0x8003, {{0x8000, support::read_file(dir / (name + ".bin"))}}));
+    return support::read_file(dir / (name + ".bin"));
+}
+
+// A tune of tests/fixtures/emu assembled at 0x8000, as one song: init at
+// 0x8000 (or init), the interrupt routine at 0x8003.
+Loaded fixture_tune(const std::string& name, unsigned init = 0x8000) {
+    return read(one_song(0, 0, 0xF000, init, 0x8003, {{0x8000, assembled(name)}}));
 }
 
 // The songs the issue of false and missed loops was about, made small.
@@ -521,8 +527,9 @@ TEST(MeasureSong, WhatIsHeardDecides) {
         // Restarts of the envelope at frames 800, 1662 and 2724, then none:
         // no loop of 862 frames, and none at all within 100 s...
         {"a sparse change", "sparse", 0x8000, 5000, Heard::kNothing, -1, -1, -1, false},
-        // ...until a minute after the last one: the steady sound from then on.
-        {"a sparse change, then a steady sound", "sparse", 0x8000, 6000, Heard::kLoop, 2725, 1, -1, false},
+        // ...until a minute after the last one: the steady sound from then
+        // on, a tone held, ends it.
+        {"a sparse change, then a steady sound", "sparse", 0x8000, 6000, Heard::kEnd, -1, -1, 2725, false},
         // Channel B's tone, the noise and the envelope periods change in
         // every frame, unheard: the tune of loop.asm loops as it does.
         {"what cannot be heard", "inaudible", 0x8000, 45000, Heard::kLoop, 21, 40, -1, false},
@@ -606,7 +613,8 @@ TEST(MeasureSong, ALoopHeardNearly) {
     } cases[] = {
         {"looked at after 2000 frames", 5000, 2000, false, 21, 40, 2000, 100},
         {"looked at where the cap ends the run", 4000, 8000, false, 21, 40, 4000, 100},
-        {"the machine comes back after 10,040 frames: certain", 30000, 24000, true, 21, 10040, 10062, 0},
+        // (its sound, nearly, every 40 frames: the shortest period it holds)
+        {"the machine comes back after 10,040 frames: certain", 30000, 24000, true, 21, 40, 10062, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -645,6 +653,138 @@ TEST(MeasureSong, StopsAtItsBudget) {
     const std::string text = heard_text(got, caps);
     EXPECT_EQ(text.rfind("neither loops nor ends within its budget of 0.05 s (0:", 0), 0u) << text;
     EXPECT_STREQ(heard_word(got.heard), "budget");
+}
+
+// Where a loop starts and how long it is, as a listener hears it; a tone
+// held for ever after a jingle is its end.
+TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
+    const struct {
+        const char* what;
+        const char* tune;
+        Heard heard;
+        int32_t loop_start, loop_frames, exact_start, end_frame, suggested;
+        bool held_tone;
+    } cases[] = {
+        // The first pass, a volume step softer, is heard as the loop: it
+        // starts there, not where the machine repeats (a pass later).
+        {"an introduction that is the loop's first pass", "intro_in_loop", Heard::kLoop, 1, 40, 41, -1, 41, false},
+        // The machine repeats every 80 frames; the sound every 40.
+        {"a period whose halves sound alike", "half_repeats", Heard::kLoop, 1, 40, -1, -1, 41, false},
+        // Three notes of 10 frames, then the last one held unchanged.
+        {"a held tone after a jingle", "held_tone", Heard::kEnd, -1, -1, -1, 21, 50, true},
+        // An end is suggested to the next whole second.
+        {"an end", "ending", Heard::kEnd, -1, -1, -1, 31, 50, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caps caps;
+        caps.budget_seconds = 0;
+        const Loaded l = fixture_tune(c.tune);
+        const SongLength got = measure_song(l.bytes, l.ay, 0, caps);
+        EXPECT_EQ(got.heard, c.heard);
+        EXPECT_EQ(got.loop_start, c.loop_start);
+        EXPECT_EQ(got.loop_frames, c.loop_frames);
+        EXPECT_EQ(got.exact_start, c.exact_start);
+        EXPECT_EQ(got.end_frame, c.end_frame);
+        EXPECT_EQ(got.suggested, c.suggested);
+        EXPECT_EQ(got.held_tone, c.held_tone);
+        if (c.held_tone) {
+            EXPECT_EQ(heard_text(got, caps), "ends at frame 21 (0:00.42), a tone held unchanged from there on");
+            EXPECT_NE(json_song(true, 0, "S", got).find(",\"held_tone\":true}"), std::string::npos);
+        }
+        if (c.exact_start != kNotFound) {
+            EXPECT_NE(json_song(true, 0, "S", got).find(",\"loop_exact_from\":41}"), std::string::npos);
+        }
+    }
+}
+
+// A song that reads its data where no block loads (its block cut short)
+// is warned of, naming the block; an init that slides through the 0x00
+// players give into the song's code is a note; silence says why.
+TEST(CheckSong, LostDataSlidesAndSilence) {
+    const std::string player = assembled("table");
+    std::string table;
+    for (int i = 0; i < 256; ++i) table += static_cast<char>(40 + i % 200);
+    const std::string loop = assembled("loop");
+    const struct {
+        const char* what;
+        unsigned init;
+        std::vector<Block> blocks;
+        Level level;  // of the first finding shown
+        const char* text;  // its beginning; nullptr: nothing shown
+        unsigned inter = 0x8003;
+    } cases[] = {
+        {"the table whole", 0x8000, {{0x8000, player}, {0x9000, table}}, Level::kNote, nullptr},
+        {"the table cut short", 0x8000, {{0x8000, player}, {0x9000, table.substr(0, 16)}}, Level::kWarning,
+         "reads data at 0x9010-0x90FF (240 addresses) where no block loads, first at 0x9010 by the instruction at "
+         "0x8012 in frame 17; players give 0x00 there: right past the end of the block at 0x9000 (it ends at 0x900F)"},
+        {"the table missing", 0x8000, {{0x8000, player}}, Level::kWarning,
+         "reads data at 0x9000-0x90FF (256 addresses) where no block loads, first at 0x9000 by the instruction at "
+         "0x8012 in frame 1; players give 0x00 there: where the song's own pointers lead"},
+        {"init sliding into the code", 0x7F00, {{0x8000, loop}}, Level::kNote,
+         "init (0x7F00) lies where no block loads: the player's call runs on through the 0x00 (NOP) players give "
+         "there into the song's code at 0x8000"},
+        {"init in the ROM's place", 0x3000, {{0x8000, loop}}, Level::kError,
+         "init (0x3000) lies where no block loads (players give 0xFF there)"},
+        // Run as init, the interrupt routine plays no song.
+        {"init sliding into the interrupt routine", 0x7F00, {{0x8000, loop}}, Level::kError,
+         "init (0x7F00) lies where no block loads (players give 0x00 there)", 0x8000},
+        // LDIR of 256 bytes from 0x9000 to 0xA000, then RET: a block copy
+        // reads no tune (the song is silent, and says only that).
+        {"a block copy from where no block loads", 0x8000,
+         {{0x8000, code({0x21, 0x00, 0x90, 0x11, 0x00, 0xA0, 0x01, 0x00, 0x01, 0xED, 0xB0, 0xC9})}}, Level::kError,
+         "no sound in its first 0:10", 0x800B},
+    };
+    Caps caps;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = read(one_song(0, 0, 0xF000, c.init, c.inter, c.blocks));
+        const SongCheck check = check_song(l.bytes, l.ay, 0, caps);
+        const SongFindings verbose = findings_of(check, caps, true);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(verbose.shown.empty()) << verbose.shown[0].text;
+            continue;
+        }
+        ASSERT_FALSE(verbose.shown.empty());
+        EXPECT_EQ(verbose.shown[0].level, c.level);
+        EXPECT_EQ(verbose.shown[0].text.rfind(c.text, 0), 0u) << verbose.shown[0].text;
+        for (const Finding& f : verbose.shown) {
+            if (c.level == Level::kNote) {
+                EXPECT_EQ(f.level, Level::kNote) << f.text;
+            }
+        }
+    }
+    // A silent song says why.
+    const Loaded silent = read(one_song(0, 0, 0xF000, 0x3000, 0x8003, {{0x8000, code({0xC9, 0xC9, 0xC9, 0xC9})}}));
+    const SongFindings quiet = findings_of(check_song(silent.bytes, silent.ay, 0, caps), caps, false);
+    ASSERT_FALSE(quiet.shown.empty());
+    EXPECT_EQ(quiet.shown.back().text,
+              "no sound in its first 0:10 (no AY channel with volume and tone or noise, no beeper); init runs none "
+              "of the song's code");
+}
+
+// A loop that has held for a while up to the last frame, not yet for the
+// minute that confirms it, is being confirmed: measuring gives it the time
+// (a larger CPU budget). A sound that has not repeated, or whose repetition
+// broke, is not.
+TEST(LengthFinder, ALoopBeingConfirmed) {
+    const auto feed = [](int32_t frames, auto tone) {
+        Caps caps;
+        LengthFinder finder(caps);
+        for (int32_t i = 0; i < frames; ++i) {
+            Frame f = tone_a(12, tone(i));
+            f.machine = static_cast<uint64_t>(i) + 1;  // the machine never repeats
+            EXPECT_FALSE(finder.add(f, {}));
+        }
+        return finder.confirming();
+    };
+    const auto passes = [](int32_t i) { return static_cast<uint8_t>(100 + i % 40); };
+    const auto rising = [](int32_t i) { return static_cast<uint8_t>(100 + i / 8); };
+    const auto broken = [](int32_t i) { return static_cast<uint8_t>(i < 900 ? 100 + i % 40 : 30 + i % 7); };
+    EXPECT_TRUE(feed(1000, passes));    // 960 frames of repetition, 3,000 confirm it
+    EXPECT_FALSE(feed(400, passes));    // 360 frames: under 10 s, a beginning
+    EXPECT_FALSE(feed(1000, rising));
+    EXPECT_FALSE(feed(1000, broken));
 }
 
 }  // namespace

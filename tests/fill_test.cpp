@@ -52,7 +52,7 @@ const char* const kDescription =
 
 // What /measure suggests for the loop and the ending tune.
 constexpr uint16_t kLoopFrames = 61;
-constexpr uint16_t kEndingFrames = 100;
+constexpr uint16_t kEndingFrames = 50;
 
 // The four-song AY file, built once for all the tests.
 const std::string& four_songs() {
@@ -108,7 +108,7 @@ std::vector<uint16_t> stored_lengths(const std::string& bytes) {
 
 const char* const kFilledLines =
     "m.ay: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); length set to 0:01.22\n"
-    "m.ay: song 1 \"ending\": ends at frame 31 (0:00.62); length set to 0:02\n"
+    "m.ay: song 1 \"ending\": ends at frame 31 (0:00.62); length set to 0:01\n"
     "m.ay: song 2 \"silent\": no sound in its first 0:10; no length to suggest: it stays 0\n"
     "m.ay: song 3 \"stored\": length 0:10 stored: not run (/all runs it)\n";
 
@@ -152,9 +152,9 @@ TEST(FillProgram, AllRunsEverySongAndSaysWhatChanges) {
     EXPECT_EQ(run.out,
               "m.ay: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); length 0:01.22 kept: "
               "it is the one measured\n"
-              "m.ay: song 1 \"ending\": ends at frame 31 (0:00.62); length set to 0:02\n"
+              "m.ay: song 1 \"ending\": ends at frame 31 (0:00.62); length set to 0:01\n"
               "m.ay: song 2 \"silent\": no sound in its first 0:10; no length to suggest: it stays 0\n"
-              "m.ay: song 3 \"stored\": ends at frame 31 (0:00.62); length changed from 0:10 to 0:02\n");
+              "m.ay: song 3 \"stored\": ends at frame 31 (0:00.62); length changed from 0:10 to 0:01\n");
     EXPECT_EQ(support::read_file(dir / "m.ay"), with_lengths(half, {{1, kEndingFrames}, {3, kEndingFrames}}));
 
     // Nothing left to change: the file is not written again.

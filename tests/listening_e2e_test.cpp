@@ -98,15 +98,15 @@ TEST(MeasureProgram, EachSongsLoopOrEnd) {
         const char* line;
     } cases[] = {
         {"loop", kLoopLine},
-        // Jingles: a second more, to the next half second.
-        {"ending", "ending.ini: song 0 \"ending\": ends at frame 31 (0:00.62); songlen=0:02\n"},
-        {"beeper", "beeper.ini: song 0 \"beeper\": ends at frame 39 (0:00.78); songlen=0:02\n"},
-        // Its one note sounds on for ever: what the stray code does at
-        // 0xC000 is not heard.
+        // Ends: to the next whole second.
+        {"ending", "ending.ini: song 0 \"ending\": ends at frame 31 (0:00.62); songlen=0:01\n"},
+        {"beeper", "beeper.ini: song 0 \"beeper\": ends at frame 39 (0:00.78); songlen=0:01\n"},
+        // Its one note sounds on for ever, a tone held: what the stray code
+        // does at 0xC000 is not heard.
         {"far_call",
-         "far_call.ini: song 0 \"far_call\": loops from frame 1 (0:00.02) every 1 frames (0:00.02); "
-         "songlen=0:00.04\n"},
-        {"halt_di", "halt_di.ini: song 0 \"halt_di\": ends at frame 21 (0:00.42); songlen=0:01.5\n"},
+         "far_call.ini: song 0 \"far_call\": ends at frame 1 (0:00.02), a tone held unchanged from there on; "
+         "songlen=0:01\n"},
+        {"halt_di", "halt_di.ini: song 0 \"halt_di\": ends at frame 21 (0:00.42); songlen=0:01\n"},
         {"wrong_init", "wrong_init.ini: song 0 \"wrong_init\": no sound in its first 0:10; no length to suggest\n"},
     };
     std::string all;
@@ -329,7 +329,7 @@ TEST(CheckProgram, FindingsAndExitStatus) {
          "wrong_init.ini: song 0 \"wrong_init\": note: init (0x9000) has not returned after 0:02: players call "
          "the interrupt routine (0x8003) only once it does\n"
          "wrong_init.ini: song 0 \"wrong_init\": error: no sound in its first 0:10 (no AY channel with volume and "
-         "tone or noise, no beeper)\n"
+         "tone or noise, no beeper); init runs none of the song's code\n"
          "wrong_init.ini: 1 song run for 0:10 each: 2 errors, 0 warnings, 1 notes\n"},
         {"wrong_interrupt", 2,
          "wrong_interrupt.ini: song 0 \"wrong_interrupt\": error: the interrupt routine (0x9000) lies where no block "

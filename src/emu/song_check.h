@@ -6,7 +6,8 @@
 // read_ay_file made of them, runs one song (song_run.h, with a CheckWatch
 // alone) for caps.check_frames frames (init still running after caps.init_frames is
 // an event) and returns plain values: the machine's events, whether any
-// frame had sound, and what players give at its entry points. It prints
+// frame had sound, what players give at its entry points, the data it read
+// where no block loads and where a call of init slides to. It prints
 // nothing and cannot fail; checks share nothing, so songs can be checked
 // on several threads at once. What of it matters to a listener is the
 // caller's judgement (check_findings.h).
@@ -40,6 +41,17 @@ struct SongCheck {
     uint16_t stack_block = 0;
     int32_t frames_run = 0;
     std::vector<Event> events;
+    // Data read where no block loads (players give 0x00 there), and the
+    // block whose end lies nearest below the lowest such address: its
+    // address and where it ends (-1: none ends below it).
+    LostReads lost;
+    int32_t lost_block = -1;
+    uint16_t lost_block_address = 0;
+    uint32_t lost_block_end = 0;
+    // Init where no block loads and players give 0x00 (NOP) from it on to
+    // a block's code: the address that code starts at, where the call
+    // slides to; 0 where it does not slide.
+    uint16_t init_slides_to = 0;
 };
 
 // The check watching a song's run (song_run.h): the machine keeps its

@@ -219,9 +219,10 @@ bool find_beeper_loop(const BeeperWindows& windows, int64_t confirm, int32_t rep
     return false;
 }
 
-constexpr int32_t kShortSong = 2 * kFramesPerSecond;
-constexpr int32_t kTail = kFramesPerSecond;
-constexpr int32_t kTailRounding = kFramesPerSecond / 2;
+// A loop held this long (and two periods) is worth the time to confirm.
+constexpr int32_t kCandidateFrames = 10 * kFramesPerSecond;
+// The CPU time a song may take to confirm a loop that holds, in budgets.
+constexpr double kConfirmBudgets = 4;
 
 struct LengthFinder::State {
     Caps caps;
@@ -245,6 +246,7 @@ struct LengthFinder::State {
     };
     std::unordered_map<uint64_t, Seen> moments;
     bool decided = false;
+    bool candidate = false;  // at the last look, a loop held for a while up to then, not yet confirmed
     SongLength length;
 
     int32_t frames() const { return static_cast<int32_t>(digests.size()); }
@@ -253,7 +255,84 @@ struct LengthFinder::State {
         return sounds[static_cast<size_t>(last)] - (first > 0 ? sounds[static_cast<size_t>(first - 1)] : 0) > 0;
     }
 
-    void loop(int32_t start, int32_t period, bool certain) {
+    // Frame i sounds as frame j: the same digest, or voices near_alike.
+    bool heard_alike(int64_t i, int64_t j) const {
+        return digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)] ||
+               near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(j)]);
+    }
+
+    // The earliest frame from which the song sounds as it does a period
+    // later: back from start while each frame sounds so. A single frame
+    // that does not, with a second of such frames after it, is stepped
+    // over (a click in the first pass is not heard as another tune) in a
+    // loop longer than a second (in a shorter one a frame is a note).
+    int32_t earliest_start(int32_t start, int32_t period) const {
+        // The frames from start on sound so: the first step may come at once.
+        int32_t x = start, since = kFramesPerSecond;
+        while (x > 0) {
+            if (heard_alike(x - 1, x - 1 + period)) {
+                --x;
+                ++since;
+            } else if (period > kFramesPerSecond && x >= 2 && since >= kFramesPerSecond &&
+                       heard_alike(x - 2, x - 2 + period)) {
+                x -= 2;
+                since = 1;
+            } else {
+                break;
+            }
+        }
+        return x;
+    }
+
+    // The shortest period the sound of a loop holds: the smallest divisor
+    // q of period with which a pass from start sounds as itself q frames
+    // on, as a loop heard nearly must (near_percent of the frames alike,
+    // half of them to the frame, fewer differing outright than a little).
+    // A pass wraps round: the frame a period on is the same frame.
+    // near: the share of frames alike, in percent, where a shorter period
+    // was found (only nearly: to the frame the machine or the digests
+    // already gave the shortest).
+    int32_t shortest_period(int32_t start, int32_t period, int32_t& near) const {
+        if (start + period > frames()) return period;
+        for (int32_t q = 1; q <= period / 2; ++q) {
+            if (period % q != 0) continue;
+            int64_t alike = 0, same = 0;
+            for (int64_t i = start; i < start + period; ++i) {
+                int64_t j = i + q;
+                if (j >= start + period) j -= period;
+                if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)]) {
+                    ++same;
+                    ++alike;
+                } else if (near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(j)])) {
+                    ++alike;
+                }
+            }
+            if (alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
+                alike - same >= period - alike) {
+                near = static_cast<int32_t>(alike * 100 / period);
+                return q;
+            }
+        }
+        return period;
+    }
+
+    // by_sound: the frames tell the loop; the beeper's edges do not tie to
+    // them, so its loops keep the start and period their edges gave.
+    void loop(int32_t start, int32_t period, bool certain, bool by_sound = true) {
+        int32_t shortened_nearly = 0;
+        if (by_sound) {
+            const int32_t exact = start;
+            int32_t near = 0;
+            period = shortest_period(start, period, near);
+            start = earliest_start(start, period);
+            if (start != exact) length.exact_start = exact;
+            shortened_nearly = near;
+            // One frame held for ever after the music: a tone held, an end.
+            if (period == 1 && start > 0 && sound_in(0, start - 1)) {
+                held(start);
+                return;
+            }
+        }
         decided = true;
         length.heard = Heard::kLoop;
         length.loop_start = start;
@@ -262,18 +341,26 @@ struct LengthFinder::State {
         length.certain = certain;
         length.suggested = start + period;
         length.fade = caps.fade_frames;
+        if (shortened_nearly > 0) length.near_percent = shortened_nearly;
+    }
+
+    void held(int32_t from) {
+        length = SongLength{};
+        length.frames_run = frames();
+        length.held_tone = true;
+        last_music = from - 1;
+        end();
     }
 
     void end() {
         decided = true;
         length.heard = Heard::kEnd;
         length.end_frame = last_music + 1;
-        // A jingle or an effect gets a second of silence after it, to the
-        // next half second, as collections give them (a player that stops
-        // right at the last sound may cut its tail).
-        length.suggested = length.end_frame < kShortSong
-                               ? (length.end_frame + kTail + kTailRounding - 1) / kTailRounding * kTailRounding
-                               : length.end_frame;
+        // A listener keeps the song to its last sound, and the release of
+        // that sound and the short silence collections leave after it up
+        // to the next whole second (lengths are given in seconds), for
+        // songs of every length.
+        length.suggested = (length.end_frame + kFramesPerSecond - 1) / kFramesPerSecond * kFramesPerSecond;
     }
 
     void beeper_cycle(int64_t t1, int64_t t2);
@@ -287,7 +374,7 @@ struct LengthFinder::State {
         // Silence that repeats is left to the silence rule.
         if (!sound_in(frames() - period, frames() - 1)) return false;
         loop(start, period, false);
-        length.near_percent = alike;
+        if (length.heard == Heard::kLoop) length.near_percent = alike;
         return true;
     }
 
@@ -334,7 +421,7 @@ void LengthFinder::State::beeper_cycle(int64_t t1, int64_t t2) {
     int32_t start = static_cast<int32_t>((t1 + kSlotTStates - 1) / kSlotTStates);
     while (start - w >= 0 && start + lag <= windows.slots() && windows.alike(start + lag, start)) start -= w;
     loop(start / kSlotsPerFrame,
-         static_cast<int32_t>(std::max<int64_t>((cycle + kFrameTStates / 2) / kFrameTStates, 1)), true);
+         static_cast<int32_t>(std::max<int64_t>((cycle + kFrameTStates / 2) / kFrameTStates, 1)), true, false);
 }
 
 LengthFinder::LengthFinder(const Caps& caps) : state_(std::make_unique<State>()) {
@@ -413,6 +500,9 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
         s.loop(start, period, false);
         return true;
     }
+    if (look)
+        s.candidate = find_loop(s.digests, std::min(kCandidateFrames, caps.confirm_frames), start, period, caps.repeats) &&
+                      s.sound_in(frame + 1 - period, frame);
     if (frame + 1 == s.near_look || frame + 1 == caps.max_frames) {
         if (frame + 1 == s.near_look) s.near_look = s.near_look > (1 << 29) ? INT32_MAX : s.near_look * 2;
         if (s.near_loop()) return true;
@@ -423,7 +513,7 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
         const int32_t frames = std::max((period + kSlotsPerFrame / 2) / kSlotsPerFrame, 1);
         const int32_t first = start / kSlotsPerFrame;
         if (s.sound_in(std::max(frame + 1 - frames, 0), frame)) {
-            s.loop(first, frames, false);
+            s.loop(first, frames, false, false);
             return true;
         }
     }
@@ -432,6 +522,8 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
 
 SongLength LengthFinder::result() const { return state_->length; }
 
+bool LengthFinder::confirming() const { return !state_->decided && state_->candidate; }
+
 bool LengthFinder::finish() {
     State& s = *state_;
     if (s.decided) return true;
@@ -439,6 +531,8 @@ bool LengthFinder::finish() {
 }
 
 LengthWatch::LengthWatch(const Caps& caps) : caps_(caps), finder_(caps) {}
+
+double LengthWatch::budgets() const { return finder_.confirming() ? kConfirmBudgets : 1; }
 
 bool LengthWatch::wants_frame() const { return !decided_ && frames_ < caps_.max_frames; }
 

@@ -39,11 +39,22 @@
 //      (near_alike: a volume step, a free-running vibrato), at least half
 //      exactly so, and no more differ outright than differ a little, over
 //      the same span as in 3. Its near_percent says how many are alike.
+//   However a loop of 1., 3. or 5. is found, its period becomes the
+//   shortest divisor the sound holds nearly (as in 5., over one pass that
+//   wraps round) and its start the earliest frame from which the song
+//   sounds (to the frame or near_alike) as a period later, back from where
+//   it was found (a single frame that does not, in a loop over a second,
+//   is stepped over); SongLength::exact_start keeps where it was found
+//   when that moved. A loop of one frame after sound is a tone held: an
+//   end where it begins (SongLength::held_tone).
 //   A song without any sound in its first caps.silence_frames frames is
 //   silent. The suggested length is the loop's start plus one period (the
-//   introduction and one pass of the loop), or the end; an end before 2 s
-//   (a jingle, an effect) gets 1 s more, rounded up to a half second. A
-//   looping song also gets a fade to suggest, caps.fade_frames.
+//   introduction and one pass of the loop), or the end up to the next
+//   whole second, for every length. A looping song also gets a fade to
+//   suggest, caps.fade_frames.
+//   A loop held for 10 s and two periods up to the last frame, not yet
+//   confirmed, is confirming(): measure_song then lets the song take up
+//   to four times caps.budget_seconds.
 // - find_loop and find_near_loop: the loop tests of 3. and 5. on their
 //   own, over the frames run so far.
 #ifndef VORTIL_SONG_LENGTH_H
@@ -79,7 +90,13 @@ struct SongLength {
     int32_t periods = 0;            // whole periods heard from loop_start on
     bool certain = false;           // the machine itself repeated: nothing can change later
     int32_t near_percent = 0;       // a loop heard nearly: the share of its frames alike, in percent; 0 otherwise
+    // Where the loop repeats to the frame (the machine, or every digest),
+    // when the sound walked loop_start back from there; kNotFound otherwise.
+    int32_t exact_start = kNotFound;
     int32_t end_frame = kNotFound;
+    // The end is a tone held unchanged for ever from end_frame on (a loop
+    // of one frame after the music): kept to the end as an end, not a loop.
+    bool held_tone = false;
     int32_t suggested = kNotFound;  // frames; kNotFound where nothing was found
     int32_t fade = kNotFound;       // frames, for a loop
     int32_t frames_run = 0;
@@ -105,6 +122,10 @@ public:
     // far are looked at once more for a loop heard nearly. True when one
     // is found; result() then holds it.
     bool finish();
+    // A loop is a candidate, held so far for a while and up to the last
+    // frame, but not yet for as long as caps.confirm_frames asks: the
+    // time to confirm it is well spent.
+    bool confirming() const;
 
 private:
     struct State;
@@ -121,6 +142,7 @@ public:
     bool wants_frame() const override;
     void frame(const SongMachine& machine, const Frame& f) override;
     void end(const SongMachine& machine, bool budget_out) override;
+    double budgets() const override;  // more while a loop is being confirmed
     bool done() const { return ended_; }
     const SongLength& length() const { return length_; }
 

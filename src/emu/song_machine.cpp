@@ -106,6 +106,29 @@ struct MachineState {
     int64_t last_edge = 0;        // T-states from the song's start
     std::vector<Event> events;
 
+    // Reads of data where players give their fill (see LostReads): each
+    // address once.
+    LostReads lost;
+    std::vector<bool> lost_seen = std::vector<bool>(0x10000, false);
+    // A block copy (LDI, LDIR, LDD, LDDR) reads whatever lies there, to
+    // move or clear memory: no tune is read so.
+    bool copying() const {
+        return memory[current_pc] == 0xED && (memory[static_cast<uint16_t>(current_pc + 1)] & 0xE7u) == 0xA0u;
+    }
+    [[gnu::noinline]] uint8_t read_unloaded(uint16_t address) {
+        if (address >= 0x4000 && !lost_seen[address] && !copying()) {
+            lost_seen[address] = true;
+            if (lost.addresses++ == 0) {
+                lost.first = address;
+                lost.from = current_pc;
+                lost.frame = frames;
+            }
+            lost.lowest = std::min(lost.lowest, address);
+            lost.highest = std::max(lost.highest, address);
+        }
+        return memory[address];
+    }
+
     void note(EventKind kind, uint16_t address, uint16_t from, Reach how) {
         size_t of_kind = 0;
         for (const Event& e : events) {
@@ -268,6 +291,7 @@ Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
         return value;
     }
     if ((owner & kStacked) != 0) return m.read_stacked_data(address);
+    if (owner == 0) return m.read_unloaded(address);
     return m.memory[address];
 }
 
@@ -485,6 +509,7 @@ bool SongMachine::init_returned() const { return state_->init_returned; }
 bool SongMachine::stopped() const { return state_->stopped; }
 uint16_t SongMachine::init_address() const { return state_->init; }
 const std::vector<Event>& SongMachine::events() const { return state_->events; }
+const LostReads& SongMachine::lost_reads() const { return state_->lost; }
 const std::vector<int32_t>& SongMachine::beeper_edges() const { return state_->edges; }
 const std::vector<Moment>& SongMachine::moments() const { return state_->moments; }
 

@@ -152,6 +152,19 @@ struct Event {
     Reach how = Reach::kRunOn;
 };
 
+// Data (not code) a song reads from memory above 0x3FFF that no block
+// loaded and the song had not written when it read it: players give 0x00
+// there. A song whose blocks were cut short reads its tunes so; a block
+// copy (LDI, LDIR, LDD, LDDR) moving or clearing memory does not count.
+// Kept apart from the events: each address once, all of them counted.
+struct LostReads {
+    int32_t addresses = 0;   // how many different addresses
+    uint16_t first = 0;      // the first read, by the instruction at from, in frame
+    uint16_t from = 0;
+    int32_t frame = -1;
+    uint16_t lowest = 0xFFFF, highest = 0;
+};
+
 struct MachineState;  // the CPU and its memory
 
 class SongMachine {
@@ -168,6 +181,7 @@ public:
     bool stopped() const;            // halted with interrupts off: nothing will change again
     uint16_t init_address() const;   // after init 0 became the first block's address
     const std::vector<Event>& events() const;
+    const LostReads& lost_reads() const;  // kept with the events, not after measure_only()
     uint8_t peek(uint16_t address) const;  // what the memory holds now
     // The T-states from the last frame's start at which the beeper changed.
     const std::vector<int32_t>& beeper_edges() const;

@@ -49,6 +49,12 @@ void run_song(const std::string& bytes, const AyFile& ay, int song, const Caps& 
         running.swap(on);
         return bound_ended && bound_on;
     };
+    auto budgets = [&] {
+        double most = 1;
+        for (const SongWatch* w : running)
+            if (w->within_budget()) most = std::max(most, w->budgets());
+        return most;
+    };
     bool budgeted = caps.budget_seconds > 0;
     double began = budgeted ? host::thread_cpu_seconds() : 0;
     for (int32_t frame = 0;; ++frame) {
@@ -59,7 +65,7 @@ void run_song(const std::string& bytes, const AyFile& ay, int song, const Caps& 
         if (frame == tracked && tracked > 0) machine.measure_only();
         const Frame f = machine.run_frame();
         for (SongWatch* w : running) w->frame(machine, f);
-        if (budgeted && frame % 16 == 15 && host::thread_cpu_seconds() - began > caps.budget_seconds) {
+        if (budgeted && frame % 16 == 15 && host::thread_cpu_seconds() - began > caps.budget_seconds * budgets()) {
             budgeted = false;
             end_where([](const SongWatch& w) { return w.within_budget(); }, true);
         }

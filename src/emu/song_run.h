@@ -47,6 +47,9 @@ public:
     virtual int32_t tracked_frames() const { return 0; }
     // Whether the run's CPU budget ends this watch.
     virtual bool within_budget() const { return true; }
+    // How many budgets it may take now (a loop being confirmed is given
+    // more); the run keeps to the most any watch bound by it asks.
+    virtual double budgets() const { return 1; }
     // Whether it wants another frame; once false it is ended.
     virtual bool wants_frame() const = 0;
     // The frame the machine has just run.

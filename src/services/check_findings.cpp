@@ -37,6 +37,35 @@ struct NoteOfAKind {
     bool seen = false;
 };
 
+// Data read where no block loads is data the song lost: right past the
+// end of a block (within kPastTheEnd bytes of it: the block's own data
+// going on) at kLostPastEnd addresses or more, elsewhere (where its
+// pointers lead) at kLostElsewhere or more. Fewer are variables a song
+// reads before it first writes them, no tune.
+constexpr int32_t kLostPastEnd = 8;
+constexpr int32_t kLostElsewhere = 32;
+constexpr uint32_t kPastTheEnd = 0x100;
+
+// Why a song makes no sound, from what its run showed.
+const char* silence_reason(const emu::SongCheck& check, bool lost) {
+    bool init_missing = false, inter_missing = false, halted = false, init_runs = false, stack = false;
+    for (const emu::Event& e : check.events) {
+        if (e.kind == emu::EventKind::kFetchUnloaded && e.how == emu::Reach::kDriverInit)
+            init_missing = check.init_slides_to == 0 || check.init_slides_to == check.inter;
+        if (e.kind == emu::EventKind::kFetchUnloaded && e.how == emu::Reach::kDriverInterrupt) inter_missing = true;
+        halted = halted || e.kind == emu::EventKind::kHaltInterruptsOff;
+        init_runs = init_runs || e.kind == emu::EventKind::kInitNeverReturns;
+        stack = stack || e.kind == emu::EventKind::kStackOverSong;
+    }
+    if (init_missing) return msg::kSilentInit;
+    if (stack) return msg::kSilentStack;
+    if (halted) return msg::kSilentHalt;
+    if (lost) return msg::kSilentLost;
+    if (inter_missing) return msg::kSilentInterrupt;
+    if (init_runs && !check.interrupt_does_nothing && check.inter != 0) return msg::kSilentInitRuns;
+    return msg::kSilentNothing;
+}
+
 }  // namespace
 
 const char* level_word(Level level) {
@@ -69,7 +98,15 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     for (const emu::Event& e : check.events) {
         switch (e.kind) {
             case emu::EventKind::kFetchUnloaded:
-                if (e.how == emu::Reach::kDriverInit)
+                // A call of init that slides through the 0x00 players give
+                // into the song's code plays it from there: a note, unless
+                // what it slides into is the interrupt routine (run as init
+                // it plays no song). An interrupt routine called so every
+                // frame plays none.
+                if (e.how == emu::Reach::kDriverInit && check.init_slides_to != 0 &&
+                    check.init_slides_to != check.inter)
+                    all.push_back({Level::kNote, format(msg::kFindInitSlides, e.address, check.init_slides_to)});
+                else if (e.how == emu::Reach::kDriverInit)
                     all.push_back({Level::kError, format(msg::kFindInitMissing, e.address, fill_byte(e.address))});
                 else if (e.how == emu::Reach::kDriverInterrupt)
                     all.push_back({Level::kError, format(msg::kFindInterruptMissing, e.address, fill_byte(e.address))});
@@ -102,8 +139,19 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     }
     if (fetches.more > 0) all[fetches.at].text += msg::kFindFetchMore;
     if (ports.more > 0) all[ports.at].text += msg::kFindPortMore;
+    const bool past = check.lost_block >= 0 && check.lost.lowest - check.lost_block_end < kPastTheEnd;
+    const bool lost = check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere);
+    if (lost) {
+        const std::string where = past ? format(msg::kLostPastBlock, check.lost_block_address,
+                                                static_cast<unsigned>(check.lost_block_end - 1))
+                                       : std::string(msg::kLostByPointers);
+        all.push_back({Level::kWarning, format(msg::kFindLostData, check.lost.lowest, check.lost.highest,
+                                               static_cast<long>(check.lost.addresses), check.lost.first,
+                                               check.lost.from, static_cast<long>(check.lost.frame), where.c_str())});
+    }
     if (!check.sound)
-        all.push_back({Level::kError, format(msg::kFindSilent, time_of(caps.check_frames).c_str())});
+        all.push_back({Level::kError, format(msg::kFindSilent, time_of(caps.check_frames).c_str()) +
+                                          format(msg::kSilentBecause, silence_reason(check, lost))});
     else if (check.first_sound >= kLateSound)
         all.push_back({Level::kWarning, format(msg::kFindLateSound, time_of(check.first_sound).c_str(),
                                                static_cast<long>(check.first_sound))});

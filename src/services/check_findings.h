@@ -8,13 +8,18 @@
 // - Errors, where players fail on the song: they refuse it (no block); the
 //   player's call of init, or of the interrupt routine, runs into memory
 //   no block loads (the RET page below 0x0100 is not such memory: a call
-//   there returns at once, as dummy means); code a block loads that the
-//   stack players give overwrote before the song ran it; no sound at all
-//   in the frames run.
+//   there returns at once, as dummy means; nor is it a call of init that
+//   slides through the 0x00 players give into a block's code other than
+//   the interrupt routine); code a block loads that the stack players
+//   give overwrote before the song ran it; no sound at all in the frames
+//   run, with its reason as far as the run tells it.
 // - Warnings, where players play the song but likely not as it was meant:
-//   nothing heard for its first 3 seconds.
+//   nothing heard for its first 3 seconds; data read where no block loads
+//   (SongCheck::lost) right past the end of a block, or where the song's
+//   pointers lead, naming the block and the addresses.
 // - Notes, what players ignore or follow without a listener hearing a
-//   difference: code fetched from memory no block loads, HALT with
+//   difference: a call of init that slides so, code fetched from memory
+//   no block loads, HALT with
 //   interrupts off, a stack whose first push writes into a block, writes
 //   to ports no player decodes, init still running beside an interrupt
 //   routine of the song (players never call it then). At most one note of

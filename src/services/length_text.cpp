@@ -26,6 +26,8 @@ std::string heard_text(const emu::SongLength& length, const emu::Caps& caps) {
             return format(msg::kHeardLoop, static_cast<long>(length.loop_start), time_of(length.loop_start).c_str(),
                           static_cast<long>(length.loop_frames), time_of(length.loop_frames).c_str());
         case emu::Heard::kEnd:
+            if (length.held_tone)
+                return format(msg::kHeardHeldTone, static_cast<long>(length.end_frame), time_of(length.end_frame).c_str());
             return format(msg::kHeardEnd, static_cast<long>(length.end_frame), time_of(length.end_frame).c_str());
         case emu::Heard::kSilent: return format(msg::kHeardSilent, time_of(caps.silence_frames).c_str());
         case emu::Heard::kNothing: return format(msg::kHeardNothing, time_of(caps.max_frames).c_str());
@@ -52,11 +54,14 @@ std::string json_frames(int32_t frames) { return frames == emu::kNotFound ? "nul
 
 std::string json_song(bool first, int song, const std::string& name, const emu::SongLength& l) {
     const bool loop = l.heard == emu::Heard::kLoop;
+    std::string extras;
+    if (loop && l.exact_start != emu::kNotFound) extras += format(msg::kJsonLoopExactFrom, static_cast<long>(l.exact_start));
+    if (l.heard == emu::Heard::kEnd && l.held_tone) extras += msg::kJsonHeldTone;
     return format(msg::kJsonSong, first ? "" : ",", song, json_string(name).c_str(), heard_word(l.heard),
                   json_frames(l.loop_start).c_str(), json_frames(l.loop_frames).c_str(),
                   loop ? std::to_string(l.periods).c_str() : "null", loop ? (l.certain ? "true" : "false") : "null",
                   json_frames(l.end_frame).c_str(), json_frames(l.suggested).c_str(), json_frames(l.fade).c_str(),
-                  static_cast<long>(l.frames_run));
+                  static_cast<long>(l.frames_run), extras.c_str());
 }
 
 }  // namespace vortil

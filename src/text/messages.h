@@ -174,6 +174,7 @@ constexpr const char* kHeardNearLoop =
     "loops from frame %ld (%s) every %ld frames (%s), heard nearly: %d%% of its frames within a volume step and 3%% "
     "of pitch";
 constexpr const char* kHeardEnd = "ends at frame %ld (%s)";
+constexpr const char* kHeardHeldTone = "ends at frame %ld (%s), a tone held unchanged from there on";
 constexpr const char* kHeardSilent = "no sound in its first %s";
 constexpr const char* kHeardNothing = "neither loops nor ends within %s";
 constexpr const char* kHeardBudget = "neither loops nor ends within its budget of %s s (%s run)";  // seconds, time run
@@ -215,7 +216,12 @@ constexpr const char* kNoSuggestion = "; no length to suggest\n";
 constexpr const char* kJsonFile = "{\"format\":1,\"file\":%s,\"songs\":[";
 constexpr const char* kJsonSong =
     "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,\"periods\":%s,"
-    "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld}";
+    "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld%s}";
+// Fields of kJsonSong only where they apply: the frame a loop repeats to
+// the frame from, when its sound moved the start earlier; an end that is
+// a tone held.
+constexpr const char* kJsonLoopExactFrom = ",\"loop_exact_from\":%ld";
+constexpr const char* kJsonHeldTone = ",\"held_tone\":true";
 constexpr const char* kJsonFileEnd = "]}\n";
 // /measure, /check and /info with /json: a file that was not run or read
 // (file, why), on its own line in the place of its document.
@@ -260,6 +266,22 @@ constexpr const char* kFindInitMissing =
     "init (0x%04X) lies where no block loads (players give 0x%02X there): the player's call of init runs none of the song's code";
 constexpr const char* kFindInterruptMissing =
     "the interrupt routine (0x%04X) lies where no block loads (players give 0x%02X there): the player calls it every frame";
+constexpr const char* kFindInitSlides =
+    "init (0x%04X) lies where no block loads: the player's call runs on through the 0x00 (NOP) players give there "
+    "into the song's code at 0x%04X";
+constexpr const char* kFindLostData =
+    "reads data at 0x%04X-0x%04X (%ld addresses) where no block loads, first at 0x%04X by the instruction at 0x%04X in "
+    "frame %ld; players give 0x00 there: %s";
+constexpr const char* kLostPastBlock = "right past the end of the block at 0x%04X (it ends at 0x%04X), as if it were cut short";
+constexpr const char* kLostByPointers = "where the song's own pointers lead, as if a block were missing";
+constexpr const char* kSilentBecause = "; %s";
+constexpr const char* kSilentInit = "init runs none of the song's code";
+constexpr const char* kSilentInterrupt = "the interrupt routine runs none of the song's code";
+constexpr const char* kSilentHalt = "the song halts with interrupts off";
+constexpr const char* kSilentInitRuns = "init has not returned, so players never call the interrupt routine";
+constexpr const char* kSilentLost = "its data lies where no block loads";
+constexpr const char* kSilentStack = "the stack overwrote its code";
+constexpr const char* kSilentNothing = "its code runs but gives no AY channel volume with tone or noise, and no beeper edge";
 constexpr const char* kFindHalt =
     "halts at 0x%04X with interrupts off in frame %ld (%s): players stay halted there, and the song stops";
 constexpr const char* kFindStack =
