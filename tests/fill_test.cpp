@@ -50,9 +50,11 @@ const char* const kDescription =
     "newsong=1\nsongname=stored\ncodename1=ending.bin\ncodestartaddr1=0x8000\nstack=0x8120\njpaddr=0x8000\n"
     "intaddr=0x8003\nsonglen=500\n";
 
-// What /measure suggests for the loop and the ending tune.
+// What /measure suggests for the loop and the ending tune, and the fade a
+// loop gets where it has none.
 constexpr uint16_t kLoopFrames = 61;
 constexpr uint16_t kEndingFrames = 50;
+constexpr uint16_t kLoopFade = 500;
 
 // The four-song AY file, built once for all the tests.
 const std::string& four_songs() {
@@ -97,6 +99,22 @@ std::string with_lengths(std::string bytes, const std::vector<std::pair<int, uin
     return bytes;
 }
 
+// bytes with the fades of the songs given set (the word after the length).
+std::string with_fades(std::string bytes, const std::vector<std::pair<int, uint16_t>>& fades) {
+    for (const auto& [song, frames] : fades) {
+        const size_t at = length_at(bytes, song) + 2;
+        bytes[at] = static_cast<char>(frames >> 8);
+        bytes[at + 1] = static_cast<char>(frames & 0xFF);
+    }
+    return bytes;
+}
+
+// The four songs as /fill leaves them: the loop's and the ending's lengths,
+// and the loop's fade.
+std::string filled_from(const std::string& before) {
+    return with_fades(with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}}), {{0, kLoopFade}});
+}
+
 std::vector<uint16_t> stored_lengths(const std::string& bytes) {
     AyFile ay;
     std::string why;
@@ -107,7 +125,8 @@ std::vector<uint16_t> stored_lengths(const std::string& bytes) {
 }
 
 const char* const kFilledLines =
-    "m.ay: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); length set to 0:01.22\n"
+    "m.ay: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); length set to 0:01.22; "
+    "fade set to 0:10\n"
     "m.ay: song 1 \"ending\": ends at frame 31 (0:00.62); length set to 0:01\n"
     "m.ay: song 2 \"silent\": no sound in its first 0:10; no length to suggest: it stays 0\n"
     "m.ay: song 3 \"stored\": length 0:10 stored: not run (/all runs it)\n";
@@ -123,7 +142,7 @@ TEST(FillProgram, WritesOnlyTheLengthFieldsOfSongsWithout) {
     EXPECT_EQ(run.err, "");
     const std::string after = support::read_file(dir / "m.ay");
     // Byte for byte: the file before with the two lengths put in.
-    EXPECT_EQ(after, with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}}));
+    EXPECT_EQ(after, filled_from(before));
     EXPECT_EQ(stored_lengths(after), (std::vector<uint16_t>{kLoopFrames, kEndingFrames, 0, 500}));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.ay"});
 
@@ -151,11 +170,11 @@ TEST(FillProgram, AllRunsEverySongAndSaysWhatChanges) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "m.ay: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); length 0:01.22 kept: "
-              "it is the one measured\n"
+              "it is the one measured; fade set to 0:10\n"
               "m.ay: song 1 \"ending\": ends at frame 31 (0:00.62); length set to 0:01\n"
               "m.ay: song 2 \"silent\": no sound in its first 0:10; no length to suggest: it stays 0\n"
               "m.ay: song 3 \"stored\": ends at frame 31 (0:00.62); length changed from 0:10 to 0:01\n");
-    EXPECT_EQ(support::read_file(dir / "m.ay"), with_lengths(half, {{1, kEndingFrames}, {3, kEndingFrames}}));
+    EXPECT_EQ(support::read_file(dir / "m.ay"), with_fades(with_lengths(half, {{1, kEndingFrames}, {3, kEndingFrames}}), {{0, kLoopFade}}));
 
     // Nothing left to change: the file is not written again.
     const std::string filled = support::read_file(dir / "m.ay");
@@ -301,7 +320,7 @@ TEST(FillProgram, SharedAndOverlappingLengthFields) {
 // and nothing else is left; once none fails, it is filled.
 TEST(FillFaults, EachFailureLeavesTheFileAsItWas) {
     const std::string& before = four_songs();
-    const std::string filled = with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}});
+    const std::string filled = filled_from(before);
     std::set<std::string> failed_ops;
     for (long n = 1;; ++n) {
         SCOPED_TRACE("operation " + std::to_string(n));
@@ -388,7 +407,7 @@ bool temporary_appears(const std::string& dir, pid_t pid, int& status) {
 
 TEST(FillSignals, WholeOrAsItWas) {
     const std::string before = four_songs() + std::string(8 << 20, '\x55');
-    const std::string filled = with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}});
+    const std::string filled = filled_from(before);
 
     // A whole run: how long the temporary lives.
     Clock::duration writing{};
@@ -452,7 +471,7 @@ TEST(FillSignals, WholeOrAsItWas) {
 // said (owner and group, the other names of a hard-linked file).
 TEST(FillProgram, InPlaceKeepsWhatTheFileWas) {
     const std::string& before = four_songs();
-    const std::string filled = with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}});
+    const std::string filled = filled_from(before);
     {
         SCOPED_TRACE("named twice");
         support::TempDir dir;
@@ -529,6 +548,18 @@ TEST(FillFaults, AnOwnerThatCannotBeKeptIsSaid) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(printed.err, "vortil: " + (dir / "m.ay") +
                                ": note: its owner and group could not be kept: the filled file is yours\n");
-    EXPECT_EQ(support::read_file(dir / "m.ay"), with_lengths(four_songs(), {{0, kLoopFrames}, {1, kEndingFrames}}));
+    EXPECT_EQ(support::read_file(dir / "m.ay"), filled_from(four_songs()));
 }
 #endif
+
+// A loop's fade is written only where it is 0: a fade the file gives stays.
+TEST(FillProgram, AFadeTheFileGivesIsKept) {
+    const std::string before = with_fades(four_songs(), {{0, 123}});
+    support::TempDir dir;
+    support::write_file(dir / "m.ay", before);
+    const support::Run run = support::run_vortil(dir.path(), {"/fill", "m.ay"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+              "m.ay: song 0 \"loop\": loops from frame 21 (0:00.42) every 40 frames (0:00.8); length set to 0:01.22\n");
+    EXPECT_EQ(support::read_file(dir / "m.ay"), with_lengths(before, {{0, kLoopFrames}, {1, kEndingFrames}}));
+}

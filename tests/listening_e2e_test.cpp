@@ -425,7 +425,7 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
     support::Run first = t.run({"album", "/debug"});
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string bytes = support::read_file(t.dir / "album.ay");
-    EXPECT_NE(first.out.find("A=000 : SP=61440 : INIT=32768 : INTER=32771 : LO=000 : LEN=00061 : FADE=00000\n"
+    EXPECT_NE(first.out.find("A=000 : SP=61440 : INIT=32768 : INTER=32771 : LO=000 : LEN=00061 : FADE=00500\n"
                              "MEASURED: loops from frame 21 (0:00.42) every 40 frames (0:00.8)\n"),
               std::string::npos)
         << first.out;
@@ -436,7 +436,7 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
               "of init runs none of its code\n"
               "album.ini:13: warning: song 2: songlen=auto: no sound in its first 0:10; the length stays 0, which "
               "leaves it to players\n");
-    // The data records carry 61, 250 and 0 frames.
+    // The data records carry 61, 250 and 0 frames, and the loop a fade of 500.
     support::Run again = t.run({"album"});
     ASSERT_EQ(again.status, 0);
     EXPECT_EQ(support::read_file(t.dir / "album.ay"), bytes);
@@ -446,7 +446,7 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
     support::write_file(t.dir / "plain.ini",
                         "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
                         "alljpaddr=0x8000\nallintaddr=0x8003\nallsonglen=61\n"
-                        "newsong=1\nsongname=Measured\n"
+                        "newsong=1\nsongname=Measured\nfadelen=500\n"
                         "newsong=2\nsongname=Given\nsonglen=0:05\n"
                         "newsong=3\nsongname=Lost\njpaddr=0x9000\nsonglen=0\n");
     ASSERT_EQ(t.run({"plain"}).status, 0);

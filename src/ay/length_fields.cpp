@@ -9,10 +9,9 @@ namespace {
 
 bool overlap(int32_t start, int32_t end, int32_t field) { return start < field + kWordSize && field < end; }
 
-// Whether the two bytes at field belong to anything but the data records
-// that hold them as their length.
-bool overlaps_other_bytes(const AyFile& ay, int32_t field) {
-    const int32_t record = field - ay_data::kSongLength;
+// Whether the two bytes at field (of a data record at record) belong to
+// anything but the data records that hold them there.
+bool overlaps_other_bytes(const AyFile& ay, int32_t record, int32_t field) {
     for (const AyExtent& e : ay.records) {
         if (e.start == record && e.end == record + ay_data::kSize) continue;
         if (overlap(e.start, e.end, field)) return true;
@@ -34,7 +33,9 @@ std::vector<LengthField> song_length_fields(const AyFile& ay) {
         field.at = song.data_record_at + ay_data::kSongLength;
         for (size_t earlier = 0; earlier < s && field.shared_with < 0; ++earlier)
             if (fields[earlier].at == field.at) field.shared_with = static_cast<int>(earlier);
-        field.overlaps = overlaps_other_bytes(ay, field.at);
+        field.overlaps = overlaps_other_bytes(ay, song.data_record_at, field.at);
+        field.fade_at = song.data_record_at + ay_data::kFadeLength;
+        field.fade_overlaps = overlaps_other_bytes(ay, song.data_record_at, field.fade_at);
     }
     return fields;
 }

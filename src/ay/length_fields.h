@@ -12,8 +12,9 @@
 //   field (a file may give several songs one record), or -1.
 // - overlaps: the field's two bytes are also part of another record or of
 //   a block's bytes, so writing them would change more than the length.
-// set_song_length writes frames into the field at at; the caller has found
-// it with song_length_fields.
+// - fade_at, fade_overlaps: the same for the fade word beside it.
+// set_song_length writes frames into the field at at (a length or a fade
+// word); the caller has found it with song_length_fields.
 #ifndef VORTIL_LENGTH_FIELDS_H
 #define VORTIL_LENGTH_FIELDS_H
 
@@ -31,6 +32,8 @@ struct LengthField {
     int32_t at = kNoField;  // position of the length word
     int shared_with = -1;
     bool overlaps = false;
+    int32_t fade_at = kNoField;  // position of the fade word
+    bool fade_overlaps = false;
 };
 
 std::vector<LengthField> song_length_fields(const AyFile& ay);

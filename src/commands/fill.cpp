@@ -64,7 +64,7 @@ public:
     Filled(std::string name, AyInput in, std::vector<LengthField> fields, const emu::Caps& caps, bool all,
            bool terminal, FileIo& io, bool& failed)
         : name_(std::move(name)), in_(std::move(in)), fields_(std::move(fields)), caps_(caps), terminal_(terminal),
-          io_(io), failed_(failed), fates_(fields_.size()), lengths_(fields_.size()) {
+          io_(io), failed_(failed), fates_(fields_.size()), lengths_(fields_.size()), fades_(fields_.size()) {
         for (size_t s = 0; s < fields_.size(); ++s) {
             const LengthField& f = fields_[s];
             fates_[s] = f.overlaps                  ? Fate::kOverlaps
@@ -90,9 +90,19 @@ public:
             if (suggested <= 0 || suggested > 0xFFFF) continue;
             const uint16_t frames = static_cast<uint16_t>(suggested);
             fates_[s] = stored(s) == frames ? Fate::kSame : stored(s) == 0 ? Fate::kSet : Fate::kChanged;
-            if (fates_[s] == Fate::kSame) continue;
-            set_song_length(bytes, fields_[s].at, frames);
-            changed = true;
+            if (fates_[s] != Fate::kSame) {
+                set_song_length(bytes, fields_[s].at, frames);
+                changed = true;
+            }
+            // A loop is stopped by the player at the length: without a fade
+            // it stops at full volume.
+            const int32_t fade = lengths_[s].fade;
+            if (lengths_[s].heard == emu::Heard::kLoop && fade > 0 && fade <= 0xFFFF &&
+                in_.ay.songs[s].fade_length == 0 && !fields_[s].fade_overlaps) {
+                set_song_length(bytes, fields_[s].fade_at, static_cast<uint16_t>(fade));
+                fades_[s] = true;
+                changed = true;
+            }
         }
         std::string why;
         Replaced replaced;
@@ -120,14 +130,20 @@ private:
         const std::string heard = heard_text(lengths_[s], caps_);
         const std::string was = stored(s) == 0 ? "0" : time_of(stored(s));
         const std::string now = time_of(lengths_[s].suggested);
+        // The fade written too, said at the line's end.
+        auto with_fade = [&](std::string text) {
+            if (fades_[s] && written && !text.empty() && text.back() == '\n')
+                text.replace(text.size() - 1, 1, format(msg::kFillFadeSet, time_of(lengths_[s].fade).c_str()));
+            return text;
+        };
         switch (fates_[s]) {
             case Fate::kSet:
             case Fate::kChanged:
                 if (!written) return label + format(msg::kFillNotWritten, heard.c_str(), now.c_str());
-                return label + (fates_[s] == Fate::kSet
-                                    ? format(msg::kFillSet, heard.c_str(), now.c_str())
-                                    : format(msg::kFillChanged, heard.c_str(), was.c_str(), now.c_str()));
-            case Fate::kSame: return label + format(msg::kFillSame, heard.c_str(), now.c_str());
+                return label + with_fade(fates_[s] == Fate::kSet
+                                             ? format(msg::kFillSet, heard.c_str(), now.c_str())
+                                             : format(msg::kFillChanged, heard.c_str(), was.c_str(), now.c_str()));
+            case Fate::kSame: return label + with_fade(format(msg::kFillSame, heard.c_str(), now.c_str()));
             case Fate::kNothing: return label + format(msg::kFillNoSuggestion, heard.c_str(), was.c_str());
             case Fate::kNotRun: return label + format(msg::kFillNotRun, was.c_str());
             case Fate::kShared: return label + format(msg::kFillShared, fields_[s].shared_with);
@@ -145,6 +161,7 @@ private:
     bool& failed_;
     std::vector<Fate> fates_;
     std::vector<emu::SongLength> lengths_;
+    std::vector<bool> fades_;  // its fade was 0 and is set to the suggested one
 };
 
 // The file read and its length fields found; nullptr, its messages said,

@@ -46,6 +46,10 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
         measured[static_cast<size_t>(x)] = heard;
         if (lengths[j].suggested != emu::kNotFound) {
             model.SONG[x].songlen = static_cast<uint16_t>(std::clamp<int32_t>(lengths[j].suggested, 0, 0xFFFF));
+            // A loop stops at full volume where nothing fades it: the
+            // suggested fade, unless the description gave one.
+            if (lengths[j].heard == emu::Heard::kLoop && lengths[j].fade > 0 && model.SONG[x].fadelen == 0)
+                model.SONG[x].fadelen = static_cast<uint16_t>(std::clamp<int32_t>(lengths[j].fade, 0, 0xFFFF));
             continue;
         }
         model.SONG[x].songlen = 0;

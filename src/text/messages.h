@@ -302,6 +302,7 @@ constexpr const char* kFillChanged = "%s; length changed from %s to %s\n";  // h
 constexpr const char* kFillSame = "%s; length %s kept: it is the one measured\n";
 constexpr const char* kFillNoSuggestion = "%s; no length to suggest: it stays %s\n";  // heard, stored
 constexpr const char* kFillNotWritten = "%s; length %s not set: the file was not written\n";
+constexpr const char* kFillFadeSet = "; fade set to %s\n";  // replaces the line's end: a loop's fade, where it was 0
 constexpr const char* kFillNotRun = "length %s stored: not run (/all runs it)\n";
 constexpr const char* kFillShared = "shares its data record with song %d: its length is that song's\n";
 constexpr const char* kFillOverlaps =
