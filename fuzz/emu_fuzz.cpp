@@ -82,30 +82,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 "an end outside the frames run");
                 machine.measure_only();
                 std::vector<bool> sound;
-                while (static_cast<int32_t>(sound.size()) < length.frames_run + caps.max_frames)
-                    sound.push_back(!machine.run_frame().silent());
-                // It ends where its last sound ends: sound just before, and
-                // none for silence_frames after (later sound can only be a click).
+                std::vector<uint64_t> digests, voices;
+                while (static_cast<int32_t>(sound.size()) < length.frames_run + caps.max_frames) {
+                    const emu::Frame f = machine.run_frame();
+                    sound.push_back(!f.silent());
+                    digests.push_back(f.digest());
+                    voices.push_back(f.voices());
+                }
+                // It ends where its last sound ends: sound just before.
                 expect_property(sound[static_cast<size_t>(length.end_frame - 1)], "an end not after a sound");
-                for (int32_t f = length.end_frame;
-                     f < length.end_frame + caps.silence_frames && f < static_cast<int32_t>(sound.size()); ++f)
-                    expect_property(!sound[static_cast<size_t>(f)], "an end followed by sound");
-                // And either pause_frames of silence were run, or the machine
-                // had stopped for good: run on, it never sounds again (a
-                // cycle found within the frames run is no longer than they).
-                if (length.end_frame + caps.pause_frames > length.frames_run) {
-                    for (int32_t f = length.frames_run; f < length.frames_run + caps.max_frames; ++f)
-                        expect_property(!sound[static_cast<size_t>(f)], "stopped for good, yet sound follows");
-                }
-                // The end itself, but a jingle's (under 2 s): its end, a second more, to the next half second.
-                if (length.end_frame >= 2 * emu::kFramesPerSecond) {
-                    expect_property(length.suggested == length.end_frame, "a suggested length that is not the end");
+                if (length.held_tone) {
+                    // A tone held after the music: from the end on, the
+                    // frames run sound (nearly) as the one before them, as
+                    // a loop heard nearly of one frame.
+                    int32_t alike = 0, after = 0;
+                    for (int32_t f = length.end_frame + 1; f < length.frames_run; ++f, ++after) {
+                        const size_t i = static_cast<size_t>(f);
+                        if (digests[i] == digests[i - 1] || emu::near_alike(voices[i], voices[i - 1])) ++alike;
+                    }
+                    expect_property(after == 0 || alike * 100 >= after * caps.near_percent, "a held tone that changes");
                 } else {
-                    const int32_t tail = length.suggested - length.end_frame;
-                    expect_property(tail >= emu::kFramesPerSecond && tail < emu::kFramesPerSecond * 3 / 2 &&
-                                        length.suggested % (emu::kFramesPerSecond / 2) == 0,
-                                    "a jingle's suggested length is not its end and a second's tail");
+                    // None for silence_frames after (later sound can only be a click).
+                    for (int32_t f = length.end_frame;
+                         f < length.end_frame + caps.silence_frames && f < static_cast<int32_t>(sound.size()); ++f)
+                        expect_property(!sound[static_cast<size_t>(f)], "an end followed by sound");
+                    // And either pause_frames of silence were run, or the
+                    // machine had stopped for good: run on, it never sounds
+                    // again (a cycle found within the frames run is no
+                    // longer than they).
+                    if (length.end_frame + caps.pause_frames > length.frames_run) {
+                        for (int32_t f = length.frames_run; f < length.frames_run + caps.max_frames; ++f)
+                            expect_property(!sound[static_cast<size_t>(f)], "stopped for good, yet sound follows");
+                    }
                 }
+                // The end, up to the next whole second, for songs of every length.
+                const int32_t tail = length.suggested - length.end_frame;
+                expect_property(tail >= 0 && tail < emu::kFramesPerSecond &&
+                                    length.suggested % emu::kFramesPerSecond == 0,
+                                "a suggested length that is not the end up to the next whole second");
                 break;
             }
             default: expect_property(length.suggested == emu::kNotFound, "a length suggested from nothing"); break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -141,6 +142,34 @@ TEST(FileInputs, MemoryFollowsTheWorkInFlightNotTheList) {
         for (const std::string& name : names)
             EXPECT_NE(run.out.find(name + c.each), std::string::npos) << name;
     }
+#endif
+}
+
+// The same forty inputs on sixteen threads: the window of open files would
+// hold 65 of them (1 GiB), but the bytes in flight keep to their budget.
+TEST(FileInputs, MemoryKeepsToABudgetWhateverTheJobs) {
+#ifdef VORTIL_TEST_ASAN
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: its peak says nothing of the window "
+                    "(the plain build runs this test)";
+#else
+    constexpr int kFiles = 40;
+    constexpr long kMostKiB = 400 * 1024;
+    support::TempDir dir;
+    support::write_file(dir / "big.ay", built(dir, "big", {"big"}));
+    fs::resize_file(dir / "big.ay", 16u << 20);
+    std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", "peak.txt", support::vortil_binary(),
+                                     "/measure", "/jobs=16"};
+    for (int i = 1; i <= kFiles; ++i) {
+        argv.push_back("big" + std::to_string(i) + ".ay");
+        fs::create_hard_link(dir / "big.ay", dir / argv.back());
+    }
+    const support::Run run = support::run_program(dir.path(), argv);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), kFiles) << run.out;
+    const long peak_kib = std::stol(support::read_file(dir / "peak.txt"));
+    EXPECT_GT(peak_kib, 0);
+    EXPECT_LT(peak_kib, kMostKiB);
+    std::printf("  /measure /jobs=16 of %d inputs of 16 MiB: peak %ld KiB\n", kFiles, peak_kib);
 #endif
 }
 

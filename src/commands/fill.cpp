@@ -75,6 +75,7 @@ public:
     }
 
     size_t songs() const override { return fields_.size(); }
+    size_t bytes() const override { return in_.bytes.size(); }
 
     void run_song(size_t song) override {
         if (fates_[song] != Fate::kNothing) return;

@@ -57,6 +57,7 @@ class SongsOf : public FileRun {
 public:
     explicit SongsOf(SongInput in) : in_(std::move(in)), results_(in_.file.ay.songs.size()) {}
     size_t songs() const override { return results_.size(); }
+    size_t bytes() const override { return in_.file.bytes.size(); }
 
 protected:
     SongInput in_;

@@ -61,6 +61,7 @@ public:
     Reported(SongInput in, const emu::Caps& caps, Page& page)
         : in_(std::move(in)), caps_(caps), page_(page), songs_(in_.file.ay.songs.size()) {}
     size_t songs() const override { return songs_.size(); }
+    size_t bytes() const override { return in_.file.bytes.size(); }
 
     void run_song(size_t song) override {
         const std::string& bytes = in_.file.bytes;

@@ -25,8 +25,8 @@ uint16_t slides_to(const SongValues& start, uint16_t entry) {
 
 }  // namespace
 
-CheckWatch::CheckWatch(const std::string& bytes, const AyFile& ay, int song, const Caps& caps)
-    : bytes_(bytes), ay_(ay), song_(song), frames_wanted_(caps.check_frames) {}
+CheckWatch::CheckWatch(const AyFile& ay, int song, const Caps& caps)
+    : ay_(ay), song_(song), frames_wanted_(caps.check_frames) {}
 
 void CheckWatch::frame(const SongMachine&, const Frame& f) {
     if (!f.silent() && !result_.sound) {
@@ -76,7 +76,7 @@ void CheckWatch::end(const SongMachine& machine, bool) {
 }
 
 SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps) {
-    CheckWatch check(bytes, ay, song, caps);
+    CheckWatch check(ay, song, caps);
     run_song(bytes, ay, song, caps, {&check});
     return check.result();
 }

@@ -59,7 +59,7 @@ struct SongCheck {
 // once it has ended is what check_song returns.
 class CheckWatch : public SongWatch {
 public:
-    CheckWatch(const std::string& bytes, const AyFile& ay, int song, const Caps& caps);
+    CheckWatch(const AyFile& ay, int song, const Caps& caps);
     int32_t tracked_frames() const override { return frames_wanted_; }
     bool within_budget() const override { return false; }
     bool wants_frame() const override { return result_.frames_run < frames_wanted_; }
@@ -68,7 +68,6 @@ public:
     const SongCheck& result() const { return result_; }
 
 private:
-    const std::string& bytes_;
     const AyFile& ay_;
     int song_;
     int32_t frames_wanted_;

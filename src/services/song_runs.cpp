@@ -23,6 +23,7 @@ struct Slot {
     std::unique_ptr<FileRun> run;
     size_t songs = 0;
     size_t done = 0;  // under the lock
+    size_t bytes = 0;
 };
 
 struct Job {
@@ -89,15 +90,19 @@ void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
     progress.show(0, 0);
     std::deque<Slot> window;  // the open files, the first not finished at the front
     size_t first = 0, opened = 0;
+    size_t in_flight = 0;  // bytes the open files hold of their inputs
     std::unique_lock<std::mutex> held(lock);
     while (first < count) {
-        if (opened < count && queue.size() < queued_most && window.size() < open_most) {
+        if (opened < count && queue.size() < queued_most && window.size() < open_most &&
+            (window.empty() || in_flight < kInFlightBytes)) {
             held.unlock();
             std::unique_ptr<FileRun> run = open(opened);
             held.lock();
             window.emplace_back();  // the others' places stay where they are
             Slot& slot = window.back();
             slot.songs = run != nullptr ? run->songs() : 0;
+            slot.bytes = run != nullptr ? run->bytes() : 0;
+            in_flight += slot.bytes;
             slot.run = std::move(run);
             for (size_t s = 0; s < slot.songs; ++s) queue.push_back({&slot, s});
             ++opened;
@@ -111,6 +116,7 @@ void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
             if (front.run != nullptr) front.run->finish();
             std::fflush(stdout);
             held.lock();
+            in_flight -= front.bytes;
             window.pop_front();
             ++first;
             progress.show(first, songs_done);

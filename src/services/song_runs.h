@@ -5,7 +5,9 @@
 // Contract: run_files_in_order calls open(i) for i = 0 .. count - 1 on the
 // calling thread, each when its turn comes: only as many files are open at
 // once as keep the threads busy, so memory follows the work in flight, not
-// the number of files. The songs of the FileRun it returns run on worker
+// the number of files, and no further file is opened while those open
+// hold kInFlightBytes of their inputs or more, whatever jobs is. The songs
+// of the FileRun it returns run on worker
 // threads (run_song; songs of one file may run at the same time, each on
 // its own); finish() runs on the calling thread, in file order, as soon as
 // every song of its file and every earlier file are done, and the file is
@@ -31,7 +33,12 @@ public:
     virtual size_t songs() const = 0;
     virtual void run_song(size_t song) = 0;
     virtual void finish() = 0;
+    // The bytes it holds of its input, which the files in flight share a
+    // budget of.
+    virtual size_t bytes() const { return 0; }
 };
+
+constexpr size_t kInFlightBytes = size_t{128} << 20;
 
 using OpenFile = std::function<std::unique_ptr<FileRun>(size_t file)>;
 
