@@ -483,6 +483,14 @@ TEST(UnpackMeasure, RemarksTheMeasuredLengthOfSongsWithout) {
     EXPECT_NE(text.find("newsong=1\nsongname=Timed\nareg=0\nsonglen=0:02\n"), std::string::npos) << text;
     ASSERT_EQ(t.run({"out"}).status, 0);
     EXPECT_EQ(support::read_file(t.dir / "out.ay"), bytes);
+#ifndef _WIN32
+    // On a terminal the songs it runs show /measure's progress line.
+    support::write_file(t.dir / "shown.ay", bytes);
+    const std::string command = support::vortil_binary() + " /unpack /measure shown >/dev/null";
+    const support::Run shown = support::run_program(t.dir.path(), {"/usr/bin/script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("\rvortil: running songs: file 1 of 1, 1 song done"), std::string::npos) << shown.out;
+#endif
 }
 
 }  // namespace

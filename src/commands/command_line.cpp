@@ -256,7 +256,7 @@ int run_fill_files(const RunSettings& settings) { return run_fill(settings); }
 
 // clang-format off
 constexpr Mode kModes[] = {
-    {"/unpack",  &RunSettings::unpack,  run_unpack_files, kTakesDebug, &RunSettings::measure, kTakesBudget},
+    {"/unpack",  &RunSettings::unpack,  run_unpack_files, kTakesDebug, &RunSettings::measure, kTakesBudget | kTakesJobs},
     {"/info",    &RunSettings::info,    run_info,         kTakesJson},
     {"/measure", &RunSettings::measure, run_measure,      kTakesDebug | kTakesJson | kTakesSvg | kTakesBudget | kTakesJobs},
     {"/check",   &RunSettings::check,   run_check,        kTakesDebug | kTakesJson | kTakesVerbose | kTakesJobs},

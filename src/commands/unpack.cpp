@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ay_reader.h"
 #include "build.h"
@@ -15,6 +16,7 @@
 #include "paths.h"
 #include "std_console.h"
 #include "unpack_bytes.h"
+#include "song_runs.h"
 #include "temp_file.h"
 #include "warnings.h"
 
@@ -89,12 +91,28 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     }
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
     Unpacked unpacked;
-    // Running songs takes seconds each: only when asked (/unpack /measure).
+    // Running songs takes seconds each: only when asked (/unpack /measure),
+    // the songs without a length run first on every core, with /measure's
+    // progress line.
     SongRemark remark;
-    if (settings.measure)
-        remark = [&settings](const std::string& b, const AyFile& ay, int song) {
-            return measured_length_remark(b, ay, song, settings.budget_seconds);
+    std::vector<std::string> remarks;
+    if (settings.measure) {
+        AyFile ay;
+        std::string unread;  // said by the unpacking below
+        if (read_ay_file(bytes, ay, unread)) {
+            std::vector<int> songs;
+            for (size_t s = 0; s < ay.songs.size(); ++s)
+                if (ay.songs[s].song_length == 0) songs.push_back(static_cast<int>(s));
+            remarks.resize(ay.songs.size());
+            run_all(songs.size(), settings.jobs, [&](size_t j) {
+                remarks[static_cast<size_t>(songs[j])] =
+                    measured_length_remark(bytes, ay, songs[j], settings.budget_seconds);
+            });
+        }
+        remark = [&remarks](const std::string&, const AyFile&, int song) {
+            return static_cast<size_t>(song) < remarks.size() ? remarks[static_cast<size_t>(song)] : std::string();
         };
+    }
     if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, remark)) {
         report(msg::kUnpackError, ay_path, why);
         return kExitFailed;
