@@ -120,20 +120,32 @@ TEST(SongPictures, MatchTheGoldenFilesAndParse) {
     }
 }
 
-// A picture never replaces a file: the second run says so, fails, and
-// leaves what was there.
-TEST(SongPictures, NeverOverwritten) {
+// A later run's pictures replace an earlier run's of the same input; one
+// that cannot (a folder of its name) is said, the run fails, and the
+// lengths are still told. A missing picture folder is made where its
+// parent exists, and refused before any song runs where it does not.
+TEST(SongPictures, ALaterRunReplacesThem) {
     Songs songs;
     support::TempDir pictures;
-    support::write_file(pictures / "GAME1-1.svg", "mine");
+    support::write_file(pictures / "GAME1-1.svg", "an earlier run's");
+    std::filesystem::create_directory(pictures / "GAME1-2.svg");
     const support::Run run =
         support::run_vortil(songs.dir.path(), {"/measure", "/svg=" + pictures.path(), "GAME1.ay"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("GAME1-1.svg: picture not written: "), std::string::npos) << run.err;
-    EXPECT_EQ(support::read_file(pictures / "GAME1-1.svg"), "mine");
+    EXPECT_NE(run.err.find("GAME1-2.svg: picture not written: "), std::string::npos) << run.err;
+    EXPECT_NE(support::read_file(pictures / "GAME1-1.svg").find("<svg"), std::string::npos);
     EXPECT_TRUE(support::exists(pictures / "GAME1-0.svg"));
-    EXPECT_TRUE(support::exists(pictures / "GAME1-2.svg"));
     EXPECT_EQ(count_of(run.out, "loops from"), 3) << "the lengths are still told";
+
+    const support::Run made =
+        support::run_vortil(songs.dir.path(), {"/measure", "/svg=" + (pictures / "made"), "GAME1.ay"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(support::exists(pictures / "made/GAME1-0.svg"));
+    const support::Run deep =
+        support::run_vortil(songs.dir.path(), {"/measure", "/svg=" + (pictures / "no/such"), "GAME1.ay"});
+    EXPECT_EQ(deep.status, 2);
+    EXPECT_EQ(deep.out, "");
+    EXPECT_FALSE(support::exists(pictures / "no"));
 }
 
 // Texts from files become well-formed XML whatever their bytes.
@@ -295,10 +307,11 @@ TEST(SongPictures, EveryInputGetsItsPictures) {
 }
 
 // A folder that takes no picture is refused before any song runs (the
-// endless tune would take its 2 s and say so).
+// endless tune would take its 2 s and say so); a missing one is made only
+// where its parent exists.
 TEST(SongPictures, AFolderThatTakesNoPictureIsRefusedFirst) {
     Songs songs;
-    for (const std::string folder : {"missing", "GAME1.ay", "missing/deeper"}) {
+    for (const std::string folder : {"GAME1.ay", "missing/deeper", "GAME1.ay/deeper"}) {
         SCOPED_TRACE(folder);
         const support::Run run = support::run_vortil(songs.dir.path(), {"/measure", "/svg=" + folder, "endless.ini"});
         EXPECT_EQ(run.status, 2);

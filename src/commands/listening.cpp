@@ -101,7 +101,7 @@ public:
     void finish() override {
         for (size_t s = 0; s < svgs_.size() && !svg_dir_.empty(); ++s) {
             const std::string path = svg_dir_ + "/" + picture_name(picture_base_, static_cast<int>(s));
-            if (write_new_file(path, svgs_[s])) continue;  // DIR as given, as the inputs
+            if (write_replacing(path, svgs_[s])) continue;  // DIR as given, as the inputs; an earlier run's replaced
             std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), std::strerror(errno));
             failed_ = true;
         }
@@ -221,7 +221,9 @@ int run_each_file(const RunSettings& settings, Make make) {
 
 int run_measure(const RunSettings& settings) {
     if (!names_given(settings, "/measure")) return kExitFailed;
-    // The folder is tried before any song runs.
+    // The folder is made where it is missing, and tried before any song runs.
+    if (!settings.svg_dir.empty() && path_kind(settings.svg_dir) == PathKind::kNothing)
+        make_directory(settings.svg_dir);  // where it cannot be, the try says why
     if (!settings.svg_dir.empty() && !folder_takes_files(settings.svg_dir)) {
         std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
                      std::strerror(errno));

@@ -80,6 +80,10 @@ bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::str
 // permission for anyone (or the read-only attribute on Windows), or none
 // for the caller.
 bool write_protected(const std::string& path);
+// Makes the folder path (its parent must exist), with the permission bits
+// of a new folder (0777 less the umask); false with errno set (EEXIST when
+// something is there).
+bool make_directory(const std::string& path);
 // Whether a and b name one file: the same name, or (POSIX) the same file
 // through links or other spellings of its path.
 bool same_file(const std::string& a, const std::string& b);

@@ -44,6 +44,8 @@ int FileIo::set_owner(int fd, uint32_t owner, uint32_t group) {
     return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
 }
 
+bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
 bool same_file(const std::string& a, const std::string& b) {
     if (a == b) return true;
     struct stat sa, sb;

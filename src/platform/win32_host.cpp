@@ -275,6 +275,14 @@ int FileIo::set_owner(int, uint32_t, uint32_t) { return 0; }  // a new file is i
 
 bool same_file(const std::string& a, const std::string& b) { return a == b; }
 
+bool make_directory(const std::string& path) {
+    std::wstring wide;
+    if (!widen(path, wide)) return false;
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    failed();
+    return false;
+}
+
 bool write_protected(const std::string& path) {
     const DWORD attributes = attributes_of(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
