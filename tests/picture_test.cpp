@@ -148,6 +148,45 @@ TEST(SongPictures, ALaterRunReplacesThem) {
     EXPECT_FALSE(support::exists(pictures / "no"));
 }
 
+// A rising tune is drawn rising (a shorter period higher up, so a smaller
+// y), spread over the lane by the song's own range of pitches; a result
+// line longer than the picture is pressed to its width, never cut.
+TEST(SongPictures, PitchRisesAndTheLineFits) {
+    vortil::emu::SongTimeline rising;
+    for (uint16_t period : {400, 300, 200}) {  // three notes up, a fifth and more
+        vortil::emu::FrameSound s;
+        s.level[0] = 15;
+        s.flags[0] = vortil::emu::kToneSounds;
+        s.tone[0] = period;
+        for (int f = 0; f < 100; ++f) rising.frames.push_back(s);
+    }
+    vortil::PictureOf what;
+    what.label = "x.ay";
+    what.name = "x";
+    what.frames = 300;
+    const std::string svg = vortil::song_svg(what, rising);
+    const size_t at = svg.find("stroke=\"#17365d\"");
+    ASSERT_NE(at, std::string::npos) << svg;
+    const std::string d = svg.substr(svg.find("d=\"", at) + 3);
+    // M<x>,<y> then H<x>V<y> at each change of note.
+    std::vector<int> ys;
+    for (size_t p = 0; (p = d.find_first_of(",V", p)) != std::string::npos && p < d.find('"'); ++p)
+        ys.push_back(std::stoi(d.substr(p + 1)));
+    ASSERT_EQ(ys.size(), 3u) << d;
+    EXPECT_GT(ys[0], ys[1]);
+    EXPECT_GT(ys[1], ys[2]);
+    EXPECT_GE(ys[0] - ys[2], 20) << "the song's range fills most of the lane";
+    EXPECT_EQ(svg.find("textLength"), std::string::npos);
+
+    what.label = std::string(150, 'n') + ".ay";
+    what.name = std::string(100, 's');
+    what.length.heard = vortil::emu::Heard::kLoop;
+    what.length.loop_start = 0;
+    what.length.loop_frames = 100;
+    what.length.near_percent = 97;
+    EXPECT_NE(vortil::song_svg(what, rising).find("lengthAdjust=\"spacingAndGlyphs\""), std::string::npos);
+}
+
 // Texts from files become well-formed XML whatever their bytes.
 TEST(SongPictures, XmlText) {
     const struct {

@@ -96,15 +96,34 @@ std::string level_path(const std::vector<Column>& columns, int base) {
     return d + "Z";
 }
 
-// The pitch of the tone as a line across the lane: periods from 4095
-// (lowest, at the bottom) to 8 and below (highest, at the top), on a
-// scale of octaves.
-int pitch_y(int period, int top) {
-    const double octaves = std::log2(std::clamp(period, 8, 4095)) - 3;  // 0 to 9
-    return top + static_cast<int>(std::lround((9 - octaves) * (kLevelHeight - 2) / 9)) + 1;
+// The pitch of the tone as a line across the lane, higher pitch higher,
+// on a scale of semitones (the log of the period) that spans the song's
+// own range of pitches (at least an octave), so that a melody shows.
+struct PitchScale {
+    double highest = 0;  // log2 of the shortest period heard
+    double octaves = 1;  // from it to the longest, at least 1
+};
+
+double pitch_log(int period) { return std::log2(std::clamp(period, 1, 4095)); }
+
+PitchScale pitch_scale(const std::vector<std::vector<Column>>& lanes) {
+    double shortest = 12, longest = 0;
+    for (const std::vector<Column>& lane : lanes)
+        for (const Column& c : lane) {
+            if (c.tone == 0) continue;
+            shortest = std::min(shortest, pitch_log(c.tone));
+            longest = std::max(longest, pitch_log(c.tone));
+        }
+    if (longest < shortest) return PitchScale{};
+    return PitchScale{shortest, std::max(1.0, longest - shortest)};
 }
 
-std::string pitch_path(const std::vector<Column>& columns, int top) {
+int pitch_y(int period, int top, const PitchScale& scale) {
+    const double down = (pitch_log(period) - scale.highest) / scale.octaves;  // 0 (highest) to 1 (lowest)
+    return top + 1 + static_cast<int>(std::lround(down * (kLevelHeight - 2)));
+}
+
+std::string pitch_path(const std::vector<Column>& columns, int top, const PitchScale& scale) {
     std::string d;
     int y = -1;
     for (int c = 0; c < kPlot; ++c) {
@@ -114,13 +133,24 @@ std::string pitch_path(const std::vector<Column>& columns, int top) {
             y = -1;
             continue;
         }
-        const int want = pitch_y(tone, top);
+        const int want = pitch_y(tone, top, scale);
         if (y < 0) d += format("M%d,%d", kLeft + c, want);
         else if (want != y) d += format("H%dV%d", kLeft + c, want);
         y = want;
     }
     if (y >= 0) d += format("H%d", kLeft + kPlot);
     return d;
+}
+
+// A line of text at y, whole: pressed to the picture's width where it is
+// longer (about 6 pixels a character at these sizes), never cut.
+std::string fitted_text(int y, const char* attributes, const std::string& text) {
+    const int room = kSvgWidth - 8;
+    const std::string fit =
+        static_cast<int>(text.size()) * 6 > room
+            ? format(" textLength=\"%d\" lengthAdjust=\"spacingAndGlyphs\"", room)
+            : std::string();
+    return format("<text x=\"4\" y=\"%d\"%s%s>", y, attributes, fit.c_str()) + xml_text(text) + "</text>\n";
 }
 
 std::string strip_path(const std::vector<Column>& columns, uint8_t flag, int top) {
@@ -193,14 +223,15 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
     const std::string title = format(msg::kPictureTitle, what.label.c_str(), what.song, what.name.c_str());
     svg += "<title>" + xml_text(title) + "</title>\n";
     svg += format("<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", kSvgWidth, height);
-    svg += "<text x=\"4\" y=\"14\" font-size=\"12\" font-weight=\"bold\">" + xml_text(title) + "</text>\n";
+    svg += fitted_text(14, " font-size=\"12\" font-weight=\"bold\"", title);
     std::string found = heard_text(l, what.caps);
     found += what.stored == 0 ? std::string(msg::kPictureNoStored) : format(msg::kPictureStored, time_of(what.stored).c_str());
     if (timeline.cut) found += format(msg::kPictureCut, time_of(static_cast<int32_t>(timeline.frames.size())).c_str());
-    svg += "<text x=\"4\" y=\"30\">" + xml_text(found) + "</text>\n";
+    svg += fitted_text(30, "", found);
 
     // The lanes.
     static constexpr const char* kNames[] = {"A", "B", "C"};
+    const PitchScale scale = pitch_scale(lanes);
     for (size_t channel = 0; channel < 3; ++channel) {
         const std::vector<Column>& cols = lanes[channel];
         const int top = kLanesTop + static_cast<int>(channel) * kLane;
@@ -209,7 +240,7 @@ std::string song_svg(const PictureOf& what, const emu::SongTimeline& timeline) {
         svg += format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#f3f5f8\"/>\n", kLeft, top, kPlot,
                       kLevelHeight + 4 * kStrip);
         svg += format("<path fill=\"%s\" d=\"%s\"/>\n", kLevelColour, level_path(cols, base).c_str());
-        const std::string pitch = pitch_path(cols, top);
+        const std::string pitch = pitch_path(cols, top, scale);
         if (!pitch.empty())
             svg += format("<path fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" d=\"%s\"/>\n", kPitchColour,
                           pitch.c_str());
