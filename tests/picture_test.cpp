@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "length_agreement.h"
 #include "picture_files.h"
 #include "song_picture.h"
 #include "test_support.h"
@@ -50,6 +51,72 @@ int count_of(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// A stored length against what running found, as the page colours it.
+TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
+    using vortil::Agreement;
+    using vortil::emu::Heard;
+    vortil::emu::SongLength loop;  // from frame 100 every 500: passes end at 600, 1100, 1600...
+    loop.heard = Heard::kLoop;
+    loop.loop_start = 100;
+    loop.loop_frames = 500;
+    loop.suggested = 600;
+    vortil::emu::SongLength near = loop;
+    near.near_percent = 92;
+    vortil::emu::SongLength end;  // sound up to frame 1010, suggested up to the next second
+    end.heard = Heard::kEnd;
+    end.end_frame = 1010;
+    end.suggested = 1050;
+    vortil::emu::SongLength long_loop;  // one pass of a minute: 5% is 3 s
+    long_loop.heard = Heard::kLoop;
+    long_loop.loop_start = 0;
+    long_loop.loop_frames = 3000;
+    long_loop.suggested = 3000;
+    vortil::emu::SongLength budget;
+    budget.heard = Heard::kBudget;
+    vortil::emu::SongLength nothing;
+    nothing.heard = Heard::kNothing;
+    const struct {
+        const char* what;
+        uint16_t stored;
+        const vortil::emu::SongLength& length;
+        Agreement expected;
+    } cases[] = {
+        {"one pass", 600, loop, Agreement::kAgrees},
+        {"two passes", 1100, loop, Agreement::kAgrees},
+        {"two passes and a second", 1150, loop, Agreement::kAgrees},
+        {"ten passes less a second", 5050, loop, Agreement::kAgrees},
+        {"between two passes", 1350, loop, Agreement::kFar},
+        {"a frame before one pass", 599, loop, Agreement::kCutShort},
+        {"in the introduction", 50, loop, Agreement::kCutShort},
+        {"none stored, a loop", 0, loop, Agreement::kMissing},
+        {"the end as suggested", 1050, end, Agreement::kAgrees},
+        {"a second past the end", 1060, end, Agreement::kAgrees},
+        {"a second past the suggested end", 1100, end, Agreement::kAgrees},
+        {"at the end of sound", 1010, end, Agreement::kAgrees},
+        {"a frame before the end of sound", 1009, end, Agreement::kCutShort},
+        {"half the song", 500, end, Agreement::kCutShort},
+        {"a minute past the end", 4060, end, Agreement::kFar},
+        {"none stored, an end", 0, end, Agreement::kMissing},
+        {"a long pass and 5%", 3150, long_loop, Agreement::kAgrees},
+        {"a long pass and more than 5%", 3200, long_loop, Agreement::kFar},
+        {"near loop, two passes", 1100, near, Agreement::kAgrees},
+        {"near loop, between passes", 1350, near, Agreement::kUnsure},
+        {"near loop, before one pass", 300, near, Agreement::kUnsure},
+        {"budget ran out", 3000, budget, Agreement::kUnsure},
+        {"nothing heard", 100, nothing, Agreement::kUnsure},
+        {"none stored, budget ran out", 0, budget, Agreement::kMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREQ(vortil::agreement_word(vortil::agreement_of(c.stored, c.length)),
+                     vortil::agreement_word(c.expected));
+    }
+    EXPECT_TRUE(vortil::needs_a_look(Agreement::kCutShort));
+    EXPECT_TRUE(vortil::needs_a_look(Agreement::kFar));
+    for (const Agreement a : {Agreement::kAgrees, Agreement::kMissing, Agreement::kUnsure})
+        EXPECT_FALSE(vortil::needs_a_look(a)) << vortil::agreement_word(a);
 }
 
 // The demo built as GAME1.ay, and the picture tune described as
