@@ -7,7 +7,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -539,6 +542,137 @@ TEST(ReportProgram, OpensInABrowser) {
     }
     EXPECT_GT(colours.size(), 20u) << "text and pictures";
     EXPECT_GT(dark, static_cast<size_t>(width * height / 50)) << "ink on at least 2% of the screen";
+}
+#endif
+
+#ifndef _WIN32
+// Made-up songs of every kind of stored length, in a real browser: each
+// link of the index leads to its file's section and scrolls there; the
+// stored lengths are coloured by what they mean (two passes and a second
+// past the end agree, green; cut short is red and the only red; a result
+// that is not certain is unsure, blue); a damaged file's warning and
+// /check's findings are shown, not folded. A copy of the page gets a
+// script that looks and writes what it saw into the page.
+TEST(ReportProgram, IndexLinksAndColoursInABrowser) {
+    Songs songs;
+    const std::string pasmo = PASMO_PROGRAM;
+    const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
+    for (const std::string tune : {"loop", "ending", "vibrato"}) {
+        support::write_file(songs.dir / (tune + ".asm"), support::read_file(fixtures + tune + ".asm"));
+        const support::Run run = support::run_program(songs.dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+    }
+    // loop.bin loops from frame 21 every 40; ending.bin ends at frame 31;
+    // vibrato.bin's loop is heard nearly; endless.bin runs out of budget.
+    const struct {
+        const char* name;
+        const char* code;
+        const char* stored;
+        const char* expected;
+    } files[] = {
+        {"twopasses", "loop", "songlen=101\n", "agrees"},  {"pastend", "ending", "songlen=81\n", "agrees"},
+        {"short", "ending", "songlen=20\n", "short"},      {"far", "ending", "songlen=1000\n", "far"},
+        {"endless", "endless", "songlen=3000\n", "unsure"}, {"near", "vibrato", "songlen=40\n", "unsure"},
+        {"missing", "loop", "", "missing"},
+    };
+    std::vector<std::string> args = {"/report", "/budget=1", "page.html", "picture.ini"};
+    for (const auto& f : files) {
+        support::write_file(songs.dir / (std::string(f.name) + ".ini"),
+                            std::string("creator=Tests\nnewsong=1\nsongname=") + f.name + "\ncodename1=" + f.code +
+                                ".bin\ncodestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\n" +
+                                f.stored);
+        args.push_back(std::string(f.name) + ".ini");
+    }
+    // A damaged file: an AY file whose block runs past its end.
+    ASSERT_EQ(support::run_vortil(songs.dir.path(), {"missing"}).status, 0);
+    const std::string whole = support::read_file(songs.dir / "missing.ay");
+    support::write_file(songs.dir / "cut.ay", whole.substr(0, whole.size() - 1));
+    args.push_back("cut.ay");
+    const support::Run run = support::run_vortil(songs.dir.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "vortil: page.html: 9 files, 9 songs\n");
+
+    const std::string look =
+        "<script>addEventListener('load',function(){var out=[],d=document;"
+        "var first=d.querySelector('section.file');"
+        "out.push('index-first '+(d.getElementById('index').getBoundingClientRect().bottom<="
+        "first.getBoundingClientRect().top));"
+        "d.querySelectorAll('#index a').forEach(function(a){var t=d.getElementById(a.getAttribute('href').slice(1));"
+        "if(!t){out.push('link '+a.textContent+' nowhere');return}"
+        "scrollTo(0,0);a.click();var r=t.getBoundingClientRect();"
+        "out.push('link '+a.textContent+' '+t.querySelector('h2').textContent+' '+"
+        "(scrollY>0&&r.top>=-1&&r.top<innerHeight))});"
+        "d.querySelectorAll('td.length').forEach(function(c){out.push('song '+"
+        "c.closest('section').querySelector('h2').textContent+' '+c.className+' '+getComputedStyle(c).backgroundColor)});"
+        "d.querySelectorAll('ul.warnings li,td div.note').forEach(function(w){out.push('shown '+"
+        "w.closest('section').querySelector('h2').textContent+' '+(w.scrollIntoView(),!w.closest('details')&&"
+        "w.offsetHeight>0))});"
+        "var p=d.createElement('pre');p.id='seen';p.textContent=out.join('\\n');d.body.appendChild(p)})</script>\n";
+    support::write_file(songs.dir / "looked.html", support::read_file(songs.dir / "page.html") + look);
+
+    NEED_TOOL(chromium, "chromium", "chromium");
+    const support::Run dom = support::run_program(
+        songs.dir.path(), {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--window-size=1000,900",
+                           "--virtual-time-budget=3000", "--user-data-dir=" + songs.dir.path() + "/profile",
+                           "--dump-dom", "file://" + songs.dir.path() + "/looked.html"});
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    EXPECT_EQ(dom.out.find("data-errors"), std::string::npos) << "errors in the page";
+    const size_t from = dom.out.find("<pre id=\"seen\">"), to = dom.out.find("</pre>", from);
+    ASSERT_NE(from, std::string::npos) << "the looking script ran";
+    std::istringstream seen(dom.out.substr(from, to - from));
+    std::vector<std::string> links;
+    std::map<std::string, std::string> classes;
+    std::map<std::string, std::array<int, 3>> colours;
+    int shown = 0;
+    bool index_first = false;
+    for (std::string line; std::getline(seen, line);) {
+        std::istringstream words(line.substr(line.find('>') == std::string::npos ? 0 : line.find('>') + 1));
+        std::string kind, file;
+        words >> kind >> file;
+        if (kind == "index-first") index_first = file == "true";
+        if (kind == "link") {
+            std::string target, there;
+            words >> target >> there;
+            EXPECT_EQ(target, file) << "the link leads to its own file's section";
+            EXPECT_EQ(there, "true") << file << ": scrolled to its section";
+            links.push_back(file);
+        }
+        if (kind == "song") {
+            std::string length, word, rgb;
+            words >> length >> word;
+            std::getline(words, rgb);
+            classes[file] = word;
+            std::array<int, 3> c{};
+            EXPECT_EQ(std::sscanf(rgb.c_str(), " rgb(%d, %d, %d)", &c[0], &c[1], &c[2]), 3) << rgb;
+            colours[file] = c;
+        }
+        if (kind == "shown") {
+            std::string visible;
+            words >> visible;
+            EXPECT_EQ(visible, "true") << file << ": a warning or finding folded away";
+            ++shown;
+        }
+    }
+    EXPECT_TRUE(index_first) << "the index is shown above the first file";
+    EXPECT_EQ(links.size(), 9u);
+    ASSERT_GE(links.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(links.begin(), links.begin() + 3),
+              (std::set<std::string>{"short.ini", "far.ini", "cut.ay"}))
+        << "files that need a look come first";
+    EXPECT_EQ(classes["picture.ini"], "agrees") << "0:05 is near a pass of its loop";
+    for (const auto& f : files) EXPECT_EQ(classes[std::string(f.name) + ".ini"], f.expected) << f.name;
+    EXPECT_EQ(classes["cut.ay"], "missing");
+    // Red (far more red than green, green and blue alike) for cut short only.
+    const auto red = [](const std::array<int, 3>& c) { return c[0] - c[1] > 40 && std::abs(c[1] - c[2]) < 20; };
+    for (const auto& [file, c] : colours) EXPECT_EQ(red(c), classes[file] == "short") << file;
+    for (const char* green : {"twopasses.ini", "pastend.ini", "picture.ini"})
+        EXPECT_TRUE(colours[green][1] > colours[green][0] && colours[green][1] > colours[green][2]) << green;
+    for (const char* blue : {"endless.ini", "near.ini"})
+        EXPECT_TRUE(colours[blue][2] > colours[blue][0] && colours[blue][2] >= colours[blue][1]) << blue;
+    EXPECT_NE(colours["far.ini"], colours["short.ini"]);
+    EXPECT_NE(colours["missing.ini"], colours["short.ini"]);
+    EXPECT_GE(shown, 4) << "the damaged file's warning and the 128K port notes of ending.bin";
+    EXPECT_NE(dom.out.find("<ul class=\"warnings\"><li>The reader warns:</li><li>song 0, block 1"), std::string::npos);
 }
 #endif
 
