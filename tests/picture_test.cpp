@@ -91,14 +91,16 @@ TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
         {"two passes and a second", 1150, loop, Agreement::kAgrees},
         {"ten passes less a second", 5050, loop, Agreement::kAgrees},
         {"between two passes", 1350, loop, Agreement::kFar},
-        {"a frame before one pass", 599, loop, Agreement::kCutShort},
+        {"a second before one pass", 550, loop, Agreement::kAgrees},
+        {"more than a second before one pass", 549, loop, Agreement::kCutShort},
         {"in the introduction", 50, loop, Agreement::kCutShort},
         {"none stored, a loop", 0, loop, Agreement::kMissing},
         {"the end as suggested", 1050, end, Agreement::kAgrees},
         {"a second past the end", 1060, end, Agreement::kAgrees},
         {"a second past the suggested end", 1100, end, Agreement::kAgrees},
         {"at the end of sound", 1010, end, Agreement::kAgrees},
-        {"a frame before the end of sound", 1009, end, Agreement::kCutShort},
+        {"a second before the end of sound", 960, end, Agreement::kAgrees},
+        {"more than a second before the end of sound", 959, end, Agreement::kCutShort},
         {"half the song", 500, end, Agreement::kCutShort},
         {"a minute past the end", 4060, end, Agreement::kFar},
         {"none stored, an end", 0, end, Agreement::kMissing},
@@ -107,6 +109,8 @@ TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
         {"near loop, two passes", 1100, near, Agreement::kAgrees},
         {"near loop, between passes", 1350, near, Agreement::kUnsure},
         {"near loop, before one pass", 300, near, Agreement::kUnsure},
+        {"a long pass less a second", 2950, long_loop, Agreement::kAgrees},
+        {"a long pass less two seconds, within 5%", 2900, long_loop, Agreement::kCutShort},
         {"budget ran out", 3000, budget, Agreement::kUnsure},
         {"nothing heard", 100, nothing, Agreement::kUnsure},
         {"none stored, budget ran out", 0, budget, Agreement::kMissing},
@@ -571,8 +575,8 @@ TEST(ReportProgram, IndexLinksAndColoursInABrowser) {
         const char* expected;
     } files[] = {
         {"twopasses", "loop", "songlen=101\n", "agrees"},  {"pastend", "ending", "songlen=81\n", "agrees"},
-        {"short", "ending", "songlen=20\n", "short"},      {"far", "ending", "songlen=1000\n", "far"},
-        {"endless", "endless", "songlen=3000\n", "unsure"}, {"near", "vibrato", "songlen=40\n", "unsure"},
+        {"short", "loop", "songlen=8\n", "short"},      {"far", "ending", "songlen=1000\n", "far"},
+        {"endless", "endless", "songlen=3000\n", "unsure"}, {"near", "vibrato", "songlen=5\n", "unsure"},
         {"missing", "loop", "", "missing"},
     };
     std::vector<std::string> args = {"/report", "/budget=1", "page.html", "picture.ini"};

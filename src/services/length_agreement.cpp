@@ -13,17 +13,23 @@ int32_t margin(int32_t against) { return std::max<int32_t>(emu::kFramesPerSecond
 
 bool close_to(int32_t stored, int32_t against) { return std::abs(stored - against) <= margin(against); }
 
+// A stored length may fall short of the end of the sound, or of one pass,
+// by up to a second: rippers store a whole period from the frame the song
+// is started (a frame or two before its loop starts) or a time in whole
+// seconds. Further short, music that the song plays is not heard.
+bool cuts(int32_t stored, int32_t needed) { return stored < needed - emu::kFramesPerSecond; }
+
 Agreement against_end(int32_t stored, const emu::SongLength& l) {
-    if (stored < l.end_frame) return Agreement::kCutShort;
+    if (cuts(stored, l.end_frame)) return Agreement::kCutShort;
     const int32_t suggested = std::max(l.suggested, l.end_frame);
     return stored <= suggested + margin(suggested) ? Agreement::kAgrees : Agreement::kFar;
 }
 
 Agreement against_loop(int32_t stored, const emu::SongLength& l) {
     const int32_t start = l.loop_start, period = l.loop_frames;
-    if (stored < start + period) return Agreement::kCutShort;
+    if (cuts(stored, start + period)) return Agreement::kCutShort;
     // The passes on either side of the stored length.
-    const int32_t below = (stored - start) / period;
+    const int32_t below = std::max<int32_t>(0, stored - start) / period;
     for (const int32_t passes : {below, below + 1})
         if (passes >= 1 && close_to(stored, start + passes * period)) return Agreement::kAgrees;
     return Agreement::kFar;

@@ -5,16 +5,17 @@
 //
 // Contract: agreement_of is pure; it prints nothing and cannot fail.
 // - Missing: nothing stored (0), whatever was found.
-// - A song that ends (or holds one tone): a stored length before the end
-//   of its sound cuts it short; from there up to the suggested length (the
-//   end and what rippers leave after it, up to the next whole second) plus
-//   a margin agrees; beyond that it is far.
-// - A song that loops from S every P frames: a stored length before S + P
-//   (the introduction and one pass) cuts it short; within the margin of
-//   S + k * P for a whole k >= 1 it agrees; otherwise it is far (the song
-//   is stopped in the middle of a pass).
+// - A song that ends (or holds one tone): a stored length more than 1 s
+//   before the end of its sound cuts it short; from there up to the
+//   suggested length (the end and what rippers leave after it, up to the
+//   next whole second) plus a margin agrees; beyond that it is far.
+// - A song that loops from S every P frames: a stored length more than 1 s
+//   before S + P (the introduction and one pass) cuts it short; within the
+//   margin of S + k * P for a whole k >= 1 it agrees; otherwise it is far
+//   (the song is stopped in the middle of a pass).
 // - The margin is 1 s or 5% of the length it is measured against, the
-//   larger.
+//   larger; below the end or one pass it is 1 s alone (5% of a long song
+//   is seconds of its music).
 // - Unsure: nothing was found (nothing heard, the CPU budget ran out,
 //   silence, a song players refuse), or a loop heard only nearly whose
 //   stored length does not agree: a problem resting on such a loop is not
