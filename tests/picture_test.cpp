@@ -7,7 +7,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "length_agreement.h"
 #include "picture_files.h"
 #include "song_picture.h"
 #include "test_support.h"
@@ -50,6 +54,76 @@ int count_of(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// A stored length against what running found, as the page colours it.
+TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
+    using vortil::Agreement;
+    using vortil::emu::Heard;
+    vortil::emu::SongLength loop;  // from frame 100 every 500: passes end at 600, 1100, 1600...
+    loop.heard = Heard::kLoop;
+    loop.loop_start = 100;
+    loop.loop_frames = 500;
+    loop.suggested = 600;
+    vortil::emu::SongLength near = loop;
+    near.near_percent = 92;
+    vortil::emu::SongLength end;  // sound up to frame 1010, suggested up to the next second
+    end.heard = Heard::kEnd;
+    end.end_frame = 1010;
+    end.suggested = 1050;
+    vortil::emu::SongLength long_loop;  // one pass of a minute: 5% is 3 s
+    long_loop.heard = Heard::kLoop;
+    long_loop.loop_start = 0;
+    long_loop.loop_frames = 3000;
+    long_loop.suggested = 3000;
+    vortil::emu::SongLength budget;
+    budget.heard = Heard::kBudget;
+    vortil::emu::SongLength nothing;
+    nothing.heard = Heard::kNothing;
+    const struct {
+        const char* what;
+        uint16_t stored;
+        const vortil::emu::SongLength& length;
+        Agreement expected;
+    } cases[] = {
+        {"one pass", 600, loop, Agreement::kAgrees},
+        {"two passes", 1100, loop, Agreement::kAgrees},
+        {"two passes and a second", 1150, loop, Agreement::kAgrees},
+        {"ten passes less a second", 5050, loop, Agreement::kAgrees},
+        {"between two passes", 1350, loop, Agreement::kFar},
+        {"a second before one pass", 550, loop, Agreement::kAgrees},
+        {"more than a second before one pass", 549, loop, Agreement::kCutShort},
+        {"in the introduction", 50, loop, Agreement::kCutShort},
+        {"none stored, a loop", 0, loop, Agreement::kMissing},
+        {"the end as suggested", 1050, end, Agreement::kAgrees},
+        {"a second past the end", 1060, end, Agreement::kAgrees},
+        {"a second past the suggested end", 1100, end, Agreement::kAgrees},
+        {"at the end of sound", 1010, end, Agreement::kAgrees},
+        {"a second before the end of sound", 960, end, Agreement::kAgrees},
+        {"more than a second before the end of sound", 959, end, Agreement::kCutShort},
+        {"half the song", 500, end, Agreement::kCutShort},
+        {"a minute past the end", 4060, end, Agreement::kFar},
+        {"none stored, an end", 0, end, Agreement::kMissing},
+        {"a long pass and 5%", 3150, long_loop, Agreement::kAgrees},
+        {"a long pass and more than 5%", 3200, long_loop, Agreement::kFar},
+        {"near loop, two passes", 1100, near, Agreement::kAgrees},
+        {"near loop, between passes", 1350, near, Agreement::kUnsure},
+        {"near loop, before one pass", 300, near, Agreement::kUnsure},
+        {"a long pass less a second", 2950, long_loop, Agreement::kAgrees},
+        {"a long pass less two seconds, within 5%", 2900, long_loop, Agreement::kCutShort},
+        {"budget ran out", 3000, budget, Agreement::kUnsure},
+        {"nothing heard", 100, nothing, Agreement::kUnsure},
+        {"none stored, budget ran out", 0, budget, Agreement::kMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREQ(vortil::agreement_word(vortil::agreement_of(c.stored, c.length)),
+                     vortil::agreement_word(c.expected));
+    }
+    EXPECT_TRUE(vortil::needs_a_look(Agreement::kCutShort));
+    EXPECT_TRUE(vortil::needs_a_look(Agreement::kFar));
+    for (const Agreement a : {Agreement::kAgrees, Agreement::kMissing, Agreement::kUnsure})
+        EXPECT_FALSE(vortil::needs_a_look(a)) << vortil::agreement_word(a);
 }
 
 // The demo built as GAME1.ay, and the picture tune described as
@@ -524,6 +598,137 @@ TEST(ReportProgram, OpensInABrowser) {
     }
     EXPECT_GT(colours.size(), 20u) << "text and pictures";
     EXPECT_GT(dark, static_cast<size_t>(width * height / 50)) << "ink on at least 2% of the screen";
+}
+#endif
+
+#ifndef _WIN32
+// Made-up songs of every kind of stored length, in a real browser: each
+// link of the index leads to its file's section and scrolls there; the
+// stored lengths are coloured by what they mean (two passes and a second
+// past the end agree, green; cut short is red and the only red; a result
+// that is not certain is unsure, blue); a damaged file's warning and
+// /check's findings are shown, not folded. A copy of the page gets a
+// script that looks and writes what it saw into the page.
+TEST(ReportProgram, IndexLinksAndColoursInABrowser) {
+    Songs songs;
+    const std::string pasmo = PASMO_PROGRAM;
+    const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
+    for (const std::string tune : {"loop", "ending", "vibrato"}) {
+        support::write_file(songs.dir / (tune + ".asm"), support::read_file(fixtures + tune + ".asm"));
+        const support::Run run = support::run_program(songs.dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+    }
+    // loop.bin loops from frame 21 every 40; ending.bin ends at frame 31;
+    // vibrato.bin's loop is heard nearly; endless.bin runs out of budget.
+    const struct {
+        const char* name;
+        const char* code;
+        const char* stored;
+        const char* expected;
+    } files[] = {
+        {"twopasses", "loop", "songlen=101\n", "agrees"},  {"pastend", "ending", "songlen=81\n", "agrees"},
+        {"short", "loop", "songlen=8\n", "short"},      {"far", "ending", "songlen=1000\n", "far"},
+        {"endless", "endless", "songlen=3000\n", "unsure"}, {"near", "vibrato", "songlen=5\n", "unsure"},
+        {"missing", "loop", "", "missing"},
+    };
+    std::vector<std::string> args = {"/report", "/budget=1", "page.html", "picture.ini"};
+    for (const auto& f : files) {
+        support::write_file(songs.dir / (std::string(f.name) + ".ini"),
+                            std::string("creator=Tests\nnewsong=1\nsongname=") + f.name + "\ncodename1=" + f.code +
+                                ".bin\ncodestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\n" +
+                                f.stored);
+        args.push_back(std::string(f.name) + ".ini");
+    }
+    // A damaged file: an AY file whose block runs past its end.
+    ASSERT_EQ(support::run_vortil(songs.dir.path(), {"missing"}).status, 0);
+    const std::string whole = support::read_file(songs.dir / "missing.ay");
+    support::write_file(songs.dir / "cut.ay", whole.substr(0, whole.size() - 1));
+    args.push_back("cut.ay");
+    const support::Run run = support::run_vortil(songs.dir.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "vortil: page.html: 9 files, 9 songs\n");
+
+    const std::string look =
+        "<script>addEventListener('load',function(){var out=[],d=document;"
+        "var first=d.querySelector('section.file');"
+        "out.push('index-first '+(d.getElementById('index').getBoundingClientRect().bottom<="
+        "first.getBoundingClientRect().top));"
+        "d.querySelectorAll('#index a').forEach(function(a){var t=d.getElementById(a.getAttribute('href').slice(1));"
+        "if(!t){out.push('link '+a.textContent+' nowhere');return}"
+        "scrollTo(0,0);a.click();var r=t.getBoundingClientRect();"
+        "out.push('link '+a.textContent+' '+t.querySelector('h2').textContent+' '+"
+        "(scrollY>0&&r.top>=-1&&r.top<innerHeight))});"
+        "d.querySelectorAll('td.length').forEach(function(c){out.push('song '+"
+        "c.closest('section').querySelector('h2').textContent+' '+c.className+' '+getComputedStyle(c).backgroundColor)});"
+        "d.querySelectorAll('ul.warnings li,td div.note').forEach(function(w){out.push('shown '+"
+        "w.closest('section').querySelector('h2').textContent+' '+(w.scrollIntoView(),!w.closest('details')&&"
+        "w.offsetHeight>0))});"
+        "var p=d.createElement('pre');p.id='seen';p.textContent=out.join('\\n');d.body.appendChild(p)})</script>\n";
+    support::write_file(songs.dir / "looked.html", support::read_file(songs.dir / "page.html") + look);
+
+    NEED_TOOL(chromium, "chromium", "chromium");
+    const support::Run dom = support::run_program(
+        songs.dir.path(), {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--window-size=1000,900",
+                           "--virtual-time-budget=3000", "--user-data-dir=" + songs.dir.path() + "/profile",
+                           "--dump-dom", "file://" + songs.dir.path() + "/looked.html"});
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    EXPECT_EQ(dom.out.find("data-errors"), std::string::npos) << "errors in the page";
+    const size_t from = dom.out.find("<pre id=\"seen\">"), to = dom.out.find("</pre>", from);
+    ASSERT_NE(from, std::string::npos) << "the looking script ran";
+    std::istringstream seen(dom.out.substr(from, to - from));
+    std::vector<std::string> links;
+    std::map<std::string, std::string> classes;
+    std::map<std::string, std::array<int, 3>> colours;
+    int shown = 0;
+    bool index_first = false;
+    for (std::string line; std::getline(seen, line);) {
+        std::istringstream words(line.substr(line.find('>') == std::string::npos ? 0 : line.find('>') + 1));
+        std::string kind, file;
+        words >> kind >> file;
+        if (kind == "index-first") index_first = file == "true";
+        if (kind == "link") {
+            std::string target, there;
+            words >> target >> there;
+            EXPECT_EQ(target, file) << "the link leads to its own file's section";
+            EXPECT_EQ(there, "true") << file << ": scrolled to its section";
+            links.push_back(file);
+        }
+        if (kind == "song") {
+            std::string length, word, rgb;
+            words >> length >> word;
+            std::getline(words, rgb);
+            classes[file] = word;
+            std::array<int, 3> c{};
+            EXPECT_EQ(std::sscanf(rgb.c_str(), " rgb(%d, %d, %d)", &c[0], &c[1], &c[2]), 3) << rgb;
+            colours[file] = c;
+        }
+        if (kind == "shown") {
+            std::string visible;
+            words >> visible;
+            EXPECT_EQ(visible, "true") << file << ": a warning or finding folded away";
+            ++shown;
+        }
+    }
+    EXPECT_TRUE(index_first) << "the index is shown above the first file";
+    EXPECT_EQ(links.size(), 9u);
+    ASSERT_GE(links.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(links.begin(), links.begin() + 3),
+              (std::set<std::string>{"short.ini", "far.ini", "cut.ay"}))
+        << "files that need a look come first";
+    EXPECT_EQ(classes["picture.ini"], "agrees") << "0:05 is near a pass of its loop";
+    for (const auto& f : files) EXPECT_EQ(classes[std::string(f.name) + ".ini"], f.expected) << f.name;
+    EXPECT_EQ(classes["cut.ay"], "missing");
+    // Red (far more red than green, green and blue alike) for cut short only.
+    const auto red = [](const std::array<int, 3>& c) { return c[0] - c[1] > 40 && std::abs(c[1] - c[2]) < 20; };
+    for (const auto& [file, c] : colours) EXPECT_EQ(red(c), classes[file] == "short") << file;
+    for (const char* green : {"twopasses.ini", "pastend.ini", "picture.ini"})
+        EXPECT_TRUE(colours[green][1] > colours[green][0] && colours[green][1] > colours[green][2]) << green;
+    for (const char* blue : {"endless.ini", "near.ini"})
+        EXPECT_TRUE(colours[blue][2] > colours[blue][0] && colours[blue][2] >= colours[blue][1]) << blue;
+    EXPECT_NE(colours["far.ini"], colours["short.ini"]);
+    EXPECT_NE(colours["missing.ini"], colours["short.ini"]);
+    EXPECT_GE(shown, 4) << "the damaged file's warning and the 128K port notes of ending.bin";
+    EXPECT_NE(dom.out.find("<ul class=\"warnings\"><li>The reader warns:</li><li>song 0, block 1"), std::string::npos);
 }
 #endif
 

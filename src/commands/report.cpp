@@ -49,7 +49,8 @@ public:
         errno = error;
         return false;
     }
-    size_t files = 0, songs = 0, differing = 0;
+    std::vector<ReportEntry> entries;  // one per file done, for the index
+    size_t songs = 0;
 
 private:
     TempFile temp_;
@@ -80,16 +81,16 @@ public:
 
     void finish() override {
         ReportFile file;
+        file.number = page_.entries.size() + 1;
         file.label = in_.label;
         file.author = ay_text(in_.file.bytes, in_.file.ay.author);
         file.misc = ay_text(in_.file.bytes, in_.file.ay.misc);
         file.listing = info_listing(in_.label, in_.file.bytes, in_.file.ay);
-        for (const ReportSong& s : songs_)
-            if (lengths_differ(s.stored, s.length)) ++page_.differing;
+        file.warnings = in_.file.ay.warnings;
         page_.songs += songs_.size();
         file.songs = std::move(songs_);
         page_.add(report_file(file, caps_));
-        ++page_.files;
+        page_.entries.push_back(report_entry(file));
     }
 
 private:
@@ -106,8 +107,12 @@ public:
     size_t songs() const override { return 0; }
     void run_song(size_t) override {}
     void finish() override {
-        page_.add(report_unread(name_));
-        ++page_.files;
+        ReportEntry entry;
+        entry.number = page_.entries.size() + 1;
+        entry.label = name_;
+        entry.unread = true;
+        page_.add(report_unread(entry.number, name_));
+        page_.entries.push_back(entry);
     }
 
 private:
@@ -172,13 +177,13 @@ int run_report(const RunSettings& settings) {
         }
         return std::make_unique<Reported>(std::move(in), caps, page);
     });
-    page.add(report_tail(page.files, page.songs, page.differing));
+    page.add(report_tail(page.entries));
     if (!page.close()) {
         std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
         return kExitFailed;
     }
     std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),
-                msg::counted(page.files, msg::kFiles).c_str(), msg::counted(page.songs, msg::kSongs).c_str());
+                msg::counted(page.entries.size(), msg::kFiles).c_str(), msg::counted(page.songs, msg::kSongs).c_str());
     return failed ? kExitFailed : kExitOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include "escaping.h"
 #include "format.h"
+#include "length_agreement.h"
 #include "length_text.h"
 #include "messages.h"
 #include "song_picture.h"
@@ -18,22 +19,29 @@ namespace {
 constexpr int32_t kNear = emu::kFramesPerSecond;  // lengths this close agree
 
 const char* const kStyle =
-    "body{font:14px/1.4 sans-serif;margin:1em;color:#222}"
-    "h1{font-size:1.4em}"
+    "body{font:14px/1.4 sans-serif;margin:1em;color:#222;display:flex;flex-direction:column}"
+    "h1{font-size:1.4em;order:-2}"
+    "#top{order:-1}"
     "section.file{content-visibility:auto;contain-intrinsic-size:auto 900px;border-top:2px solid #889;"
     "margin-top:1.2em;padding-top:.4em}"
     "section.file h2{font-size:1.1em;margin:.2em 0}"
     ".texts{color:#555}"
     "pre{background:#f4f4f4;padding:.5em;overflow-x:auto;font-size:12px}"
-    "table{border-collapse:collapse;margin:.4em 0}"
-    "th,td{border:1px solid #ccd;padding:2px 6px;text-align:left;vertical-align:top}"
+    "table{border-collapse:collapse;margin:.4em 0;table-layout:fixed;width:100%}"
+    "th,td{border:1px solid #ccd;padding:2px 6px;text-align:left;vertical-align:top;overflow-wrap:anywhere}"
     "th{background:#eef}"
-    "td.none{background:#fff3c4}td.near{background:#ddf5dd}td.far{background:#ffd2d2;font-weight:bold}"
+    "col.number{width:4.5em}col.name{width:17%}col.stored{width:14%}col.measured{width:27%}col.difference{width:8em}"
+    "col.songs,col.count{width:7em}"
+    "td.none,td.near{font-weight:normal}td.far{font-weight:bold}"
+    "td.agrees{background:#d4f2d4}td.missing{background:#fff0b8}td.short{background:#ffc4c4;font-weight:bold}"
+    "td.far.length{background:#ffdcb0;font-weight:bold}td.unsure{background:#dde6f5;color:#345}"
+    "td.length small{display:block;font-weight:normal}"
+    "ul.warnings{margin:.3em 0;padding-left:1.4em;color:#a60}"
+    "tr.look td:first-child{border-left:4px solid #c33}"
     ".error{color:#b00}.warning{color:#a60}.note{color:#666}"
     "tr.picture td{border:0;padding:0 0 .6em 0}"
     "svg.picture{max-width:100%;height:auto}"
     ".unread{color:#b00}";
-
 
 // The stored length against the suggested one: the class of its cell and
 // its text.
@@ -64,21 +72,37 @@ std::string report_head(const std::string& title) {
                   xml_text(title).c_str(), kStyle, xml_text(title).c_str());
 }
 
+namespace {
+
+std::string section_start(size_t number, const std::string& label) {
+    return format("<section class=\"file\" id=\"file-%zu\">\n<h2>", number) + xml_text(label) + "</h2>\n";
+}
+
+}  // namespace
+
 std::string report_file(const ReportFile& file, const emu::Caps& caps) {
-    std::string out = "<section class=\"file\">\n<h2>" + xml_text(file.label) + "</h2>\n";
+    std::string out = section_start(file.number, file.label);
     out += format("<div class=\"texts\">%s %s &middot; %s %s</div>\n", msg::kReportAuthor, xml_text(file.author).c_str(),
                   msg::kReportMisc, xml_text(file.misc).c_str());
+    if (!file.warnings.empty()) {
+        out += format("<ul class=\"warnings\"><li>%s</li>", msg::kReportWarnings);
+        for (const std::string& w : file.warnings) out += "<li>" + xml_text(w) + "</li>";
+        out += "</ul>\n";
+    }
     out += format("<details><summary>%s</summary><pre>%s</pre></details>\n", msg::kReportListing,
                   xml_text(file.listing, true).c_str());
-    out += "<table>\n<tr>";
+    out += "<table class=\"songs\">\n<colgroup><col class=\"number\"><col class=\"name\"><col class=\"stored\">"
+           "<col class=\"measured\"><col class=\"difference\"><col></colgroup>\n<tr>";
     for (const char* heading : msg::kReportColumns) out += format("<th>%s</th>", heading);
     out += "</tr>\n";
     for (size_t s = 0; s < file.songs.size(); ++s) {
         const ReportSong& song = file.songs[s];
         const Difference diff = difference(song.stored, song.length);
-        out += format("<tr class=\"song\"><td>%d</td><td>%s</td><td>%s</td>", static_cast<int>(s),
-                      xml_text(song.name).c_str(),
-                      song.stored == 0 ? msg::kReportNoneStored : time_of(song.stored).c_str());
+        const Agreement agreement = agreement_of(song.stored, song.length);
+        out += format("<tr class=\"song\"><td>%d</td><td>%s</td><td class=\"length %s\">%s<small>%s</small></td>",
+                      static_cast<int>(s), xml_text(song.name).c_str(), agreement_word(agreement),
+                      song.stored == 0 ? msg::kReportNoneStored : time_of(song.stored).c_str(),
+                      agreement == Agreement::kMissing ? "" : msg::kReportAgreements[static_cast<size_t>(agreement)]);
         const std::string suggested =
             song.length.suggested == emu::kNotFound ? std::string("-") : time_of(song.length.suggested);
         out += format("<td>%s<br><small>%s</small></td>", suggested.c_str(),
@@ -96,16 +120,69 @@ std::string report_file(const ReportFile& file, const emu::Caps& caps) {
     return out + "</table>\n</section>\n";
 }
 
-std::string report_unread(const std::string& label) {
-    return "<section class=\"file\">\n<h2>" + xml_text(label) + "</h2>\n<p class=\"unread\">" + msg::kReportUnread +
-           "</p>\n</section>\n";
+ReportEntry report_entry(const ReportFile& file) {
+    ReportEntry e;
+    e.number = file.number;
+    e.label = file.label;
+    e.songs = file.songs.size();
+    e.warnings = file.warnings.size();
+    for (const ReportSong& song : file.songs) {
+        const Agreement a = agreement_of(song.stored, song.length);
+        if (needs_a_look(a)) ++e.looks;
+        if (a == Agreement::kMissing) ++e.missing;
+        if (a == Agreement::kUnsure) ++e.unsure;
+        if (lengths_differ(song.stored, song.length)) ++e.differing;
+    }
+    return e;
 }
 
-std::string report_tail(size_t files, size_t songs, size_t differing) {
-    return format("<p id=\"totals\">%s</p>\n</body></html>\n",
-                  format(msg::kReportTotals, msg::counted(files, msg::kFiles).c_str(),
+std::string report_unread(size_t number, const std::string& label) {
+    return section_start(number, label) + "<p class=\"unread\">" + msg::kReportUnread + "</p>\n</section>\n";
+}
+
+namespace {
+
+bool wants_a_look(const ReportEntry& e) { return e.unread || e.looks > 0 || e.warnings > 0; }
+
+std::string count_cell(size_t n) { return n == 0 ? "<td></td>" : format("<td>%zu</td>", n); }
+
+}  // namespace
+
+std::string report_tail(const std::vector<ReportEntry>& entries) {
+    size_t songs = 0, differing = 0, looks = 0, missing = 0, unsure = 0;
+    for (const ReportEntry& e : entries) {
+        songs += e.songs;
+        differing += e.differing;
+        looks += e.looks;
+        missing += e.missing;
+        unsure += e.unsure;
+    }
+    std::string out = "<div id=\"top\">\n";
+    out += format("<p id=\"totals\">%s %s</p>\n",
+                  format(msg::kReportTotals, msg::counted(entries.size(), msg::kFiles).c_str(),
                          msg::counted(songs, msg::kSongs).c_str(), msg::counted(differing, msg::kSongs).c_str())
+                      .c_str(),
+                  format(msg::kReportLooks, msg::counted(looks, msg::kSongs).c_str(),
+                         msg::counted(missing, msg::kSongs).c_str(), msg::counted(unsure, msg::kSongs).c_str())
                       .c_str());
+    out += format("<p>%s</p>\n<table id=\"index\">\n<colgroup><col><col class=\"songs\"><col class=\"count\">"
+                  "<col class=\"count\"><col class=\"count\"><col class=\"count\"></colgroup>\n<tr>",
+                  msg::kReportIndexNote);
+    for (const char* heading : msg::kReportIndexColumns) out += format("<th>%s</th>", heading);
+    out += "</tr>\n";
+    for (const bool first : {true, false})
+        for (const ReportEntry& e : entries) {
+            if (wants_a_look(e) != first) continue;
+            out += format("<tr%s><td><a href=\"#file-%zu\">%s</a></td>", first ? " class=\"look\"" : "", e.number,
+                          xml_text(e.label).c_str());
+            if (e.unread) {
+                out += format("<td colspan=\"5\" class=\"unread\">%s</td></tr>\n", msg::kReportUnreadShort);
+                continue;
+            }
+            out += format("<td>%zu</td>", e.songs) + count_cell(e.looks) + count_cell(e.missing) +
+                   count_cell(e.unsure) + count_cell(e.warnings) + "</tr>\n";
+        }
+    return out + "</table>\n</div>\n</body></html>\n";
 }
 
 }  // namespace vortil

@@ -6,13 +6,23 @@
 // caller can put together a page of thousands of files as its files are
 // done: report_head, then report_file (or report_unread) for each file in
 // order, then report_tail. They print nothing and cannot fail.
-// - Every file is a section: its label, author and misc text, what /info
-//   lists of it (folded), then a table with one row (class "song") per
-//   song: its number and name, the stored length, what measuring found and
-//   the length it suggests, the difference of the two (highlighted: none
-//   stored, within a second, or further apart), and /check's findings;
-//   under each such row, the song's picture (an inline SVG of class
-//   "picture").
+// - Every file is a section (id "file-N", N its number from 1): its
+//   label, author and misc text, the reader's warnings (shown, not
+//   folded), what /info lists of it (folded), then a table with one row
+//   (class "song") per song: its number and name, the stored length
+//   coloured by what it means against what running found (a cell of class
+//   "length" and the word of agreement_of, length_agreement.h), what
+//   measuring found and the length it suggests, the difference of the two
+//   (a class: none stored, within a second, or further apart), and
+//   /check's findings; under each such row, the song's picture (an inline
+//   SVG of class "picture"). Every table of songs has the same fixed
+//   columns, so that they line up down the page.
+// - The tail holds the totals (id "totals") and the index (id "index"):
+//   one row per file with a link to its section, its songs, how many need
+//   a look, have none stored or are unsure, its warnings; files with songs
+//   to look at, warnings, or not read come first. It comes last in the
+//   text, as the page is written while files are done, and is shown first
+//   (CSS order).
 // - Sections off the screen are neither laid out nor painted until they
 //   come near it (CSS content-visibility), so that a page of thousands of
 //   files opens as quickly as its text can be read.
@@ -42,16 +52,29 @@ struct ReportSong {
 };
 
 struct ReportFile {
+    size_t number = 0;  // from 1, in the order of the names
     std::string label;
     std::string author, misc;  // as read
     std::string listing;       // info_listing
+    std::vector<std::string> warnings;  // the reader's
     std::vector<ReportSong> songs;
+};
+
+// A file's line in the index.
+struct ReportEntry {
+    size_t number = 0;
+    std::string label;
+    bool unread = false;
+    size_t songs = 0, looks = 0, missing = 0, unsure = 0, warnings = 0;
+    size_t differing = 0;  // lengths_differ
 };
 
 std::string report_head(const std::string& title);
 std::string report_file(const ReportFile& file, const emu::Caps& caps);
-std::string report_unread(const std::string& label);  // a file that could not be read
-std::string report_tail(size_t files, size_t songs, size_t differing);
+ReportEntry report_entry(const ReportFile& file);
+// A file that could not be read; its entry is unread.
+std::string report_unread(size_t number, const std::string& label);
+std::string report_tail(const std::vector<ReportEntry>& entries);
 
 // Whether the stored length and the suggested one are more than a second apart
 // (or none is stored where one is suggested).

@@ -202,6 +202,17 @@ constexpr const char* kReportColumns[] = {"Song", "Name", "Stored", "Measured", 
 constexpr const char* kReportUnread = "This file could not be read (the run said why).";
 // Counted files, songs, and songs (counted()).
 constexpr const char* kReportTotals = "%s, %s; %s whose stored length is missing or more than a second off.";
+// A stored length against what was found (length_agreement.h), in the
+// order of Agreement.
+constexpr const char* kReportAgreements[] = {"agrees", "none stored", "cuts the music short",
+                                             "far from the end or any pass", "unsure: what running found is not certain"};
+// Counted songs needing a look, missing, unsure.
+constexpr const char* kReportLooks = "%s to look at (the stored length cuts the music short or is far from any pass); "
+                                     "%s without a stored length; %s whose result is unsure.";
+constexpr const char* kReportIndexColumns[] = {"File", "Songs", "To look at", "None stored", "Unsure", "Warnings"};
+constexpr const char* kReportIndexNote = "Files with songs to look at, warnings or no reading come first.";
+constexpr const char* kReportWarnings = "The reader warns:";
+constexpr const char* kReportUnreadShort = "not read";
 constexpr const char* kReportTitle = "AY files: lengths, checks and pictures";
 constexpr const char* kReportNotHtml =
     "vortil: /report writes an HTML page first: vortil /report OUT.html NAME... (%s does not end in .html or .htm)\n";

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "length_agreement.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vortil {
+
+namespace {
+
+// How far a stored length may be from the one it is measured against.
+int32_t margin(int32_t against) { return std::max<int32_t>(emu::kFramesPerSecond, against / 20); }
+
+bool close_to(int32_t stored, int32_t against) { return std::abs(stored - against) <= margin(against); }
+
+// A stored length may fall short of the end of the sound, or of one pass,
+// by up to a second: rippers store a whole period from the frame the song
+// is started (a frame or two before its loop starts) or a time in whole
+// seconds. Further short, music that the song plays is not heard.
+bool cuts(int32_t stored, int32_t needed) { return stored < needed - emu::kFramesPerSecond; }
+
+Agreement against_end(int32_t stored, const emu::SongLength& l) {
+    if (cuts(stored, l.end_frame)) return Agreement::kCutShort;
+    const int32_t suggested = std::max(l.suggested, l.end_frame);
+    return stored <= suggested + margin(suggested) ? Agreement::kAgrees : Agreement::kFar;
+}
+
+Agreement against_loop(int32_t stored, const emu::SongLength& l) {
+    const int32_t start = l.loop_start, period = l.loop_frames;
+    if (cuts(stored, start + period)) return Agreement::kCutShort;
+    // The passes on either side of the stored length.
+    const int32_t below = std::max<int32_t>(0, stored - start) / period;
+    for (const int32_t passes : {below, below + 1})
+        if (passes >= 1 && close_to(stored, start + passes * period)) return Agreement::kAgrees;
+    return Agreement::kFar;
+}
+
+}  // namespace
+
+Agreement agreement_of(uint16_t stored, const emu::SongLength& l) {
+    if (stored == 0) return Agreement::kMissing;
+    switch (l.heard) {
+        case emu::Heard::kEnd:
+            if (l.end_frame == emu::kNotFound) return Agreement::kUnsure;
+            return against_end(stored, l);
+        case emu::Heard::kLoop: {
+            if (l.loop_start == emu::kNotFound || l.loop_frames <= 0) return Agreement::kUnsure;
+            const Agreement a = against_loop(stored, l);
+            return l.near_percent > 0 && a != Agreement::kAgrees ? Agreement::kUnsure : a;
+        }
+        case emu::Heard::kSilent:
+        case emu::Heard::kNothing:
+        case emu::Heard::kRefused:
+        case emu::Heard::kBudget: break;
+    }
+    return Agreement::kUnsure;
+}
+
+bool needs_a_look(Agreement a) { return a == Agreement::kCutShort || a == Agreement::kFar; }
+
+const char* agreement_word(Agreement a) {
+    switch (a) {
+        case Agreement::kAgrees: return "agrees";
+        case Agreement::kMissing: return "missing";
+        case Agreement::kCutShort: return "short";
+        case Agreement::kFar: return "far";
+        case Agreement::kUnsure: break;
+    }
+    return "unsure";
+}
+
+}  // namespace vortil
