@@ -438,4 +438,42 @@ TEST(AyReader, SeventeenBlocksAreMarkedNotKept) {
     EXPECT_EQ(r.ay.songs[0].blocks[15].address, 0x800F);
 }
 
+// Past the sixteenth block players still read the list to its end: an
+// entry there they cannot load drops the song as one before it would, and
+// here, its only song, refuses the file
+// (Game Music Emu follows such a pointer out of the file and crashes).
+TEST(AyReader, BlocksPastTheSixteenthAreStillChecked) {
+    const struct {
+        const char* name;
+        uint16_t length, pointer;  // of the eighteenth entry
+        std::string why;           // "" : kept
+    } cases[] = {
+        {"kept", 0, 0, ""},
+        {"a length and no bytes", 5, 0, "song 0, block 18 has a length but no bytes (its pointer is 0)"},
+        {"bytes before the file", 5, 0x8000, "the pointer at byte 150 to song 0, block 18 leads outside the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handmade h(220);
+        h.songs(1);
+        h.pointer(18, 20);
+        h.entry(20, 0, 0, 24);  // no name
+        h.word(20, 0);
+        h.data(24, 0, 0, 38, 44);
+        h.points(38, 0, 0, 0);
+        for (unsigned k = 0; k < 18; ++k) h.word(44 + 6 * k, 0x8000 + k);  // lengths 0, pointers 0
+        h.word(44 + 6 * 17 + 2, c.length);
+        h.word(44 + 6 * 17 + 4, c.pointer);
+        Read r(h.bytes);
+        if (!c.why.empty()) {  // its only song: the file has none to play
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.why, "not an AY file: " + c.why);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.why;
+        EXPECT_FALSE(r.ay.songs[0].dropped);
+        EXPECT_TRUE(r.ay.songs[0].more_blocks);
+    }
+}
+
 }  // namespace

@@ -93,11 +93,11 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
             song.list_end = at + kWordSize;
             return;
         }
-        if (song.blocks.size() == static_cast<size_t>(kAyMaxBlocks)) {
-            song.more_blocks = true;
-            return;
-        }
-        const int block_no = static_cast<int>(song.blocks.size()) + 1;
+        // Past kAyMaxBlocks the blocks are not kept, but players read on to
+        // the list's end: an entry they cannot load still drops the song.
+        const bool kept = song.blocks.size() < static_cast<size_t>(kAyMaxBlocks);
+        song.more_blocks = song.more_blocks || !kept;
+        const int block_no = kept ? static_cast<int>(song.blocks.size()) + 1 : static_cast<int>((at - list) / ay_block::kSize) + 1;
         const std::string block_what = format(msg::kAyWhatBlock, number, block_no);
         if (!r.record(at, ay_block::kSize, what)) return;
         SongBlock block;
@@ -110,6 +110,10 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
         if (block.data_at < 0 && block.length != 0) {
             r.fail(format(msg::kAyNoBytes, block_what.c_str()));
             return;
+        }
+        if (!kept) {
+            at += ay_block::kSize;
+            continue;
         }
         uint32_t in_file = block.data_at < 0 ? 0 : block.length;
         if (block.data_at + static_cast<int64_t>(in_file) > r.size()) {

@@ -43,7 +43,7 @@
 namespace vortil {
 
 constexpr int32_t kAyMaxFileSize = 16 * 1024 * 1024;  // far beyond what 16-bit pointers reach
-constexpr int kAyMaxBlocks = 16;  // blocks kept a song; a longer list is only marked
+constexpr int kAyMaxBlocks = 16;  // blocks kept a song; a longer list is only marked (its entries still checked)
 
 // A run of bytes in the file: [start, end).
 struct AyExtent {
