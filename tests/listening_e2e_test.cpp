@@ -4,6 +4,7 @@
 // program; its output is compared whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,32 @@ TEST(ListeningPrograms, JsonLineByLineWithFailures) {
     }
 }
 
+// A folder given as a name is said to be one, in every mode that runs
+// songs, not taken for a missing description.
+TEST(MeasureProgram, AFolderIsSaidToBeOne) {
+    Tunes t;
+    std::filesystem::create_directory(t.dir / "tunes");
+    const std::string said = "vortil: tunes: is a folder, not an AY file or a description\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"/measure", "tunes"}, ""},
+        {{"/check", "tunes"}, ""},
+        {{"/measure", "/json", "tunes"},
+         "{\"format\":1,\"file\":\"tunes\",\"error\":\"is a folder, not an AY file or a description\"}\n"},
+        {{"/report", "page.html", "tunes"}, "vortil: page.html: 1 file, 0 songs\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const support::Run run = t.run(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("not present"), std::string::npos) << run.err;
+    }
+}
+
 TEST(MeasureProgram, AnAyFileAsADescription) {
     Tunes t;
     ASSERT_EQ(t.run({"loop"}).status, 0);
@@ -228,6 +255,15 @@ TEST(MeasureProgram, ProgressOnATerminal) {
     // From the first moment, before any song has ended, to the last.
     EXPECT_NE(run.out.find("\rvortil: running songs: file 1 of 2, 0 songs done"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\rvortil: running songs: file 2 of 2, 2 songs done"), std::string::npos) << run.out;
+
+    // What a file says as it is opened starts where the line was cleared,
+    // never behind "... songs done".
+    const std::string missing = support::vortil_binary() + " /measure loop missing.ay >/dev/null";
+    run = support::run_program(t.dir.path(), {"/usr/bin/script", "-qec", missing, "/dev/null"});
+    EXPECT_EQ(run.status, 2);
+    const size_t said = run.out.find("vortil: missing.ay: ");
+    ASSERT_NE(said, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(0, said).back(), '\r') << run.out;
 }
 
 #ifndef _WIN32

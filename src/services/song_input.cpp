@@ -63,6 +63,12 @@ bool load_song_input(const std::string& name, const BuildSettings& settings, Son
             standard_console().err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
             return false;
         }
+    } else if (path_kind(native_path(name)) == PathKind::kDirectory) {
+        // A folder is said to be one, not taken for a missing description.
+        in.label = name;
+        why = msg::kInputIsAFolder;
+        standard_console().err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
+        return false;
     } else {
         if (!build_in_memory(name, settings, in, why)) return false;
         if (!read_ay_file(in.file.bytes, in.file.ay, why)) {

@@ -96,8 +96,12 @@ void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
         if (opened < count && queue.size() < queued_most && window.size() < open_most &&
             (window.empty() || in_flight < kInFlightBytes)) {
             held.unlock();
+            // What opening says (a file missing, a description's warnings)
+            // is never printed over the progress line.
+            progress.clear();
             std::unique_ptr<FileRun> run = open(opened);
             held.lock();
+            progress.show(first, songs_done);
             window.emplace_back();  // the others' places stay where they are
             Slot& slot = window.back();
             slot.songs = run != nullptr ? run->songs() : 0;

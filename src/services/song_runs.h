@@ -15,7 +15,7 @@
 // said why): that file is done at once. jobs is the number of worker
 // threads; 0 gives one per core. When standard error is a terminal, a
 // progress line shows from the first moment and is cleared before each
-// finish() prints and at the end. Standard output is flushed after every
+// open() and finish() prints and at the end. Standard output is flushed after every
 // finish(), so what was printed stays when the run is cut short.
 // run_all runs job(0) .. job(count - 1) the same way, as one file.
 #ifndef VORTIL_SONG_RUNS_H

@@ -104,6 +104,7 @@ constexpr const char* kWarnTooMany = "more than %d warnings; the rest are not sh
 // ---- Unpack (vortil /unpack NAME) -----------------------------------------
 // Everything unpack says goes to standard error, after the file's name.
 constexpr const char* kUnpackError = "vortil: %s: %s\n";            // file, reason
+constexpr const char* kInputIsAFolder = "is a folder, not an AY file or a description";
 constexpr const char* kUnpackNoName = "vortil: /unpack needs the name of an AY file: vortil /unpack NAME\n";
 constexpr const char* kUnpackWarning = "vortil: %s: warning: %s\n";  // file, what changed
 
