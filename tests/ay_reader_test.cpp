@@ -422,16 +422,22 @@ TEST(AyReader, BlockShapesPlayersCannotLoadDropTheirSong) {
     }
 }
 
-TEST(AyReader, SeventeenBlocksAreMarkedNotKept) {
-    Handmade h(200);
+// One song whose block list holds entries blocks at 0x8000, 0x8001, ...,
+// each of length 0 and pointer 0, the list's end after them.
+Handmade long_block_list(unsigned entries) {
+    Handmade h(220);
     h.songs(1);
     h.pointer(18, 20);
     h.entry(20, 0, 0, 24);  // no name
     h.word(20, 0);
     h.data(24, 0, 0, 38, 44);
     h.points(38, 0, 0, 0);
-    for (unsigned k = 0; k < 17; ++k) h.word(44 + 6 * k, 0x8000 + k);  // lengths 0, pointers 0
-    Read r(h.bytes);
+    for (unsigned k = 0; k < entries; ++k) h.word(44 + 6 * k, 0x8000 + k);
+    return h;
+}
+
+TEST(AyReader, SeventeenBlocksAreMarkedNotKept) {
+    Read r(long_block_list(17).bytes);
     ASSERT_TRUE(r.ok) << r.why;
     EXPECT_EQ(r.ay.songs[0].blocks.size(), 16u);
     EXPECT_TRUE(r.ay.songs[0].more_blocks);
@@ -439,9 +445,9 @@ TEST(AyReader, SeventeenBlocksAreMarkedNotKept) {
 }
 
 // Past the sixteenth block players still read the list to its end: an
-// entry there they cannot load drops the song as one before it would, and
-// here, its only song, refuses the file
-// (Game Music Emu follows such a pointer out of the file and crashes).
+// entry there they cannot load drops the song as one before it would (Game
+// Music Emu follows such a pointer out of the file and crashes); here it is
+// the file's only song, so the file is refused.
 TEST(AyReader, BlocksPastTheSixteenthAreStillChecked) {
     const struct {
         const char* name;
@@ -454,14 +460,7 @@ TEST(AyReader, BlocksPastTheSixteenthAreStillChecked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Handmade h(220);
-        h.songs(1);
-        h.pointer(18, 20);
-        h.entry(20, 0, 0, 24);  // no name
-        h.word(20, 0);
-        h.data(24, 0, 0, 38, 44);
-        h.points(38, 0, 0, 0);
-        for (unsigned k = 0; k < 18; ++k) h.word(44 + 6 * k, 0x8000 + k);  // lengths 0, pointers 0
+        Handmade h = long_block_list(18);
         h.word(44 + 6 * 17 + 2, c.length);
         h.word(44 + 6 * 17 + 4, c.pointer);
         Read r(h.bytes);
