@@ -349,4 +349,44 @@ TEST(AyPlay, RequestsItCannotCarryOutFail) {
     EXPECT_FALSE(support::exists(demo.dir / "zero.wav"));
 }
 
+// Game Music Emu keeps the chip's register latch unset until a song chooses
+// one and stops the whole program (an assertion) when a write finds it out
+// of range. A song that writes the chip before it chooses a register, in
+// its init or in a later interrupt, is refused with the reason; a song
+// that chooses first plays.
+TEST(AyPlay, ATrackThatWritesTheChipBeforeChoosingARegisterIsRefused) {
+    Handmade h(300);
+    const size_t table = 20;
+    h.songs(3);
+    h.pointer(vortil::ay_header::kSongTable, table);
+    h.text(200, "x");
+    h.pointer(vortil::ay_header::kAuthor, 200);
+    h.pointer(vortil::ay_header::kMisc, 200);
+    const unsigned ret = 0x800E;
+    const unsigned inits[] = {0x8000, 0x8010, ret}, inters[] = {ret, ret, 0x8018};
+    for (unsigned s = 0; s < 3; ++s) {
+        h.entry(table, s, 200, 40 + 20 * s);
+        h.data(40 + 20 * s, 0, 0, 100 + 10 * s, 130 + 10 * s);
+        h.points(100 + 10 * s, 0xF000, inits[s], inters[s]);
+        h.block(130 + 10 * s, 0, 0x8000, 0x20, 256);
+    }
+    const std::string choose_then_write = code({0x01, 0xFD, 0xFF, 0x3E, 0x08, 0xED, 0x79,    // OUT (0xFFFD),8
+                                                0x06, 0xBF, 0x3E, 0x0F, 0xED, 0x79, 0xC9});  // OUT (0xBFFD),15
+    const std::string write_first = code({0x01, 0xFD, 0xBF, 0x3E, 0x0F, 0xED, 0x79, 0xC9});  // OUT (0xBFFD),15
+    h.put(256, choose_then_write + code({0xC9, 0x00}) + write_first + write_first);
+    support::TempDir dir;
+    support::write_file(dir / "first.ay", h.bytes);
+    const std::string refused = " is not played: it writes to the AY chip before it chooses a register, "
+                                "which Game Music Emu does not survive\n";
+    const support::Run all = ay_play(dir.path(), {"first.ay", "--all", "--seconds", "0.3"});
+    EXPECT_EQ(all.status, 2);  // not a signal
+    EXPECT_NE(all.out.find("track 0: level "), std::string::npos) << all.out;
+    EXPECT_EQ(all.out.find("track 1"), std::string::npos) << all.out;
+    EXPECT_EQ(all.err, "ay_play: first.ay: track 1" + refused + "ay_play: first.ay: track 2" + refused);
+    const support::Run wav = ay_play(dir.path(), {"first.ay", "2", "1", "--wav", "two.wav"});
+    EXPECT_EQ(wav.status, 2);
+    EXPECT_EQ(wav.err, "ay_play: first.ay: track 2" + refused);
+    EXPECT_FALSE(support::exists(dir / "two.wav"));
+}
+
 }  // namespace

@@ -35,6 +35,9 @@
 
 #include "ay_input.h"
 #include "ay_reader.h"
+#if VORTIL_HAVE_EMU
+#include "chip_choice.h"
+#endif
 #include "escaping.h"
 #include "file_io.h"
 #include "gme_probe.h"
@@ -60,6 +63,7 @@ constexpr double kMeasureFrom = 0.1;  // the first moments of a track are its se
 constexpr int kFrameRate = 50;        // lengths and fades count frames of 1/50 s
 constexpr int kMostSlices = 20;       // lines of a track's timeline
 constexpr double kShortestSlice = 0.25;
+constexpr double kChoiceBudget = 10;  // CPU seconds to see whether a track chooses a register first
 
 struct Args {
     std::string path;
@@ -184,6 +188,7 @@ struct Playing {
 // The file as players load it and as vortil's reader reads it.
 struct Loaded {
     probe::FileInfo info;
+    std::string bytes;
     vortil::AyFile ay;
 };
 
@@ -197,6 +202,7 @@ bool load(const std::string& path, Loaded& loaded) {
         return false;
     }
     loaded.ay = std::move(in.ay);
+    loaded.bytes = std::move(in.bytes);
     loaded.info = probe::load_info(path, [&loaded](int track) {
         return track < static_cast<int>(loaded.ay.songs.size()) && !loaded.ay.songs[track].dropped;
     });
@@ -250,6 +256,23 @@ bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& play
         // No length: as long as the player plays a song without one.
         playing.seconds = loaded.info.tracks.at(static_cast<size_t>(track)).play_ms / 1000.0;
     }
+#if VORTIL_HAVE_EMU
+    // A song that writes the chip before it chooses a register makes Game
+    // Music Emu write a register it never set up, and it stops the whole
+    // program on that; the song is run here first, as long as it is to
+    // play or up to its first choice.
+    vortil::emu::Caps caps;
+    caps.budget_seconds = kChoiceBudget;
+    const auto frames = static_cast<int32_t>(std::ceil(playing.seconds * kFrameRate)) + 1;
+    if (vortil::emu::chip_written_first(loaded.bytes, loaded.ay, track, frames, caps) ==
+        vortil::emu::ChipChoice::kWrittenFirst) {
+        std::fprintf(stderr,
+                     "ay_play: %s: track %d is not played: it writes to the AY chip before it chooses a register, "
+                     "which Game Music Emu does not survive\n",
+                     in_message(args.path).c_str(), track);
+        return false;
+    }
+#endif
     return true;
 }
 

@@ -82,6 +82,11 @@ struct MachineState {
     uint16_t interrupt_vector = 0;
 
     uint8_t ay_selected = 0xFF;
+    // Whether the song has chosen a chip register yet, and whether it wrote
+    // the chip before it had: a chip just powered up writes whichever
+    // register it happened to latch, and some players stop on it.
+    bool ay_chosen = false;
+    bool ay_written_unchosen = false;
     uint8_t ula = 0;
     int32_t envelope_age = 0;  // T-states since the envelope last restarted, up to 2^30
     Frame frame;
@@ -323,7 +328,9 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
     MachineState& m = of(data);
     if (ay_select_port(port)) {
         m.ay_selected = value;
+        m.ay_chosen = true;
     } else if (ay_write_port(port)) {
+        if (!m.ay_chosen) m.ay_written_unchosen = true;
         const uint8_t r = m.ay_selected;
         if (r >= kAyRegisters) return;  // the I/O ports and registers that are not there
         const uint8_t before = m.frame.ay[r];
@@ -507,6 +514,8 @@ bool SongMachine::loaded() const { return state_->loaded; }
 int32_t SongMachine::frames() const { return state_->frames; }
 bool SongMachine::init_returned() const { return state_->init_returned; }
 bool SongMachine::stopped() const { return state_->stopped; }
+bool SongMachine::chip_chosen() const { return state_->ay_chosen; }
+bool SongMachine::chip_written_unchosen() const { return state_->ay_written_unchosen; }
 uint16_t SongMachine::init_address() const { return state_->init; }
 const std::vector<Event>& SongMachine::events() const { return state_->events; }
 const LostReads& SongMachine::lost_reads() const { return state_->lost; }

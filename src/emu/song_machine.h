@@ -179,6 +179,9 @@ public:
     int32_t frames() const;          // frames run so far
     bool init_returned() const;
     bool stopped() const;            // halted with interrupts off: nothing will change again
+    bool chip_chosen() const;        // the song has chosen an AY register
+    // The song wrote to the AY chip before it had chosen a register.
+    bool chip_written_unchosen() const;
     uint16_t init_address() const;   // after init 0 became the first block's address
     const std::vector<Event>& events() const;
     const LostReads& lost_reads() const;  // kept with the events, not after measure_only()
