@@ -125,8 +125,10 @@ const Case kCases[] = {
     {"no description", {"nosuchfile"}, {},
      "\nFile nosuchfile.ini not present\nINI file error.\n", "Error:: No such file or directory\n", 2,
      Ay::kAbsent, 0, "nosuchfile.ay"},
-    {"options only", {"/debug"}, {}, "\nFile  not present\nINI file error.\n",
-     "Error:: No such file or directory\n", 2, Ay::kAbsent, 0, ".ay"},
+    // No name: nothing to read, and an empty name is never printed as one.
+    {"options only", {"/debug"}, {}, "",
+     "vortil: a build needs the name of a description: vortil NAME (reads NAME.ini, makes NAME.ay)\n", 2,
+     Ay::kAbsent, 0, ".ay", true},
     {"the first example", {"GAME1"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, "", "", 0, Ay::kWritten,
      666},
     {"extension given and replaced", {"GAME1.INI"},
@@ -442,9 +444,10 @@ TEST(EndToEnd, PathFromTheRoot) {
 
     run = support::run_vortil(elsewhere.path(), {dir / "GAME2"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "\nFile  not present\nINI file error.\n");
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "vortil: warning: " + (dir / "GAME2") + " is no option, and there is no description " +
-                           (dir / "GAME2.ini") + "; it is ignored\nError:: No such file or directory\n");
+                           (dir / "GAME2.ini") + "; it is ignored\n"
+                           "vortil: a build needs the name of a description: vortil NAME (reads NAME.ini, makes NAME.ay)\n");
 }
 #endif
 

@@ -212,6 +212,10 @@ bool unknown_option(const char* argument, const std::string& name) {
 
 // The build, and the closing message its ending asks for.
 int build(const RunSettings& settings) {
+    if (settings.names.empty()) {
+        std::fprintf(stderr, "%s", msg::kBuildNoName);
+        return kExitFailed;
+    }
     auto model = std::make_unique<Model>();
     BuildStages stages;
     int warned = 0;

@@ -365,6 +365,9 @@ constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %
 constexpr const char* kModesConflict = "vortil: %s and %s cannot run together; nothing was done\n";
 constexpr const char* kJsonIgnored = "vortil: warning: /json has no form for %s; it is ignored\n";
 constexpr const char* kOptionUnused = "vortil: warning: %s has no use in %s; it is ignored\n";
+// Options but no name: a build has no description to read, and an empty
+// name is never printed as one.
+constexpr const char* kBuildNoName = "vortil: a build needs the name of a description: vortil NAME (reads NAME.ini, makes NAME.ay)\n";
 constexpr const char* kStrictWarnings = "vortil: %s was written with %d warning(s); /strict makes that status 1\n";
 constexpr const char* kTextOptionEmpty = "vortil: %s names no folder: write %s; nothing was done\n";
 constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
