@@ -105,6 +105,7 @@ InterruptCatch::InterruptCatch() {
 #else
     struct sigaction action {};
     action.sa_handler = note_interrupt;
+    action.sa_flags = SA_RESTART;  // what the run was doing goes on until it looks
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, &g_before_catch);
     if (g_before_catch.sa_handler == SIG_IGN && (g_before_catch.sa_flags & SA_SIGINFO) == 0)
