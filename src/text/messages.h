@@ -447,6 +447,8 @@ constexpr const char* kHelpLines[] = {
     "  /budget=S   measure each song for at most S seconds of CPU time\n",
     "  /svg=DIR    with /measure: a picture of each song, DIR/NAME-SONG.svg\n",
     "  /report     write the page OUT.html about the files after it\n",
+    "  /from=FILE  with /report: the results of earlier /measure /json and\n",
+    "              /check /json runs in FILE (- : standard input); no song runs\n",
     "  /info       tell what each AY file holds\n",
     "  /fill       run each song of length 0 and write the length /measure\n",
     "              suggests into the AY file, in place\n",
