@@ -131,6 +131,27 @@ TEST(ReportFromEarlierRuns, RowsAsALiveRunAndNoSongRuns) {
     EXPECT_NE(one.find("earlier runs (/measure /json and /check /json: standard input)"), std::string::npos);
 }
 
+// A loop heard only nearly is told so from a record that says it (the
+// field "near_percent"), and a stored length that does not match it is
+// unsure, not a problem; /measure /json itself does not write the field.
+TEST(ReportFromEarlierRuns, ALoopHeardNearlyIsUnsure) {
+    Collection c;
+    record(c);
+    std::string measured = c.read("m.json");
+    const std::string loop = "\"heard\":\"loop\",\"loop_start\":21,\"loop_frames\":40,";
+    const size_t picture = measured.find("\"file\":\"picture.ay\"");
+    const size_t at = measured.find(loop, picture);
+    ASSERT_NE(at, std::string::npos) << measured;
+    measured.replace(at, loop.size(), "\"heard\":\"loop\",\"loop_start\":21,\"loop_frames\":150,\"near_percent\":96,");
+    c.write("m.json", measured);
+    const support::Run run = c.run({"/report", "/from=m.json", "/from=c.json", "near.html", "picture.ay"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = song_rows(c.read("near.html"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("class=\"length unsure\""), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("every 150 frames (0:03), heard nearly: 96% of its frames"), std::string::npos) << rows[0];
+}
+
 // Whatever the records lack is said, on standard error and in the page
 // (at its top and in the file's section), and the run ends with status 2;
 // the files the records do give are on the page all the same.
@@ -152,6 +173,9 @@ TEST(ReportFromEarlierRuns, EveryGapIsSaid) {
         {"a song field wrong", {"/from=m.json", "/from=c.json"},
          "{\"format\":1,\"file\":\"x.ay\",\"songs\":[{\"song\":0,\"name\":\"x\",\"heard\":\"loud\"}]}", false, false,
          "m.json, line 4: not a record of /measure /json or /check /json: song 0: its ", 3},
+        {"an error record of a file that reads now", {"/from=m.json", "/from=c.json"},
+         "{\"format\":1,\"file\":\"endless.ay\",\"error\":\"cannot be read: No such file or directory\"}", false,
+         false, "endless.ay: the earlier run could not read it: cannot be read: No such file or directory", 4},
         {"no check record", {"/from=m.json"}, "", false, false, "picture.ay: no /check /json record of it", 3},
         {"no measure record", {"/from=c.json"}, "", false, false, "picture.ay: no /measure /json record of it", 3},
         {"a file named that has none", {"/from=m.json", "/from=c.json", "GAME1.ay", "endless.ay"}, "", false, false,

@@ -342,6 +342,11 @@ bool measured_song(const Value& s, EarlierSong& out, const char*& wrong) {
         return (wrong = "loop_exact_from", false);
     if (s.member("held_tone") != nullptr && !truth_of(s.member("held_tone"), l.held_tone))
         return (wrong = "held_tone", false);
+    // /measure /json does not write how nearly a loop was heard; a record
+    // that carries it is told as a live run tells it.
+    if (s.member("near_percent") != nullptr &&
+        (!whole_number(s.member("near_percent"), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
+        return (wrong = "near_percent", false);
     // A loop needs its start and period, an end its frame: what the report
     // compares a stored length with.
     if (l.heard == emu::Heard::kLoop && (l.loop_start == emu::kNotFound || l.loop_frames <= 0))

@@ -19,8 +19,10 @@
 // otherwise skipped; everything else is kept. Records are kept per file,
 // by the name exactly as "file" gives it, in the order files first
 // appear; a later record of the same kind for a file replaces the earlier
-// (a later run). Records carry no loop heard nearly (near_percent stays
-// 0) and no picture. Nothing here prints, reads a file or runs a song.
+// (a later run). /measure /json does not say that a loop was heard only
+// nearly: near_percent stays 0 unless a song's record has the field
+// "near_percent" (a whole number 0 to 100). Records carry no picture.
+// Nothing here prints, reads a file or runs a song.
 #ifndef VORTIL_EARLIER_RUNS_H
 #define VORTIL_EARLIER_RUNS_H
 
