@@ -29,7 +29,7 @@ bool is_terminal(int fd) {
 // while they are.
 const char* g_clear = nullptr;
 size_t g_clear_size = 0;
-volatile sig_atomic_t g_caught = 0;
+volatile std::sig_atomic_t g_caught = 0;
 
 #ifdef _WIN32
 bool is_interrupt(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }

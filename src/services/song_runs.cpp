@@ -152,10 +152,12 @@ bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const
             continue;
         }
         const size_t seen = songs_done;
-        if (interrupts)  // looked at again a tenth of a second later at most
-            wake_main.wait_for(held, std::chrono::milliseconds(100), [&] { return songs_done != seen; });
-        else
+        if (interrupts) {  // looked at again a tenth of a second later at most
+            if (!wake_main.wait_for(held, std::chrono::milliseconds(100), [&] { return songs_done != seen; }))
+                continue;
+        } else {
             wake_main.wait(held, [&] { return songs_done != seen; });
+        }
         progress.show(first, songs_done);
     }
     if (interrupted) {
