@@ -137,6 +137,7 @@ TEST(CommandLine, MistypedModesAndBadNumbersRefuse) {
         {{"GAME1", "/jobs="}, "vortil: /jobs=: the value must be a whole number from 1 to 256; nothing was done\n"},
         {{"/measure", "/svg", "x.ay"}, "vortil: /svg names no folder: write /svg=DIR; nothing was done\n"},
         {{"/measure", "-SVG=", "x.ay"}, "vortil: -SVG= names no folder: write -svg=DIR; nothing was done\n"},
+        {{"/report", "/from", "p.html"}, "vortil: /from names no file: write /from=FILE; nothing was done\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -223,6 +224,25 @@ TEST(CommandLine, PicturesAndReport) {
             EXPECT_EQ(settings.names, (std::vector<std::string>{"/no/such/folder/page.HTML", "x.ay"}));
         }
     }
+}
+
+// "/from=FILE" is taken each time it is given, in order, its text as
+// written ("-": standard input); it goes with /report only.
+TEST(CommandLine, FromGoesWithReport) {
+    std::vector<const char*> argv{"vortil", "/report", "/from=Runs/M.json", "p.html", "-FROM=-", "x.ay"};
+    RunSettings settings;
+    support::Printed printed = support::printed_by([&] {
+        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+    });
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(settings.from, (std::vector<std::string>{"Runs/M.json", "-"}));
+    EXPECT_EQ(settings.names, (std::vector<std::string>{"p.html", "x.ay"}));
+    argv = {"vortil", "/measure", "/from=m.json", "x.ay"};
+    printed = support::printed_by([&] {
+        RunSettings measure;
+        EXPECT_EQ(parse_params(measure, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+    });
+    EXPECT_EQ(printed.err, "vortil: warning: /from=FILE has no use in /measure; it is ignored\n");
 }
 
 // "--" ends the options: every argument after it is a file, even one that

@@ -64,13 +64,19 @@ constexpr NumberOption kNumberOptions[] = {
     {"jobs",   &RunSettings::jobs,           1, 256},
     {"budget", &RunSettings::budget_seconds, 1, 24 * 60 * 60},
 };
-// Options that take a text: "/NAME=TEXT", TEXT not empty.
+// Options that take a text: "/NAME=TEXT", TEXT not empty; take() keeps
+// it (as given, its letter case kept).
 struct TextOption {
     const char* name;
-    std::string RunSettings::*value;
+    const char* names;  // what the text names, and its shape, for the message when it is missing
+    const char* shape;
+    void (*take)(RunSettings& settings, const char* text);
 };
+void take_svg(RunSettings& settings, const char* text) { settings.svg_dir = text; }
+void take_from(RunSettings& settings, const char* text) { settings.from.push_back(text); }  // each, in order
 constexpr TextOption kTextOptions[] = {
-    {"svg", &RunSettings::svg_dir},
+    {"svg",  "folder", "DIR",  take_svg},
+    {"from", "file",   "FILE", take_from},
 };
 // clang-format on
 
@@ -129,13 +135,13 @@ bool number_value(const NumberOption& option, const std::string& text, unsigned&
 }
 
 // A text option without its text ("/svg", "/svg="): it names nothing to
-// write into, so nothing runs.
-bool text_missing(const std::string& lowered) {
+// write into or read, so nothing runs. nullptr when it is no such option.
+const TextOption* text_missing(const std::string& lowered) {
     const std::string name = lowered.substr(0, lowered.find('='));
-    if (name.size() + 1 < lowered.size()) return false;
+    if (name.size() + 1 < lowered.size()) return nullptr;
     for (const TextOption& option : kTextOptions)
-        if (name == option.name) return true;
-    return false;
+        if (name == option.name) return &option;
+    return nullptr;
 }
 
 // "/NAME=TEXT": true when the argument is one; the text as given (its
@@ -144,7 +150,7 @@ bool text_option(const char* argument, const std::string& lowered, size_t equals
     if (equals == std::string::npos || equals + 1 >= lowered.size()) return false;
     for (const TextOption& option : kTextOptions) {
         if (lowered.compare(0, equals, option.name) != 0 || std::strlen(option.name) != equals) continue;
-        settings.*option.value = argument + 1 + equals + 1;
+        option.take(settings, argument + 1 + equals + 1);
         return true;
     }
     return false;
@@ -241,6 +247,7 @@ enum Takes : unsigned {
     kTakesVerbose = 1u << 5,
     kTakesAll = 1u << 6,
     kTakesStrict = 1u << 7,
+    kTakesFrom = 1u << 8,
 };
 
 // What the run does: one row a mode. The first row whose option was given
@@ -265,7 +272,7 @@ constexpr Mode kModes[] = {
     {"/measure", &RunSettings::measure, run_measure,      kTakesDebug | kTakesJson | kTakesSvg | kTakesBudget | kTakesJobs},
     {"/check",   &RunSettings::check,   run_check,        kTakesDebug | kTakesJson | kTakesVerbose | kTakesJobs},
     {"/fill",    &RunSettings::fill,    run_fill_files,   kTakesAll | kTakesBudget | kTakesJobs},
-    {"/report",  &RunSettings::report,  run_report,       kTakesBudget | kTakesJobs},
+    {"/report",  &RunSettings::report,  run_report,       kTakesBudget | kTakesJobs | kTakesFrom},
     {"a build",  nullptr,               build,            kTakesDebug | kTakesBudget | kTakesJobs | kTakesStrict},
 };
 // clang-format on
@@ -302,6 +309,7 @@ void warn_unused_options(const RunSettings& settings, const Mode& mode) {
         else
             std::fprintf(stderr, "%s", msg::kSvgIgnored);
     }
+    if (unused(!settings.from.empty(), kTakesFrom)) std::fprintf(stderr, msg::kOptionUnused, "/from=FILE", mode.name);
     if (unused(settings.json != 0, kTakesJson)) std::fprintf(stderr, msg::kJsonIgnored, mode.name);
     if (unused(settings.all != 0, kTakesAll)) std::fprintf(stderr, "%s", msg::kAllIgnored);
     if (unused(settings.show_debug != 0, kTakesDebug)) std::fprintf(stderr, msg::kOptionUnused, "/debug", mode.name);
@@ -355,9 +363,9 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
             }
             const size_t equals = temp_str.find('=');
             if (text_option(argument, temp_str, equals, settings)) continue;
-            if (text_missing(temp_str)) {
-                std::fprintf(stderr, msg::kTextOptionEmpty, shown(argument).c_str(),
-                             shown(argument[0] + temp_str.substr(0, temp_str.find('=')) + "=DIR").c_str());
+            if (const TextOption* option = text_missing(temp_str)) {
+                std::fprintf(stderr, msg::kTextOptionEmpty, shown(argument).c_str(), option->names,
+                             shown(argument[0] + temp_str.substr(0, temp_str.find('=')) + "=" + option->shape).c_str());
                 return ParseResult::kRefused;
             }
             if (equals != std::string::npos) {

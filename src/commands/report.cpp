@@ -15,14 +15,17 @@
 #include "auto_length.h"
 #include "check_findings.h"
 #include "collection_report.h"
+#include "earlier_runs.h"
 #include "escaping.h"
 #include "file_io.h"
 #include "info_text.h"
+#include "length_text.h"
 #include "paths.h"
 #include "song_hearing.h"
 #include "song_input.h"
 #include "song_runs.h"
 #include "temp_file.h"
+#include "terminal.h"
 #endif
 
 namespace vortil {
@@ -49,8 +52,11 @@ public:
         errno = error;
         return false;
     }
+    // No page: the one there, if any, stays as it was.
+    void discard() { temp_.discard(); }
     std::vector<ReportEntry> entries;  // one per file done, for the index
     size_t songs = 0;
+    ReportNotes notes;
 
 private:
     TempFile temp_;
@@ -100,6 +106,91 @@ private:
     std::vector<ReportSong> songs_;
 };
 
+// A file whose results come from earlier runs' records: read again for
+// what it holds (cheap), no song run. Its songs are counted through the
+// runs as done at once, so that the progress line counts them.
+class Reused : public FileRun {
+public:
+    Reused(SongInput in, const EarlierFile* records, Page& page, bool& failed)
+        : in_(std::move(in)), records_(records), page_(page), failed_(failed) {}
+    size_t songs() const override { return in_.file.ay.songs.size(); }
+    size_t bytes() const override { return in_.file.bytes.size(); }
+    void run_song(size_t) override {}
+
+    void finish() override {
+        const std::string& bytes = in_.file.bytes;
+        const AyFile& ay = in_.file.ay;
+        ReportFile file;
+        file.number = page_.entries.size() + 1;
+        file.label = in_.label;
+        file.author = ay_text(bytes, ay.author);
+        file.misc = ay_text(bytes, ay.misc);
+        file.listing = info_listing(in_.label, bytes, ay);
+        file.warnings = ay.warnings;
+        std::vector<std::string> names;
+        for (const AySong& song : ay.songs) names.push_back(ay_text(bytes, song.name));
+        std::vector<std::string>& problems = file.record_problems;
+        const bool measured = records_ != nullptr && records_->measured &&
+                              matches("/measure", records_->measured_songs, names, problems);
+        const bool checked = records_ != nullptr && records_->checked &&
+                             matches("/check", records_->checked_songs, names, problems);
+        if (records_ == nullptr) {
+            problems.push_back(msg::kRecordNone);
+        } else if (!records_->error.empty() && (!records_->measured || !records_->checked)) {
+            problems.push_back(msg::format(msg::kRecordEarlierError, records_->error.c_str()));
+        } else {
+            if (!records_->measured) problems.push_back(msg::kRecordNoMeasure);
+            if (!records_->checked) problems.push_back(msg::kRecordNoCheck);
+        }
+        for (size_t s = 0; s < ay.songs.size(); ++s) {
+            ReportSong song;
+            song.name = names[s];
+            song.stored = ay.songs[s].song_length;
+            song.measured = measured;
+            song.checked = checked;
+            if (measured) {
+                song.length = records_->measured_songs[s].length;
+                // The record does not give the budget its run had.
+                if (song.length.heard == emu::Heard::kBudget)
+                    song.heard = msg::format(msg::kHeardBudgetEarlier, time_of(song.length.frames_run).c_str());
+            }
+            if (checked) song.findings = records_->checked_songs[s].findings;
+            file.songs.push_back(std::move(song));
+        }
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, msg::kReportFromFileProblem, controls_escaped(in_.label).c_str(),
+                         controls_escaped(problem).c_str());
+            page_.notes.problems.push_back(in_.label + ": " + problem);
+            failed_ = true;
+        }
+        page_.songs += file.songs.size();
+        page_.add(report_file(file, emu::Caps()));
+        page_.entries.push_back(report_entry(file));
+    }
+
+private:
+    // Whether a record's songs are the file's as it is now.
+    static bool matches(const char* run, const std::vector<EarlierSong>& songs, const std::vector<std::string>& names,
+                        std::vector<std::string>& problems) {
+        if (songs.size() != names.size()) {
+            problems.push_back(msg::format(msg::kRecordOtherSongs, run, msg::counted(songs.size(), msg::kSongs).c_str(),
+                                           names.size()));
+            return false;
+        }
+        for (size_t s = 0; s < songs.size(); ++s)
+            if (songs[s].name != names[s]) {
+                problems.push_back(msg::format(msg::kRecordOtherName, run, s, json_string(songs[s].name).c_str()));
+                return false;
+            }
+        return true;
+    }
+
+    SongInput in_;
+    const EarlierFile* records_;
+    Page& page_;
+    bool& failed_;
+};
+
 // A file that could not be read, in its place among the others.
 class Unread : public FileRun {
 public:
@@ -135,6 +226,39 @@ std::string plain_path(const std::string& name) {
     return out;
 }
 
+// The records of a file named on the command line: by the name its
+// messages give it, by the name as given, or by the same path.
+const EarlierFile* records_of(const EarlierRuns& runs, const std::string& label, const std::string& name) {
+    if (const EarlierFile* f = runs.find(label)) return f;
+    if (const EarlierFile* f = runs.find(name)) return f;
+    for (const EarlierFile& f : runs.files())
+        if (plain_path(f.file) == plain_path(label) || plain_path(f.file) == plain_path(name)) return &f;
+    return nullptr;
+}
+
+// The sources of /from=FILE read in order; false when one cannot be read
+// (said on standard error).
+bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
+    constexpr size_t kLargest = size_t{1} << 30;
+    for (const std::string& source : sources) {
+        std::string text;
+        const bool read = source == "-" ? read_up_to(system_io(), 0, kLargest, text)
+                                        : read_whole_file(system_io(), native_path(source), kLargest, text);
+        if (!read) {
+            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), std::strerror(errno));
+            return false;
+        }
+        runs.read(source == "-" ? msg::kReportFromStdin : source, text);
+    }
+    return true;
+}
+
+std::string sources_named(const std::vector<std::string>& sources) {
+    std::string out;
+    for (const std::string& source : sources) out += (out.empty() ? "" : ", ") + (source == "-" ? std::string(msg::kReportFromStdin) : source);
+    return out;
+}
+
 }  // namespace
 
 int run_report(const RunSettings& settings) {
@@ -143,7 +267,8 @@ int run_report(const RunSettings& settings) {
                      settings.names.empty() ? "no name" : controls_escaped(settings.names[0]).c_str());
         return kExitFailed;
     }
-    if (settings.names.size() < 2) {
+    const bool reusing = !settings.from.empty();
+    if (settings.names.size() < 2 && !reusing) {
         std::fprintf(stderr, "%s", msg::kReportNoFiles);
         return kExitFailed;
     }
@@ -153,31 +278,79 @@ int run_report(const RunSettings& settings) {
             std::fprintf(stderr, msg::kReportPageIsInput, controls_escaped(out).c_str());
             return kExitFailed;
         }
+    // Earlier results: read whole before the page is begun (they are small
+    // beside the songs they stand for). The command line picks the files
+    // and their order; without any, every file the records name.
+    EarlierRuns earlier;
+    std::vector<std::string> names(settings.names.begin() + 1, settings.names.end());
+    bool failed = false;
+    if (reusing) {
+        if (settings.budget_seconds != 0) std::fprintf(stderr, "%s", msg::kReportBudgetUnused);
+        if (!read_earlier(settings.from, earlier)) return kExitFailed;
+        for (const RecordProblem& p : earlier.problems())
+            std::fprintf(stderr, msg::kRecordSaid,
+                         controls_escaped(msg::format(msg::kRecordLine, p.source.c_str(), p.line, p.why.c_str())).c_str());
+        failed = !earlier.problems().empty();
+        if (names.empty())
+            for (const EarlierFile& f : earlier.files()) names.push_back(f.file);
+        if (names.empty()) {
+            std::fprintf(stderr, msg::kReportFromEmpty, controls_escaped(sources_named(settings.from)).c_str());
+            failed = true;
+        }
+    }
     // The page's place is tried before any song runs.
     Page page;
     if (!page.open(out)) {
         std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
         return kExitFailed;
     }
+    for (const RecordProblem& p : earlier.problems())
+        page.notes.problems.push_back(msg::format(msg::kRecordLine, p.source.c_str(), p.line, p.why.c_str()));
     const emu::Caps caps = run_caps(settings.budget_seconds);
     // Standard output has the one line: what a build would say there goes
     // to standard error.
     RunSettings quiet = settings;
     quiet.stdout_json = true;
-    page.add(report_head(msg::kReportTitle));
-    bool failed = false;
-    const size_t count = settings.names.size() - 1;
-    run_files_in_order(count, settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
+    page.add(reusing ? report_head(msg::kReportFromTitle,
+                                   msg::format(msg::kReportFromNote, sources_named(settings.from).c_str()))
+                     : report_head(msg::kReportTitle));
+    RunFiles how;
+    how.doing = reusing ? msg::kProgressReading : msg::kProgressRunning;
+    how.lines = true;
+    // Ctrl-C: the page of the files done so far, said so at its top (or
+    // none when none was done), and the run ends as interrupted.
+    how.interrupted = [&](size_t done) {
+        if (done == 0) {
+            page.discard();
+            std::fprintf(stderr, msg::kReportInterruptedNone, controls_escaped(out).c_str());
+            end_as_interrupted();
+        }
+        page.notes.interrupted = true;
+        page.notes.files = names.size();
+        page.add(report_tail(page.entries, page.notes));
+        if (page.close())
+            std::fprintf(stderr, msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
+                         msg::counted(done, msg::kFiles).c_str(), names.size());
+        else
+            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fflush(stderr);
+        end_as_interrupted();
+    };
+    run_files_in_order(names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
-        const std::string& name = settings.names[i + 1];
+        const std::string& name = names[i];
         std::string why;
         if (!load_song_input(name, quiet, in, why)) {
             failed = true;
             return std::make_unique<Unread>(name, page);
         }
+        if (reusing) {
+            const EarlierFile* records = records_of(earlier, in.label, name);
+            return std::make_unique<Reused>(std::move(in), records, page, failed);
+        }
         return std::make_unique<Reported>(std::move(in), caps, page);
-    });
-    page.add(report_tail(page.entries));
+    }, how);
+    page.add(report_tail(page.entries, page.notes));
     if (!page.close()) {
         std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
         return kExitFailed;

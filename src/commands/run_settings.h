@@ -29,6 +29,9 @@ struct RunSettings : BuildSettings {
     uint8_t report = 0;   // names[0] is an HTML page to write about the other files instead
     uint8_t strict = 0;   // a build that warned ends with status 1 (its AY file written all the same)
     std::string svg_dir;  // /measure: a picture of each song into this folder
+    // /report: the outputs of earlier /measure /json and /check /json runs
+    // to take the results from ("-": standard input), in the order given.
+    std::vector<std::string> from;
     std::vector<std::string> names;  // every file argument, in order, as given
 };
 

@@ -41,7 +41,9 @@ const char* const kStyle =
     ".error{color:#b00}.warning{color:#a60}.note{color:#666}"
     "tr.picture td{border:0;padding:0 0 .6em 0}"
     "svg.picture{max-width:100%;height:auto}"
-    ".unread{color:#b00}";
+    ".unread{color:#b00}"
+    "#origin{order:-2;color:#345}#interrupted{color:#b00;font-weight:bold}ul#problems,ul.records{color:#b00}"
+    "td.unknown{color:#666;font-style:italic}";
 
 // The stored length against the suggested one: the class of its cell and
 // its text.
@@ -63,13 +65,15 @@ bool lengths_differ(uint16_t stored, const emu::SongLength& l) {
     return l.suggested != emu::kNotFound && (stored == 0 || std::abs(l.suggested - stored) > kNear);
 }
 
-std::string report_head(const std::string& title) {
-    return format("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+std::string report_head(const std::string& title, const std::string& origin) {
+    std::string out = format("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
                   "<meta name=\"viewport\" content=\"width=device-width\">\n<title>%s</title>\n"
                   "<script>addEventListener('error',function(){var r=document.documentElement;"
                   "r.dataset.errors=(+r.dataset.errors||0)+1},true)</script>\n"
                   "<style>%s</style></head><body>\n<h1>%s</h1>\n",
                   xml_text(title).c_str(), kStyle, xml_text(title).c_str());
+    if (!origin.empty()) out += "<p id=\"origin\">" + xml_text(origin) + "</p>\n";
+    return out;
 }
 
 namespace {
@@ -89,35 +93,57 @@ std::string report_file(const ReportFile& file, const emu::Caps& caps) {
         for (const std::string& w : file.warnings) out += "<li>" + xml_text(w) + "</li>";
         out += "</ul>\n";
     }
+    if (!file.record_problems.empty()) {
+        out += "<ul class=\"records\">";
+        for (const std::string& p : file.record_problems) out += "<li>" + xml_text(p) + "</li>";
+        out += "</ul>\n";
+    }
     out += format("<details><summary>%s</summary><pre>%s</pre></details>\n", msg::kReportListing,
                   xml_text(file.listing, true).c_str());
     out += "<table class=\"songs\">\n<colgroup><col class=\"number\"><col class=\"name\"><col class=\"stored\">"
            "<col class=\"measured\"><col class=\"difference\"><col></colgroup>\n<tr>";
     for (const char* heading : msg::kReportColumns) out += format("<th>%s</th>", heading);
     out += "</tr>\n";
+    bool pictures_missing = false;
     for (size_t s = 0; s < file.songs.size(); ++s) {
         const ReportSong& song = file.songs[s];
-        const Difference diff = difference(song.stored, song.length);
-        const Agreement agreement = agreement_of(song.stored, song.length);
-        out += format("<tr class=\"song\"><td>%d</td><td>%s</td><td class=\"length %s\">%s<small>%s</small></td>",
-                      static_cast<int>(s), xml_text(song.name).c_str(), agreement_word(agreement),
-                      song.stored == 0 ? msg::kReportNoneStored : time_of(song.stored).c_str(),
-                      agreement == Agreement::kMissing ? "" : msg::kReportAgreements[static_cast<size_t>(agreement)]);
-        const std::string suggested =
-            song.length.suggested == emu::kNotFound ? std::string("-") : time_of(song.length.suggested);
-        out += format("<td>%s<br><small>%s</small></td>", suggested.c_str(),
-                      xml_text(heard_text(song.length, caps)).c_str());
-        out += format("<td class=\"%s\">%s</td><td>", diff.css, diff.text.c_str());
-        for (const Finding& f : song.findings)
-            out += format("<div class=\"%s\">%s: %s</div>", level_word(f.level), level_word(f.level),
-                          xml_text(f.text).c_str());
-        out += "</td></tr>\n";
+        const std::string stored = song.stored == 0 ? msg::kReportNoneStored : time_of(song.stored);
+        out += format("<tr class=\"song\"><td>%d</td><td>%s</td>", static_cast<int>(s), xml_text(song.name).c_str());
+        if (!song.measured) {
+            out += format("<td class=\"length\">%s</td><td class=\"unknown\">%s</td><td>-</td>", stored.c_str(),
+                          msg::kReportNotMeasured);
+        } else {
+            const Difference diff = difference(song.stored, song.length);
+            const Agreement agreement = agreement_of(song.stored, song.length);
+            out += format("<td class=\"length %s\">%s<small>%s</small></td>", agreement_word(agreement), stored.c_str(),
+                          agreement == Agreement::kMissing ? "" : msg::kReportAgreements[static_cast<size_t>(agreement)]);
+            const std::string suggested =
+                song.length.suggested == emu::kNotFound ? std::string("-") : time_of(song.length.suggested);
+            const std::string heard = song.heard.empty() ? heard_text(song.length, caps) : song.heard;
+            out += format("<td>%s<br><small>%s</small></td>", suggested.c_str(), xml_text(heard).c_str());
+            out += format("<td class=\"%s\">%s</td>", diff.css, diff.text.c_str());
+        }
+        if (!song.checked) {
+            out += format("<td class=\"unknown\">%s</td></tr>\n", msg::kReportNotChecked);
+        } else {
+            out += "<td>";
+            for (const Finding& f : song.findings)
+                out += format("<div class=\"%s\">%s: %s</div>", level_word(f.level), level_word(f.level),
+                              xml_text(f.text).c_str());
+            out += "</td></tr>\n";
+        }
+        if (song.svg.empty()) {
+            pictures_missing = true;
+            continue;
+        }
         std::string svg = song.svg;
         const std::string open = "<svg ";
         if (svg.compare(0, open.size(), open) == 0) svg.insert(open.size(), "class=\"picture\" ");
         out += "<tr class=\"picture\"><td colspan=\"6\">" + svg + "</td></tr>\n";
     }
-    return out + "</table>\n</section>\n";
+    out += "</table>\n";
+    if (pictures_missing) out += format("<p class=\"nopicture\">%s</p>\n", msg::kReportNoPictures);
+    return out + "</section>\n";
 }
 
 ReportEntry report_entry(const ReportFile& file) {
@@ -126,7 +152,9 @@ ReportEntry report_entry(const ReportFile& file) {
     e.label = file.label;
     e.songs = file.songs.size();
     e.warnings = file.warnings.size();
+    e.incomplete = !file.record_problems.empty();
     for (const ReportSong& song : file.songs) {
+        if (!song.measured) continue;
         const Agreement a = agreement_of(song.stored, song.length);
         if (needs_a_look(a)) ++e.looks;
         if (a == Agreement::kMissing) ++e.missing;
@@ -142,13 +170,13 @@ std::string report_unread(size_t number, const std::string& label) {
 
 namespace {
 
-bool wants_a_look(const ReportEntry& e) { return e.unread || e.looks > 0 || e.warnings > 0; }
+bool wants_a_look(const ReportEntry& e) { return e.unread || e.incomplete || e.looks > 0 || e.warnings > 0; }
 
 std::string count_cell(size_t n) { return n == 0 ? "<td></td>" : format("<td>%zu</td>", n); }
 
 }  // namespace
 
-std::string report_tail(const std::vector<ReportEntry>& entries) {
+std::string report_tail(const std::vector<ReportEntry>& entries, const ReportNotes& notes) {
     size_t songs = 0, differing = 0, looks = 0, missing = 0, unsure = 0;
     for (const ReportEntry& e : entries) {
         songs += e.songs;
@@ -158,6 +186,15 @@ std::string report_tail(const std::vector<ReportEntry>& entries) {
         unsure += e.unsure;
     }
     std::string out = "<div id=\"top\">\n";
+    if (notes.interrupted)
+        out += format("<p id=\"interrupted\">%s</p>\n",
+                      format(msg::kReportInterrupted, msg::counted(entries.size(), msg::kFiles).c_str(), notes.files)
+                          .c_str());
+    if (!notes.problems.empty()) {
+        out += format("<p>%s</p>\n<ul id=\"problems\">", msg::kReportRecordProblems);
+        for (const std::string& p : notes.problems) out += "<li>" + xml_text(p) + "</li>";
+        out += "</ul>\n";
+    }
     out += format("<p id=\"totals\">%s %s</p>\n",
                   format(msg::kReportTotals, msg::counted(entries.size(), msg::kFiles).c_str(),
                          msg::counted(songs, msg::kSongs).c_str(), msg::counted(differing, msg::kSongs).c_str())
@@ -173,8 +210,9 @@ std::string report_tail(const std::vector<ReportEntry>& entries) {
     for (const bool first : {true, false})
         for (const ReportEntry& e : entries) {
             if (wants_a_look(e) != first) continue;
-            out += format("<tr%s><td><a href=\"#file-%zu\">%s</a></td>", first ? " class=\"look\"" : "", e.number,
-                          xml_text(e.label).c_str());
+            out += format("<tr%s><td><a href=\"#file-%zu\">%s</a>%s</td>", first ? " class=\"look\"" : "", e.number,
+                          xml_text(e.label).c_str(),
+                          e.incomplete ? format(" <small class=\"unread\">(%s)</small>", msg::kReportRecordsIncomplete).c_str() : "");
             if (e.unread) {
                 out += format("<td colspan=\"5\" class=\"unread\">%s</td></tr>\n", msg::kReportUnreadShort);
                 continue;

@@ -17,10 +17,19 @@
 //   /check's findings; under each such row, the song's picture (an inline
 //   SVG of class "picture"). Every table of songs has the same fixed
 //   columns, so that they line up down the page.
-// - The tail holds the totals (id "totals") and the index (id "index"):
+// - Results from earlier runs (/report /from=FILE): a song without a
+//   measured length (no record of it) says so in its row, its stored
+//   length not coloured and not counted in the index; one without
+//   findings likewise; a section whose songs have no picture says so
+//   once, under its table; what the file's records lack is listed in
+//   the section (class "records") and marks its entry incomplete.
+// - The head may say where the results come from (id "origin"), shown
+//   under the title. The tail holds, first, what the page's notes say
+//   (ReportNotes: an interruption, id "interrupted"; problems with the
+//   records, id "problems"), then the totals (id "totals") and the index (id "index"):
 //   one row per file with a link to its section, its songs, how many need
 //   a look, have none stored or are unsure, its warnings; files with songs
-//   to look at, warnings, or not read come first. It comes last in the
+//   to look at, warnings, incomplete results, or not read come first. It comes last in the
 //   text, as the page is written while files are done, and is shown first
 //   (CSS order).
 // - Sections off the screen are neither laid out nor painted until they
@@ -48,7 +57,11 @@ struct ReportSong {
     uint16_t stored = 0;  // frames; 0: none
     emu::SongLength length;
     std::vector<Finding> findings;
-    std::string svg;
+    std::string svg;  // "": none was drawn
+    bool measured = true;  // false: nothing is known of its length
+    bool checked = true;   // false: nothing is known of its findings
+    // What measuring found, as told; "": heard_text with the page's caps.
+    std::string heard;
 };
 
 struct ReportFile {
@@ -58,6 +71,7 @@ struct ReportFile {
     std::string listing;       // info_listing
     std::vector<std::string> warnings;  // the reader's
     std::vector<ReportSong> songs;
+    std::vector<std::string> record_problems;  // what its earlier runs' records lack
 };
 
 // A file's line in the index.
@@ -65,16 +79,25 @@ struct ReportEntry {
     size_t number = 0;
     std::string label;
     bool unread = false;
+    bool incomplete = false;  // its results are not all known
     size_t songs = 0, looks = 0, missing = 0, unsure = 0, warnings = 0;
     size_t differing = 0;  // lengths_differ
 };
 
-std::string report_head(const std::string& title);
+// What the page's top says besides its totals.
+struct ReportNotes {
+    bool interrupted = false;
+    size_t files = 0;  // how many were to be done
+    std::vector<std::string> problems;
+};
+
+// origin: where the results come from ("": the page's own runs).
+std::string report_head(const std::string& title, const std::string& origin = "");
 std::string report_file(const ReportFile& file, const emu::Caps& caps);
 ReportEntry report_entry(const ReportFile& file);
 // A file that could not be read; its entry is unread.
 std::string report_unread(size_t number, const std::string& label);
-std::string report_tail(const std::vector<ReportEntry>& entries);
+std::string report_tail(const std::vector<ReportEntry>& entries, const ReportNotes& notes = {});
 
 // Whether the stored length and the suggested one are more than a second apart
 // (or none is stored where one is suggested).

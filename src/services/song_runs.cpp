@@ -2,10 +2,12 @@
 #include "song_runs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,11 +35,22 @@ struct Job {
 
 class Progress {
 public:
-    explicit Progress(size_t files) : files_(files), shown_(files > 0 && stderr_is_terminal()) {}
+    Progress(size_t files, const RunFiles& how)
+        : files_(files), doing_(how.doing != nullptr ? how.doing : msg::kProgressRunning),
+          shown_(files > 0 && stderr_is_terminal()), lines_(how.lines && !shown_) {
+        // A Ctrl-C that ends the run leaves no line for the prompt to land on.
+        if (shown_) line_.emplace(msg::format(msg::kProgressClear, ""));
+    }
     void show(size_t file, size_t songs_done) {
         if (!shown_) return;
-        standard_console().err(msg::format(msg::kProgress, std::min(file + 1, files_), files_,
+        standard_console().err(msg::format(msg::kProgress, doing_, std::min(file + 1, files_), files_,
                                            msg::counted(songs_done, msg::kSongs).c_str()));
+    }
+    // Where no line is shown: a line for each file done, when asked.
+    void done(size_t files_done, size_t songs_done) {
+        if (lines_)
+            standard_console().err(msg::format(msg::kProgressLine, doing_, files_done, files_,
+                                               msg::counted(songs_done, msg::kSongs).c_str()));
     }
     void clear() {
         if (shown_) standard_console().err(msg::format(msg::kProgressClear, ""));
@@ -45,12 +58,15 @@ public:
 
 private:
     size_t files_;
+    const char* doing_;
     bool shown_;
+    bool lines_;
+    std::optional<LineOnTerminal> line_;
 };
 
 }  // namespace
 
-void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
+bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how) {
     const size_t threads = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
     // Songs waiting for a thread, and files open, beyond which no file is
     // opened: enough to keep every thread busy while the first file ends.
@@ -86,13 +102,21 @@ void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
         for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     }
 
-    Progress progress(count);
+    Progress progress(count, how);
     progress.show(0, 0);
+    // Made after the progress line's guard, and so ended before it.
+    std::optional<InterruptCatch> interrupts;
+    if (how.interrupted) interrupts.emplace();
+    bool interrupted = false;
     std::deque<Slot> window;  // the open files, the first not finished at the front
     size_t first = 0, opened = 0;
     size_t in_flight = 0;  // bytes the open files hold of their inputs
     std::unique_lock<std::mutex> held(lock);
     while (first < count) {
+        if (interrupts && interrupts->caught()) {
+            interrupted = true;
+            break;
+        }
         if (opened < count && queue.size() < queued_most && window.size() < open_most &&
             (window.empty() || in_flight < kInFlightBytes)) {
             held.unlock();
@@ -123,18 +147,32 @@ void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open) {
             in_flight -= front.bytes;
             window.pop_front();
             ++first;
+            progress.done(first, songs_done);
             progress.show(first, songs_done);
             continue;
         }
         const size_t seen = songs_done;
-        wake_main.wait(held, [&] { return songs_done != seen; });
+        if (interrupts) {  // looked at again a tenth of a second later at most
+            if (!wake_main.wait_for(held, std::chrono::milliseconds(100), [&] { return songs_done != seen; }))
+                continue;
+        } else {
+            wake_main.wait(held, [&] { return songs_done != seen; });
+        }
         progress.show(first, songs_done);
+    }
+    if (interrupted) {
+        held.unlock();
+        progress.clear();
+        how.interrupted(first);
+        held.lock();
+        queue.clear();  // songs not yet started; those running are waited for
     }
     stop = true;
     held.unlock();
     wake_workers.notify_all();
     for (std::thread& worker : workers) worker.join();
     progress.clear();
+    return !interrupted;
 }
 
 namespace {

@@ -17,6 +17,17 @@
 // progress line shows from the first moment and is cleared before each
 // open() and finish() prints and at the end. Standard output is flushed after every
 // finish(), so what was printed stays when the run is cut short.
+// The progress line says what is done (RunFiles::doing, "running songs"
+// when not given); it is cleared too when Ctrl-C ends the process
+// (terminal.h). Where standard error is no terminal and RunFiles::lines
+// asks for it, a line per file done goes there instead.
+// With RunFiles::interrupted, Ctrl-C ends nothing by itself: as soon as
+// the calling thread sees it (within a tenth of a second, or when the
+// open() or finish() it is in returns), the progress line is cleared and
+// interrupted(files finished) is called on it, every song of the files
+// not finished perhaps still running; no file is opened or finished after
+// it. Where it returns, the songs not started are dropped, those running
+// are waited for, and run_files_in_order returns false; otherwise true.
 // run_all runs job(0) .. job(count - 1) the same way, as one file.
 #ifndef VORTIL_SONG_RUNS_H
 #define VORTIL_SONG_RUNS_H
@@ -42,7 +53,13 @@ constexpr size_t kInFlightBytes = size_t{128} << 20;
 
 using OpenFile = std::function<std::unique_ptr<FileRun>(size_t file)>;
 
-void run_files_in_order(size_t count, unsigned jobs, const OpenFile& open);
+struct RunFiles {
+    const char* doing = nullptr;
+    bool lines = false;
+    std::function<void(size_t files_done)> interrupted;
+};
+
+bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how = {});
 
 void run_all(size_t count, unsigned jobs, const std::function<void(size_t)>& job);
 

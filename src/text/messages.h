@@ -164,7 +164,11 @@ constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative poin
 // record says it (its messages have said more on standard error).
 constexpr const char* kWhyNotAssembled = "not measured: a relative pointer does not reach its target";
 constexpr const char* kInputNotBuilt = "the description could not be built";
-constexpr const char* kProgress = "\rvortil: running songs: file %zu of %zu, %s done";  // files, counted songs
+constexpr const char* kProgress = "\rvortil: %s: file %zu of %zu, %s done";  // what, files, counted songs
+// Where standard error is no terminal: a line per file done (what, files, counted songs).
+constexpr const char* kProgressLine = "vortil: %s: file %zu of %zu done, %s\n";
+constexpr const char* kProgressRunning = "running songs";
+constexpr const char* kProgressReading = "reading earlier results";
 constexpr const char* kProgressClear = "\r%70s\r";  // blanks over the progress line
 constexpr const char* kAutoLength = "song %d: songlen=auto: %s; the length stays 0, which leaves it to players";
 // What running a song found (/measure's lines, the listing, warnings).
@@ -222,6 +226,50 @@ constexpr const char* kReportNotWritten = "vortil: %s: report not written: %s\n"
 constexpr const char* kReportPageIsInput =
     "vortil: %s: report not written: it is also one of the files to report on\n";  // path
 constexpr const char* kReportWritten = "vortil: %s: %s, %s\n";  // page, counted files and songs
+// /report /from=FILE: the page made from the records of earlier runs.
+constexpr const char* kReportFromTitle = "AY files: lengths and checks from earlier runs";
+// The sources named, as a list ("m.json, c.json"; standard input as "-").
+constexpr const char* kReportFromNote =
+    "These results come from earlier runs (/measure /json and /check /json: %s); no song was run for this "
+    "page.";
+constexpr const char* kReportFromStdin = "standard input";
+constexpr const char* kReportFromEmpty = "vortil: %s: the earlier results name no file\n";  // the sources
+constexpr const char* kReportNoPictures =
+    "No pictures: the results come from earlier runs, and pictures are drawn only when /report runs the songs.";
+constexpr const char* kReportNotMeasured = "not measured: no /measure record";
+constexpr const char* kReportNotChecked = "no /check record";
+constexpr const char* kReportRecordsIncomplete = "results incomplete";
+constexpr const char* kReportRecordProblems = "What the earlier runs' records lack or could not give:";
+constexpr const char* kReportInterrupted =
+    "Interrupted: this page has the %s done of %zu; the rest were not reached.";  // counted files, all files
+// Why a file's results are not (all) on the page, in its section, at the
+// page's top and on standard error after "vortil: FILE: ".
+constexpr const char* kRecordNoMeasure = "no /measure /json record of it";
+constexpr const char* kRecordNoCheck = "no /check /json record of it";
+constexpr const char* kRecordNone = "no record of it in the earlier runs";
+constexpr const char* kRecordEarlierError = "the earlier run could not read it: %s";  // its reason
+constexpr const char* kRecordOtherSongs =
+    "its %s record does not match the file as it is now (%s there, %zu here): it changed since";  // run, counted, n
+constexpr const char* kRecordOtherName =
+    "its %s record does not match the file as it is now (song %zu is named %s there): it changed since";
+constexpr const char* kRecordLine = "%s, line %zu: %s";  // source, line, why
+constexpr const char* kRecordSaid = "vortil: %s\n";
+// Why a line is no record (kRecordLine's why).
+constexpr const char* kRecordNotJson = "not valid JSON (at byte %zu)";
+constexpr const char* kRecordTrailing = "not valid JSON (something follows the record at byte %zu)";
+constexpr const char* kRecordTwice = "not a record: the key %s is given twice";
+constexpr const char* kRecordNotOne = "not a record of /measure /json or /check /json";
+constexpr const char* kRecordBadSong = "not a record of /measure /json or /check /json: song %zu: its \"%s\" is missing or wrong";
+constexpr const char* kRecordNoReason = "no reason given";
+constexpr const char* kReportFromUnread = "vortil: %s: the earlier results cannot be read: %s\n";  // source, reason
+constexpr const char* kReportFromFileProblem = "vortil: %s: %s\n";  // file, what is wrong with its records
+constexpr const char* kReportInterruptedSaid =
+    "vortil: %s: interrupted: the page has the %s done of %zu\n";  // page, counted files, all files
+constexpr const char* kReportInterruptedNone = "vortil: %s: interrupted before any file was done: no page written\n";
+constexpr const char* kReportBudgetUnused = "vortil: warning: /budget=N has no use with /from=FILE: no song runs; it is ignored\n";
+// What measuring found where a song ran out of CPU time in an earlier
+// run, whose budget the record does not give.
+constexpr const char* kHeardBudgetEarlier = "neither loops nor ends within the earlier run's budget (%s run)";
 constexpr const char* kSvgIgnored = "vortil: warning: /svg=DIR goes with /measure; it is ignored\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // /measure /json: one document per file, on one line.
@@ -369,7 +417,7 @@ constexpr const char* kOptionUnused = "vortil: warning: %s has no use in %s; it 
 // name is never printed as one.
 constexpr const char* kBuildNoName = "vortil: a build needs the name of a description: vortil NAME (reads NAME.ini, makes NAME.ay)\n";
 constexpr const char* kStrictWarnings = "vortil: %s was written with %d warning(s); /strict makes that status 1\n";
-constexpr const char* kTextOptionEmpty = "vortil: %s names no folder: write %s; nothing was done\n";
+constexpr const char* kTextOptionEmpty = "vortil: %s names no %s: write %s; nothing was done\n";  // option, what, shape
 constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // -h and --help (standard output), after the title line.
@@ -402,6 +450,8 @@ constexpr const char* kHelpLines[] = {
     "  /budget=S   measure each song for at most S seconds of CPU time\n",
     "  /svg=DIR    with /measure: a picture of each song, DIR/NAME-SONG.svg\n",
     "  /report     write the page OUT.html about the files after it\n",
+    "  /from=FILE  with /report: the results of earlier /measure /json and\n",
+    "              /check /json runs in FILE (- : standard input); no song runs\n",
     "  /info       tell what each AY file holds\n",
     "  /fill       run each song of length 0 and write the length /measure\n",
     "              suggests into the AY file, in place\n",
