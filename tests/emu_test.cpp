@@ -635,6 +635,8 @@ TEST(MeasureSong, ALoopHeardNearly) {
             EXPECT_EQ(heard_text(got, caps),
                       "loops from frame 21 (0:00.42) every 40 frames (0:00.8), heard nearly: 100% of its frames within a "
                       "volume step and 3% of pitch");
+            // so that a page made later from the record shows it as unsure
+            EXPECT_NE(json_song(true, 0, "S", got).find(",\"near_percent\":100}"), std::string::npos);
         }
     }
 }
@@ -688,6 +690,9 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         EXPECT_EQ(got.end_frame, c.end_frame);
         EXPECT_EQ(got.suggested, c.suggested);
         EXPECT_EQ(got.held_tone, c.held_tone);
+        // The record says how nearly where, and only where, the line says it.
+        EXPECT_EQ(json_song(true, 0, "S", got).find("\"near_percent\":") != std::string::npos,
+                  heard_text(got, caps).find("heard nearly") != std::string::npos);
         if (c.held_tone) {
             EXPECT_EQ(heard_text(got, caps), "ends at frame 21 (0:00.42), a tone held unchanged from there on");
             EXPECT_NE(json_song(true, 0, "S", got).find(",\"held_tone\":true}"), std::string::npos);

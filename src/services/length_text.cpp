@@ -57,6 +57,9 @@ std::string json_song(bool first, int song, const std::string& name, const emu::
     std::string extras;
     if (loop && l.exact_start != emu::kNotFound) extras += format(msg::kJsonLoopExactFrom, static_cast<long>(l.exact_start));
     if (l.heard == emu::Heard::kEnd && l.held_tone) extras += msg::kJsonHeldTone;
+    // Only a loop heard nearly says how nearly: a page made later from these
+    // records shows it as unsure, as a live run does.
+    if (loop && l.near_percent > 0) extras += format(msg::kJsonNearPercent, static_cast<long>(l.near_percent));
     return format(msg::kJsonSong, first ? "" : ",", song, json_string(name).c_str(), heard_word(l.heard),
                   json_frames(l.loop_start).c_str(), json_frames(l.loop_frames).c_str(),
                   loop ? std::to_string(l.periods).c_str() : "null", loop ? (l.certain ? "true" : "false") : "null",

@@ -282,6 +282,7 @@ constexpr const char* kJsonSong =
 // a tone held.
 constexpr const char* kJsonLoopExactFrom = ",\"loop_exact_from\":%ld";
 constexpr const char* kJsonHeldTone = ",\"held_tone\":true";
+constexpr const char* kJsonNearPercent = ",\"near_percent\":%ld";  // a loop heard nearly: its frames alike
 constexpr const char* kJsonFileEnd = "]}\n";
 // /measure, /check and /info with /json: a file that was not run or read
 // (file, why), on its own line in the place of its document.
