@@ -132,15 +132,24 @@ TEST(UnpackSignals, AllOrNothing) {
     constexpr int kRuns = 20;
     const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
     // The signals take turns on two threads: most of a run is waiting for
-    // the disk.
+    // the disk. How long a run takes moves with the machine's load: where
+    // a run finished before its signal came, the next signal comes sooner,
+    // and runs go on (up to four times as many) until a quarter of them
+    // have been cut.
     std::vector<std::vector<Outcome>> outcomes(std::size(signals));
     std::vector<std::thread> threads;
     for (size_t t = 0; t < 2; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(seed + static_cast<unsigned>(t));
-            for (size_t s = t; s < std::size(signals); s += 2)
-                for (int run = 0; run < kRuns; ++run)
-                    outcomes[s].push_back(interrupted_run(ay, whole, signals[s], writing, random));
+            for (size_t s = t; s < std::size(signals); s += 2) {
+                Clock::duration window = writing;
+                int ended = 0;
+                for (int run = 0; run < 4 * kRuns && (run < kRuns || ended < kRuns / 4); ++run) {
+                    outcomes[s].push_back(interrupted_run(ay, whole, signals[s], window, random));
+                    if (outcomes[s].back().ended) ++ended;
+                    else window = window * 3 / 4;
+                }
+            }
         });
     }
     for (std::thread& thread : threads) thread.join();
