@@ -668,6 +668,11 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // The first pass, a volume step softer, is heard as the loop: it
         // starts there, not where the machine repeats (a pass later).
         {"an introduction that is the loop's first pass", "intro_in_loop", Heard::kLoop, 1, 40, 41, -1, 41, false},
+        // Channel B a frame behind channel A in the first pass, together
+        // after: the loop is heard from B's first note (frame 2; in frame 1
+        // B still plays its period 0), not from where the sound repeats to
+        // the frame (52).
+        {"a channel a frame late in the first pass", "channel_late", Heard::kLoop, 2, 60, 52, -1, 62, false},
         // The machine repeats every 80 frames; the sound every 40.
         {"a period whose halves sound alike", "half_repeats", Heard::kLoop, 1, 40, -1, -1, 41, false},
         // Three notes of 10 frames, then the last one held unchanged.
@@ -693,7 +698,8 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
             EXPECT_NE(json_song(true, 0, "S", got).find(",\"held_tone\":true}"), std::string::npos);
         }
         if (c.exact_start != kNotFound) {
-            EXPECT_NE(json_song(true, 0, "S", got).find(",\"loop_exact_from\":41}"), std::string::npos);
+            EXPECT_NE(json_song(true, 0, "S", got).find(",\"loop_exact_from\":" + std::to_string(c.exact_start) + "}"),
+                      std::string::npos);
         }
     }
 }

@@ -230,6 +230,8 @@ struct LengthFinder::State {
     bool ay_heard = false;  // the chip was heard: the beeper alone does not tell the loop
     std::vector<uint64_t> digests;
     std::vector<uint64_t> voices;
+    std::vector<uint64_t> chip_digests;    // the digest of each frame without the beeper
+    std::vector<uint16_t> beeper_counts;   // and its beeper's edges
     int32_t near_look = 0;  // the next frame count to look for a loop heard nearly at (caps.near_from, then twice)
     std::vector<int32_t> sounds;  // how many frames up to each one had sound
     std::unordered_map<uint64_t, int32_t> machines;  // the frame after which the machine was in each state
@@ -261,6 +263,50 @@ struct LengthFinder::State {
                near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(j)]);
     }
 
+    // Frame i sounds as frame j on the beeper: the chip the same, and about
+    // as many edges of the beeper (how many fall in a frame depends on
+    // where its wave stands when the frame begins: the same pitch), as
+    // the beeper's windows are compared.
+    bool beeper_alike(int64_t i, int64_t j) const {
+        const int32_t a = beeper_counts[static_cast<size_t>(i)], b = beeper_counts[static_cast<size_t>(j)];
+        return chip_digests[static_cast<size_t>(i)] == chip_digests[static_cast<size_t>(j)] &&
+               std::abs(a - b) <= 2 + std::max(a, b) / 8;
+    }
+
+    // Frame i sounds as frame j give or take a frame: the whole sound, or
+    // each channel on its own, at most a frame early or late. A player
+    // that steps one channel a frame before or after the others, or whose
+    // tempo is no whole number of frames and so adds or drops a frame now
+    // and then, plays the same tune (20 ms is not heard as another one).
+    // Channels on their own are compared where they play plain tones and
+    // noise; the envelope and samples only with the whole frame.
+    bool heard_within_a_frame(int64_t i, int64_t j) const {
+        if (j < 1 || j + 1 >= frames()) return false;
+        for (int64_t k = j - 1; k <= j + 1; ++k)
+            if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(k)] || beeper_alike(i, k)) return true;
+        const uint64_t a = voices[static_cast<size_t>(i)];
+        if ((a & kVoicesExact) != 0) return false;
+        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int shift = kVoiceBits * channel;
+            bool found = false;
+            for (int64_t k = j - 1; !found && k <= j + 1; ++k) {
+                const uint64_t b = voices[static_cast<size_t>(k)];
+                found = (b & kVoicesExact) == 0 && (a >> shift & kMask) == (b >> shift & kMask);
+            }
+            if (!found) return false;
+        }
+        return true;
+    }
+
+    // Frame i sounds as the frame a period later: the same digest, voices
+    // near_alike, or, in a loop longer than a second, give or take a frame
+    // (in a shorter one a frame is a note, and a held tone would match
+    // itself).
+    bool heard_as_loop(int64_t i, int32_t period) const {
+        return heard_alike(i, i + period) || (period > kFramesPerSecond && heard_within_a_frame(i, i + period));
+    }
+
     // The earliest frame from which the song sounds as it does a period
     // later: back from start while each frame sounds so. A single frame
     // that does not, with a second of such frames after it, is stepped
@@ -270,11 +316,11 @@ struct LengthFinder::State {
         // The frames from start on sound so: the first step may come at once.
         int32_t x = start, since = kFramesPerSecond;
         while (x > 0) {
-            if (heard_alike(x - 1, x - 1 + period)) {
+            if (heard_as_loop(x - 1, period)) {
                 --x;
                 ++since;
             } else if (period > kFramesPerSecond && x >= 2 && since >= kFramesPerSecond &&
-                       heard_alike(x - 2, x - 2 + period)) {
+                       heard_as_loop(x - 2, period)) {
                 x -= 2;
                 since = 1;
             } else {
@@ -443,6 +489,10 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
     }
     s.digests.push_back(f.digest());
     s.voices.push_back(f.voices());
+    Frame chip = f;
+    chip.beeper_changes = 0;
+    s.chip_digests.push_back(f.beeper_changes == 0 ? s.digests.back() : chip.digest());
+    s.beeper_counts.push_back(f.beeper_changes);
     const bool sound = !f.silent();
     if (sound) {
         if (s.last_sound == kNotFound) {
