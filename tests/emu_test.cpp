@@ -675,6 +675,9 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         {"a channel a frame late in the first pass", "channel_late", Heard::kLoop, 2, 60, 52, -1, 62, false},
         // The machine repeats every 80 frames; the sound every 40.
         {"a period whose halves sound alike", "half_repeats", Heard::kLoop, 1, 40, -1, -1, 41, false},
+        // Long notes with a vibrato, and a rest: each frame nearly as the
+        // next, but the rest does not come every frame; a loop, no tone.
+        {"a vibrato with rests", "vibrato_rests", Heard::kLoop, 1, 100, -1, -1, 101, false},
         // Three notes of 10 frames, then the last one held unchanged.
         {"a held tone after a jingle", "held_tone", Heard::kEnd, -1, -1, -1, 21, 50, true},
         // An end is suggested to the next whole second.

@@ -257,6 +257,10 @@ struct LengthFinder::State {
         return sounds[static_cast<size_t>(last)] - (first > 0 ? sounds[static_cast<size_t>(first - 1)] : 0) > 0;
     }
 
+    bool sounded(int64_t i) const {
+        return sounds[static_cast<size_t>(i)] > (i > 0 ? sounds[static_cast<size_t>(i - 1)] : 0);
+    }
+
     // Frame i sounds as frame j: the same digest, or voices near_alike.
     bool heard_alike(int64_t i, int64_t j) const {
         return digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)] ||
@@ -333,8 +337,11 @@ struct LengthFinder::State {
     // The shortest period the sound of a loop holds: the smallest divisor
     // q of period with which a pass from start sounds as itself q frames
     // on, as a loop heard nearly must (near_percent of the frames alike,
-    // half of them to the frame, fewer differing outright than a little).
-    // A pass wraps round: the frame a period on is the same frame.
+    // half of them to the frame, fewer differing outright than a little),
+    // and with its rests where they were (silence against sound is never
+    // a little: a slow tune with a vibrato is nearly alike frame by frame,
+    // but it is no tone held). A pass wraps round: the frame a period on
+    // is the same frame.
     // near: the share of frames alike, in percent, where a shorter period
     // was found (only nearly: to the frame the machine or the digests
     // already gave the shortest).
@@ -343,9 +350,13 @@ struct LengthFinder::State {
         for (int32_t q = 1; q <= period / 2; ++q) {
             if (period % q != 0) continue;
             int64_t alike = 0, same = 0;
-            for (int64_t i = start; i < start + period; ++i) {
+            bool rests_kept = true;
+            for (int64_t i = start; rests_kept && i < start + period; ++i) {
                 int64_t j = i + q;
                 if (j >= start + period) j -= period;
+                // A rest is part of the tune: a frame of silence where the
+                // other is heard is no pass heard again, however few.
+                rests_kept = sounded(i) == sounded(j);
                 if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)]) {
                     ++same;
                     ++alike;
@@ -353,7 +364,7 @@ struct LengthFinder::State {
                     ++alike;
                 }
             }
-            if (alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
+            if (rests_kept && alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
                 alike - same >= period - alike) {
                 near = static_cast<int32_t>(alike * 100 / period);
                 return q;
