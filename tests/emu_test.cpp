@@ -673,6 +673,9 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // B still plays its period 0), not from where the sound repeats to
         // the frame (52).
         {"a channel a frame late in the first pass", "channel_late", Heard::kLoop, 2, 60, 52, -1, 62, false},
+        // A loop of 12 s whose first pass has a fill of 20 frames in
+        // channel B: heard from the first pass, through the fill.
+        {"a fill in the first pass", "fill", Heard::kLoop, 1, 600, 320, -1, 601, false},
         // The machine repeats every 80 frames; the sound every 40.
         {"a period whose halves sound alike", "half_repeats", Heard::kLoop, 1, 40, -1, -1, 41, false},
         // Long notes with a vibrato, and a rest: each frame nearly as the

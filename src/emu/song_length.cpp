@@ -316,6 +316,35 @@ struct LengthFinder::State {
     // that does not, with a second of such frames after it, is stepped
     // over (a click in the first pass is not heard as another tune) in a
     // loop longer than a second (in a shorter one a frame is a note).
+    // A fill in a loop longer than ten seconds: the frames before x that
+    // differ from a period later in one channel alone (the same one), the
+    // others the same, for at most a second, and the frame before them
+    // heard as the loop. A drum or a note played once otherwise in the
+    // first pass, with the rest of the tune going on as it does in every
+    // pass, is the loop with a fill, not another tune before it. Their
+    // number; 0 where there is none.
+    int32_t fill_before(int32_t x, int32_t period) const {
+        if (period <= 10 * kFramesPerSecond) return 0;
+        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+        int changed = -1;
+        int32_t k = x - 1;
+        for (; k >= 0 && x - k <= kFramesPerSecond; --k) {
+            const uint64_t a = voices[static_cast<size_t>(k)], b = voices[static_cast<size_t>(k + period)];
+            if (((a | b) & kVoicesExact) != 0) return 0;
+            int differ = -1, count = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                if ((a >> (kVoiceBits * channel) & kMask) != (b >> (kVoiceBits * channel) & kMask)) {
+                    differ = channel;
+                    ++count;
+                }
+            if (count == 0) break;
+            if (count > 1 || (changed >= 0 && differ != changed)) return 0;
+            changed = differ;
+        }
+        if (k < 0 || k == x - 1 || x - k > kFramesPerSecond || !heard_as_loop(k, period)) return 0;
+        return x - 1 - k;
+    }
+
     int32_t earliest_start(int32_t start, int32_t period) const {
         // The frames from start on sound so: the first step may come at once.
         int32_t x = start, since = kFramesPerSecond;
@@ -326,6 +355,9 @@ struct LengthFinder::State {
             } else if (period > kFramesPerSecond && x >= 2 && since >= kFramesPerSecond &&
                        heard_as_loop(x - 2, period)) {
                 x -= 2;
+                since = 1;
+            } else if (const int32_t fill = fill_before(x, period); fill > 0 && since >= kFramesPerSecond) {
+                x -= fill + 1;
                 since = 1;
             } else {
                 break;
