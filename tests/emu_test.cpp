@@ -673,6 +673,9 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // B still plays its period 0), not from where the sound repeats to
         // the frame (52).
         {"a channel a frame late in the first pass", "channel_late", Heard::kLoop, 2, 60, 52, -1, 62, false},
+        // A beeper tune whose first pass has two edges more a frame: the
+        // same notes, heard from the first pass.
+        {"a beeper's edges a few more in the first pass", "beeper_count", Heard::kLoop, 1, 60, 61, -1, 61, false},
         // A loop of 12 s whose first pass has a fill of 20 frames in
         // channel B: heard from the first pass, through the fill.
         {"a fill in the first pass", "fill", Heard::kLoop, 1, 600, 320, -1, 601, false},
