@@ -676,6 +676,8 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // A beeper tune whose first pass has two edges more a frame: the
         // same notes, heard from the first pass.
         {"a beeper's edges a few more in the first pass", "beeper_count", Heard::kLoop, 1, 60, 61, -1, 61, false},
+        // The same notes three volume steps softer in the first pass.
+        {"a first pass softer", "softer_first", Heard::kLoop, 1, 60, 61, -1, 61, false},
         // A loop of 12 s whose first pass has a fill of 20 frames in
         // channel B: heard from the first pass, through the fill.
         {"a fill in the first pass", "fill", Heard::kLoop, 1, 600, 320, -1, 601, false},

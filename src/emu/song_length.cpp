@@ -303,12 +303,30 @@ struct LengthFinder::State {
         return true;
     }
 
+    // Frame i plays the notes of frame j: each channel heard in both or in
+    // neither, with the same tone and noise, whatever its volume. A first
+    // pass louder or softer (a channel brought in a few steps down, a
+    // pass that grows) plays the same notes in the same rhythm: it is
+    // heard as the loop's first pass, not as another tune before it.
+    bool same_notes(int64_t i, int64_t j) const {
+        const uint64_t a = voices[static_cast<size_t>(i)], b = voices[static_cast<size_t>(j)];
+        if (((a | b) & kVoicesExact) != 0) return false;
+        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+        for (int channel = 0; channel < 3; ++channel) {
+            const uint64_t va = a >> (kVoiceBits * channel) & kMask, vb = b >> (kVoiceBits * channel) & kMask;
+            if (((va & 0x0F) == 0) != ((vb & 0x0F) == 0)) return false;
+            if ((va & 0x0F) != 0 && (va >> 4) != (vb >> 4)) return false;
+        }
+        return true;
+    }
+
     // Frame i sounds as the frame a period later: the same digest, voices
     // near_alike, or, in a loop longer than a second, give or take a frame
-    // (in a shorter one a frame is a note, and a held tone would match
-    // itself).
+    // or the same notes at another volume (in a shorter one a frame is a
+    // note, and a held tone would match itself).
     bool heard_as_loop(int64_t i, int32_t period) const {
-        return heard_alike(i, i + period) || (period > kFramesPerSecond && heard_within_a_frame(i, i + period));
+        return heard_alike(i, i + period) ||
+               (period > kFramesPerSecond && (heard_within_a_frame(i, i + period) || same_notes(i, i + period)));
     }
 
     // The earliest frame from which the song sounds as it does a period

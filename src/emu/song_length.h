@@ -45,7 +45,8 @@
 //   sounds (to the frame or near_alike) as a period later, back from where
 //   it was found: in a loop over a second give or take a frame (the whole
 //   sound or each channel a frame early or late, the beeper's edges a few
-//   more or fewer), a single frame that does not is stepped over, and in a
+//   more or fewer) or with the same notes at another volume, a single
+//   frame that does not is stepped over, and in a
 //   loop over ten seconds so is a fill (up to a second of frames that
 //   differ in one channel alone); SongLength::exact_start keeps where it
 //   was found when that moved. A shorter period found nearly keeps the
