@@ -670,8 +670,24 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // The first pass, a volume step softer, is heard as the loop: it
         // starts there, not where the machine repeats (a pass later).
         {"an introduction that is the loop's first pass", "intro_in_loop", Heard::kLoop, 1, 40, 41, -1, 41, false},
+        // Channel B a frame behind channel A in the first pass, together
+        // after: the loop is heard from B's first note (frame 2; in frame 1
+        // B still plays its period 0), not from where the sound repeats to
+        // the frame (52).
+        {"a channel a frame late in the first pass", "channel_late", Heard::kLoop, 2, 60, 52, -1, 62, false},
+        // A beeper tune whose first pass has two edges more a frame: the
+        // same notes, heard from the first pass.
+        {"a beeper's edges a few more in the first pass", "beeper_count", Heard::kLoop, 1, 60, 61, -1, 61, false},
+        // The same notes three volume steps softer in the first pass.
+        {"a first pass softer", "softer_first", Heard::kLoop, 1, 60, 61, -1, 61, false},
+        // A loop of 12 s whose first pass has a fill of 20 frames in
+        // channel B: heard from the first pass, through the fill.
+        {"a fill in the first pass", "fill", Heard::kLoop, 1, 600, 320, -1, 601, false},
         // The machine repeats every 80 frames; the sound every 40.
         {"a period whose halves sound alike", "half_repeats", Heard::kLoop, 1, 40, -1, -1, 41, false},
+        // Long notes with a vibrato, and a rest: each frame nearly as the
+        // next, but the rest does not come every frame; a loop, no tone.
+        {"a vibrato with rests", "vibrato_rests", Heard::kLoop, 1, 100, -1, -1, 101, false},
         // Three notes of 10 frames, then the last one held unchanged.
         {"a held tone after a jingle", "held_tone", Heard::kEnd, -1, -1, -1, 21, 50, true},
         // An end is suggested to the next whole second.
@@ -698,7 +714,8 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
             EXPECT_NE(json_song(true, 0, "S", got).find(",\"held_tone\":true}"), std::string::npos);
         }
         if (c.exact_start != kNotFound) {
-            EXPECT_NE(json_song(true, 0, "S", got).find(",\"loop_exact_from\":41}"), std::string::npos);
+            EXPECT_NE(json_song(true, 0, "S", got).find(",\"loop_exact_from\":" + std::to_string(c.exact_start) + "}"),
+                      std::string::npos);
         }
     }
 }

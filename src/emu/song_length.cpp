@@ -230,6 +230,8 @@ struct LengthFinder::State {
     bool ay_heard = false;  // the chip was heard: the beeper alone does not tell the loop
     std::vector<uint64_t> digests;
     std::vector<uint64_t> voices;
+    std::vector<uint64_t> chip_digests;    // the digest of each frame without the beeper
+    std::vector<uint16_t> beeper_counts;   // and its beeper's edges
     int32_t near_look = 0;  // the next frame count to look for a loop heard nearly at (caps.near_from, then twice)
     std::vector<int32_t> sounds;  // how many frames up to each one had sound
     std::unordered_map<uint64_t, int32_t> machines;  // the frame after which the machine was in each state
@@ -255,10 +257,76 @@ struct LengthFinder::State {
         return sounds[static_cast<size_t>(last)] - (first > 0 ? sounds[static_cast<size_t>(first - 1)] : 0) > 0;
     }
 
+    bool sounded(int64_t i) const {
+        return sounds[static_cast<size_t>(i)] > (i > 0 ? sounds[static_cast<size_t>(i - 1)] : 0);
+    }
+
     // Frame i sounds as frame j: the same digest, or voices near_alike.
     bool heard_alike(int64_t i, int64_t j) const {
         return digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)] ||
                near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(j)]);
+    }
+
+    // Frame i sounds as frame j on the beeper: the chip the same, and about
+    // as many edges of the beeper (how many fall in a frame depends on
+    // where its wave stands when the frame begins: the same pitch), as
+    // the beeper's windows are compared.
+    bool beeper_alike(int64_t i, int64_t j) const {
+        const int32_t a = beeper_counts[static_cast<size_t>(i)], b = beeper_counts[static_cast<size_t>(j)];
+        return chip_digests[static_cast<size_t>(i)] == chip_digests[static_cast<size_t>(j)] &&
+               std::abs(a - b) <= 2 + std::max(a, b) / 8;
+    }
+
+    // Frame i sounds as frame j give or take a frame: the whole sound, or
+    // each channel on its own, at most a frame early or late. A player
+    // that steps one channel a frame before or after the others, or whose
+    // tempo is no whole number of frames and so adds or drops a frame now
+    // and then, plays the same tune (20 ms is not heard as another one).
+    // Channels on their own are compared where they play plain tones and
+    // noise; the envelope and samples only with the whole frame.
+    bool heard_within_a_frame(int64_t i, int64_t j) const {
+        if (j < 1 || j + 1 >= frames()) return false;
+        for (int64_t k = j - 1; k <= j + 1; ++k)
+            if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(k)] || beeper_alike(i, k)) return true;
+        const uint64_t a = voices[static_cast<size_t>(i)];
+        if ((a & kVoicesExact) != 0) return false;
+        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int shift = kVoiceBits * channel;
+            bool found = false;
+            for (int64_t k = j - 1; !found && k <= j + 1; ++k) {
+                const uint64_t b = voices[static_cast<size_t>(k)];
+                found = (b & kVoicesExact) == 0 && (a >> shift & kMask) == (b >> shift & kMask);
+            }
+            if (!found) return false;
+        }
+        return true;
+    }
+
+    // Frame i plays the notes of frame j: each channel heard in both or in
+    // neither, with the same tone and noise, whatever its volume. A first
+    // pass louder or softer (a channel brought in a few steps down, a
+    // pass that grows) plays the same notes in the same rhythm: it is
+    // heard as the loop's first pass, not as another tune before it.
+    bool same_notes(int64_t i, int64_t j) const {
+        const uint64_t a = voices[static_cast<size_t>(i)], b = voices[static_cast<size_t>(j)];
+        if (((a | b) & kVoicesExact) != 0) return false;
+        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+        for (int channel = 0; channel < 3; ++channel) {
+            const uint64_t va = a >> (kVoiceBits * channel) & kMask, vb = b >> (kVoiceBits * channel) & kMask;
+            if (((va & 0x0F) == 0) != ((vb & 0x0F) == 0)) return false;
+            if ((va & 0x0F) != 0 && (va >> 4) != (vb >> 4)) return false;
+        }
+        return true;
+    }
+
+    // Frame i sounds as the frame a period later: the same digest, voices
+    // near_alike, or, in a loop longer than a second, give or take a frame
+    // or the same notes at another volume (in a shorter one a frame is a
+    // note, and a held tone would match itself).
+    bool heard_as_loop(int64_t i, int32_t period) const {
+        return heard_alike(i, i + period) ||
+               (period > kFramesPerSecond && (heard_within_a_frame(i, i + period) || same_notes(i, i + period)));
     }
 
     // The earliest frame from which the song sounds as it does a period
@@ -266,16 +334,48 @@ struct LengthFinder::State {
     // that does not, with a second of such frames after it, is stepped
     // over (a click in the first pass is not heard as another tune) in a
     // loop longer than a second (in a shorter one a frame is a note).
+    // A fill in a loop longer than ten seconds: the frames before x that
+    // differ from a period later in one channel alone (the same one), the
+    // others the same, for at most a second, and the frame before them
+    // heard as the loop. A drum or a note played once otherwise in the
+    // first pass, with the rest of the tune going on as it does in every
+    // pass, is the loop with a fill, not another tune before it. Their
+    // number; 0 where there is none.
+    int32_t fill_before(int32_t x, int32_t period) const {
+        if (period <= 10 * kFramesPerSecond) return 0;
+        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+        int changed = -1;
+        int32_t k = x - 1;
+        for (; k >= 0 && x - k <= kFramesPerSecond; --k) {
+            const uint64_t a = voices[static_cast<size_t>(k)], b = voices[static_cast<size_t>(k + period)];
+            if (((a | b) & kVoicesExact) != 0) return 0;
+            int differ = -1, count = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                if ((a >> (kVoiceBits * channel) & kMask) != (b >> (kVoiceBits * channel) & kMask)) {
+                    differ = channel;
+                    ++count;
+                }
+            if (count == 0) break;
+            if (count > 1 || (changed >= 0 && differ != changed)) return 0;
+            changed = differ;
+        }
+        if (k < 0 || k == x - 1 || x - k > kFramesPerSecond || !heard_as_loop(k, period)) return 0;
+        return x - 1 - k;
+    }
+
     int32_t earliest_start(int32_t start, int32_t period) const {
         // The frames from start on sound so: the first step may come at once.
         int32_t x = start, since = kFramesPerSecond;
         while (x > 0) {
-            if (heard_alike(x - 1, x - 1 + period)) {
+            if (heard_as_loop(x - 1, period)) {
                 --x;
                 ++since;
             } else if (period > kFramesPerSecond && x >= 2 && since >= kFramesPerSecond &&
-                       heard_alike(x - 2, x - 2 + period)) {
+                       heard_as_loop(x - 2, period)) {
                 x -= 2;
+                since = 1;
+            } else if (const int32_t fill = fill_before(x, period); fill > 0 && since >= kFramesPerSecond) {
+                x -= fill + 1;
                 since = 1;
             } else {
                 break;
@@ -287,8 +387,11 @@ struct LengthFinder::State {
     // The shortest period the sound of a loop holds: the smallest divisor
     // q of period with which a pass from start sounds as itself q frames
     // on, as a loop heard nearly must (near_percent of the frames alike,
-    // half of them to the frame, fewer differing outright than a little).
-    // A pass wraps round: the frame a period on is the same frame.
+    // half of them to the frame, fewer differing outright than a little),
+    // and with its rests where they were (silence against sound is never
+    // a little: a slow tune with a vibrato is nearly alike frame by frame,
+    // but it is no tone held). A pass wraps round: the frame a period on
+    // is the same frame.
     // near: the share of frames alike, in percent, where a shorter period
     // was found (only nearly: to the frame the machine or the digests
     // already gave the shortest).
@@ -297,9 +400,13 @@ struct LengthFinder::State {
         for (int32_t q = 1; q <= period / 2; ++q) {
             if (period % q != 0) continue;
             int64_t alike = 0, same = 0;
-            for (int64_t i = start; i < start + period; ++i) {
+            bool rests_kept = true;
+            for (int64_t i = start; rests_kept && i < start + period; ++i) {
                 int64_t j = i + q;
                 if (j >= start + period) j -= period;
+                // A rest is part of the tune: a frame of silence where the
+                // other is heard is no pass heard again, however few.
+                rests_kept = sounded(i) == sounded(j);
                 if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(j)]) {
                     ++same;
                     ++alike;
@@ -307,7 +414,7 @@ struct LengthFinder::State {
                     ++alike;
                 }
             }
-            if (alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
+            if (rests_kept && alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
                 alike - same >= period - alike) {
                 near = static_cast<int32_t>(alike * 100 / period);
                 return q;
@@ -443,6 +550,10 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
     }
     s.digests.push_back(f.digest());
     s.voices.push_back(f.voices());
+    Frame chip = f;
+    chip.beeper_changes = 0;
+    s.chip_digests.push_back(f.beeper_changes == 0 ? s.digests.back() : chip.digest());
+    s.beeper_counts.push_back(f.beeper_changes);
     const bool sound = !f.silent();
     if (sound) {
         if (s.last_sound == kNotFound) {

@@ -43,10 +43,15 @@
 //   shortest divisor the sound holds nearly (as in 5., over one pass that
 //   wraps round) and its start the earliest frame from which the song
 //   sounds (to the frame or near_alike) as a period later, back from where
-//   it was found (a single frame that does not, in a loop over a second,
-//   is stepped over); SongLength::exact_start keeps where it was found
-//   when that moved. A loop of one frame after sound is a tone held: an
-//   end where it begins (SongLength::held_tone).
+//   it was found. In a loop over a second a frame also sounds so give or
+//   take a frame (the whole sound or each channel a frame early or late,
+//   the beeper's edges a few more or fewer) or with the same notes at
+//   another volume, and a single frame that does not is stepped over; in
+//   a loop over ten seconds so is a fill (up to a second of frames that
+//   differ in one channel alone). SongLength::exact_start keeps where it
+//   was found when that moved. A shorter period found nearly keeps the
+//   rests where they were. A loop of one frame after sound is a tone
+//   held: an end where it begins (SongLength::held_tone).
 //   A song without any sound in its first caps.silence_frames frames is
 //   silent. The suggested length is the loop's start plus one period (the
 //   introduction and one pass of the loop), or the end up to the next
