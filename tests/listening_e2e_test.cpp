@@ -10,14 +10,11 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include "json_check.h"
+#include "terminal_run.h"
 #include "test_support.h"
 
 namespace {
@@ -272,38 +269,17 @@ TEST(MeasureProgram, ProgressOnATerminal) {
 // line already shown while the tunes after it still run.
 TEST(MeasureProgram, CtrlCKeepsWhatWasPrinted) {
     Tunes t;
-    const std::string vortil = support::vortil_binary();
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(t.dir.path().c_str()) != 0) _exit(127);
-        execl(vortil.c_str(), "vortil", "/measure", "/jobs=1", "loop", "endless", "endless", "endless", "endless",
-              "endless", "endless", "endless", "endless", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    auto read_some = [&](int wait_ms) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, wait_ms) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        seen.append(buffer, static_cast<size_t>(n));
-        return true;
-    };
+    TerminalRun run(t.dir.path(), {"/measure", "/jobs=1", "loop", "endless", "endless", "endless", "endless", "endless",
+                                   "endless", "endless", "endless"});
+    ASSERT_TRUE(run.started());
     const std::string first = "loop.ini: song 0 \"loop\": loops from frame 21";
-    for (int i = 0; i < 600 && seen.find("songlen=") == std::string::npos; ++i) read_some(100);
-    ASSERT_NE(seen.find(first), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("endless.ini: song 0"), std::string::npos) << "the endless tunes took no time";
-    ASSERT_EQ(write(master, "\x03", 1), 1);  // Ctrl-C, as the terminal sends it
-    while (read_some(5000)) {
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(master);
+    run.read_until("songlen=");
+    ASSERT_NE(run.seen().find(first), std::string::npos) << run.seen();
+    EXPECT_EQ(run.seen().find("endless.ini: song 0"), std::string::npos) << "the endless tunes took no time";
+    ASSERT_TRUE(run.type("\x03"));  // Ctrl-C, as the terminal sends it
+    const int status = run.finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    EXPECT_NE(seen.find(first), std::string::npos);
+    EXPECT_NE(run.seen().find(first), std::string::npos);
 }
 #endif
 

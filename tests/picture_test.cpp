@@ -22,6 +22,7 @@
 #include "length_agreement.h"
 #include "picture_files.h"
 #include "song_picture.h"
+#include "assembled_tunes.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -133,16 +134,7 @@ struct Songs {
     Songs() {
         support::write_demo(dir.path(), "");
         EXPECT_EQ(support::run_vortil(dir.path(), {"GAME1"}).status, 0);
-        const std::string pasmo = PASMO_PROGRAM;
-        EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
-        const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-        for (const char* name : {"picture.asm", "endless.asm", "tone_player.inc"})
-            support::write_file(dir / name, support::read_file(fixtures + name));
-        for (const std::string tune : {"picture", "endless"}) {
-            const support::Run run =
-                support::run_program(dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
-            EXPECT_EQ(run.status, 0) << run.out << run.err;
-        }
+        assemble_tunes(dir, {"picture", "endless"});
         support::write_file(dir / "picture.ini",
                             "creator=Tests\nnewsong=1\nsongname=pic <&> \xE9\ncodename1=picture.bin\n"
                             "codestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\nsonglen=0:05\n");

@@ -10,16 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "assembled_tunes.h"
 #include "report.h"
 #include "run_settings.h"
 #include "song_run.h"
+#include "terminal_run.h"
 #include "test_support.h"
 
 #ifndef _WIN32
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -48,13 +47,7 @@ struct Collection {
     Collection() {
         support::write_demo(dir.path(), "");
         EXPECT_EQ(support::run_vortil(dir.path(), {"GAME1"}).status, 0);
-        const std::string pasmo = PASMO_PROGRAM;
-        EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
-        const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-        for (const char* name : {"picture.asm", "endless.asm", "tone_player.inc"})
-            support::write_file(dir / name, support::read_file(fixtures + name));
-        for (const std::string tune : {"picture", "endless"})
-            EXPECT_EQ(support::run_program(dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"}).status, 0);
+        assemble_tunes(dir, {"picture", "endless"});
         const std::string song = "creator=Tests\nnewsong=1\ncodestartaddr1=0x8000\nstack=0xF000\nintaddr=0x8003\n";
         support::write_file(dir / "picture.ini", song + "songname=pic\ncodename1=picture.bin\njpaddr=0x8000\nsonglen=0:05\n");
         support::write_file(dir / "wrong.ini", song + "songname=wrong\ncodename1=picture.bin\njpaddr=0x9000\n");
@@ -263,37 +256,12 @@ TEST(ProgressLine, ClearedAtCtrlC) {
     for (std::vector<std::string> args : runs) {
         SCOPED_TRACE(args[0]);
         for (int i = 0; i < 40; ++i) args.push_back("endless.ay");
-        std::vector<const char*> argv = {"vortil"};
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        argv.push_back(nullptr);
-        const std::string vortil = support::vortil_binary();
-        int master = -1;
-        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            signal(SIGINT, SIG_DFL);
-            if (chdir(c.dir.path().c_str()) != 0) _exit(127);
-            execv(vortil.c_str(), const_cast<char* const*>(argv.data()));
-            _exit(127);
-        }
-        std::string seen;
-        auto read_some = [&](int wait_ms) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, wait_ms) <= 0) return false;
-            char buffer[4096];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            seen.append(buffer, static_cast<size_t>(n));
-            return true;
-        };
-        for (int i = 0; i < 600 && seen.find("file 2 of 40") == std::string::npos; ++i) read_some(100);
-        ASSERT_NE(seen.find("file 2 of 40"), std::string::npos) << seen;
-        ASSERT_EQ(write(master, "\x03", 1), 1);  // Ctrl-C, as the terminal sends it
-        while (read_some(5000)) {
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        close(master);
+        TerminalRun run(c.dir.path(), args);
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.read_until("file 2 of 40")) << run.seen();
+        ASSERT_TRUE(run.type("\x03"));  // Ctrl-C, as the terminal sends it
+        const int status = run.finish();
+        const std::string& seen = run.seen();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
         // After the last progress line: the terminal's echo of ^C, then
         // the blanks, then at most /report's own line.
