@@ -510,6 +510,7 @@ bool SongMachine::stopped() const { return state_->stopped; }
 uint16_t SongMachine::init_address() const { return state_->init; }
 const std::vector<Event>& SongMachine::events() const { return state_->events; }
 const LostReads& SongMachine::lost_reads() const { return state_->lost; }
+bool SongMachine::read_lost(uint16_t address) const { return state_->lost_seen[address]; }
 const std::vector<int32_t>& SongMachine::beeper_edges() const { return state_->edges; }
 const std::vector<Moment>& SongMachine::moments() const { return state_->moments; }
 
