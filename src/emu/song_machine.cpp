@@ -123,6 +123,7 @@ struct MachineState {
                 lost.from = current_pc;
                 lost.frame = frames;
             }
+            lost.last_frame = frames;
             lost.lowest = std::min(lost.lowest, address);
             lost.highest = std::max(lost.highest, address);
         }

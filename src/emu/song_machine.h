@@ -162,6 +162,7 @@ struct LostReads {
     uint16_t first = 0;      // the first read, by the instruction at from, in frame
     uint16_t from = 0;
     int32_t frame = -1;
+    int32_t last_frame = -1;  // the frame in which a new address was last read
     uint16_t lowest = 0xFFFF, highest = 0;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check_findings.h"
 
+#include <cstdlib>
+
 #include "format.h"
 #include "length_text.h"
 #include "messages.h"
@@ -154,7 +156,8 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     if (ports.more > 0) all[ports.at].text += msg::kFindPortMore;
     const bool past = check.lost_block >= 0 && check.lost.lowest - check.lost_block_end < kPastTheEnd;
     const bool in_file = check.lost_in_file >= kLostInFile;
-    const bool lost = check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere) || in_file;
+    const bool setting_up = getenv("VT_SETUP") && check.sound && check.lost.last_frame < check.first_sound;
+    const bool lost = (check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere) && !setting_up) || in_file;
     if (lost) {
         std::string where = past ? format(msg::kLostPastBlock, check.lost_block_address,
                                           static_cast<unsigned>(check.lost_block_end - 1))
