@@ -45,6 +45,12 @@ void CheckWatch::frame(const SongMachine&, const Frame& f) {
         if (!result_.sound) result_.first_sound = result_.frames_run;
         result_.sound = true;
         ++result_.sound_frames;
+        uint8_t loud = f.beeper_changes != 0 || f.volume_trace != 0 ? 15 : 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            const uint8_t v = f.heard_volume(channel);
+            loud = std::max<uint8_t>(loud, (v & 0x10u) != 0 ? 15 : v);
+        }
+        result_.loudest = std::max(result_.loudest, loud);
     }
     ++result_.frames_run;
 }

@@ -32,6 +32,7 @@ struct SongCheck {
     bool sound = false;       // some frame was not silent
     int32_t first_sound = kNotFound;  // the first frame with sound
     int32_t sound_frames = 0;         // how many frames were not silent
+    uint8_t loudest = 0;              // the loudest heard volume (an envelope, a volume wave or the beeper: 15)
     uint16_t init = 0;        // the init address that runs
     uint16_t inter = 0;       // 0: the song installs its own handler
     // The interrupt routine is the players' RET page (dummy): each frame's

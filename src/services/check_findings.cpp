@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check_findings.h"
 
-#include <cstdlib>
-
 #include "format.h"
 #include "length_text.h"
 #include "messages.h"
@@ -55,6 +53,10 @@ constexpr int32_t kLostInFile = 3;
 // listener (an envelope or a volume set and cleared at once, a beeper
 // edge), no music: no published song sounds for so short a while.
 constexpr int32_t kClickFrames = 1;
+// The chip's volume steps are about 3 dB each: a song that never rises
+// above the second is 39 dB and more below full volume, a whisper under
+// any sound around it (published songs reach the seventh step and more).
+constexpr uint8_t kWhisper = 2;
 
 // Why a song makes no sound, from what its run showed.
 const char* silence_reason(const emu::SongCheck& check, bool lost) {
@@ -156,7 +158,7 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     if (ports.more > 0) all[ports.at].text += msg::kFindPortMore;
     const bool past = check.lost_block >= 0 && check.lost.lowest - check.lost_block_end < kPastTheEnd;
     const bool in_file = check.lost_in_file >= kLostInFile;
-    const bool setting_up = getenv("VT_SETUP") && check.sound && check.lost.last_frame < check.first_sound;
+    const bool setting_up = check.sound && check.lost.last_frame < check.first_sound;
     const bool lost = (check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere) && !setting_up) || in_file;
     if (lost) {
         std::string where = past ? format(msg::kLostPastBlock, check.lost_block_address,
@@ -173,6 +175,8 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     if (check.sound && check.sound_frames <= kClickFrames)
         all.push_back({Level::kError, format(msg::kFindOnlyClick, time_of(caps.check_frames).c_str(),
                                              static_cast<long>(check.first_sound))});
+    else if (check.sound && check.loudest <= kWhisper)
+        all.push_back({Level::kError, format(msg::kFindWhisper, time_of(caps.check_frames).c_str(), check.loudest)});
     else if (!check.sound)
         all.push_back({Level::kError, format(msg::kFindSilent, time_of(caps.check_frames).c_str()) +
                                           format(msg::kSilentBecause, silence_reason(check, lost))});

@@ -315,6 +315,9 @@ constexpr const char* kFindInitRuns =
 constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
 constexpr const char* kFindOnlyClick =
     "no sound in its first %s but a click: only frame %ld makes any (a frame is 1/50 s), no music";
+constexpr const char* kFindWhisper =
+    "no sound in its first %s that a listener hears: its loudest is volume %d of 15, 39 dB or more below the chip's "
+    "full volume";
 constexpr const char* kFindLateSound = "no sound in its first %s: players play nothing before frame %ld";
 // /fill (standard output): per song one line after the song label: what
 // running it found and what became of its length field.
