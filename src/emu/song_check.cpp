@@ -45,11 +45,14 @@ void CheckWatch::frame(const SongMachine&, const Frame& f) {
         if (!result_.sound) result_.first_sound = result_.frames_run;
         result_.sound = true;
         ++result_.sound_frames;
+        // A beeper edge, a volume played as a wave, or one set and cleared
+        // within the frame: as loud as anything, for all the frame tells.
         uint8_t loud = f.beeper_changes != 0 || f.volume_trace != 0 ? 15 : 0;
         for (int channel = 0; channel < 3; ++channel) {
             const uint8_t v = f.heard_volume(channel);
             loud = std::max<uint8_t>(loud, (v & 0x10u) != 0 ? 15 : v);
         }
+        if (loud == 0) loud = 15;
         result_.loudest = std::max(result_.loudest, loud);
     }
     ++result_.frames_run;

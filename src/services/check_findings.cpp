@@ -172,10 +172,10 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
                                                static_cast<long>(check.lost.addresses), check.lost.first,
                                                check.lost.from, static_cast<long>(check.lost.frame), where.c_str())});
     }
-    if (check.sound && check.sound_frames <= kClickFrames)
+    if (check.sound && check.sound_frames > 0 && check.sound_frames <= kClickFrames)
         all.push_back({Level::kError, format(msg::kFindOnlyClick, time_of(caps.check_frames).c_str(),
                                              static_cast<long>(check.first_sound))});
-    else if (check.sound && check.loudest <= kWhisper)
+    else if (check.sound && check.loudest > 0 && check.loudest <= kWhisper)
         all.push_back({Level::kError, format(msg::kFindWhisper, time_of(caps.check_frames).c_str(), check.loudest)});
     else if (!check.sound)
         all.push_back({Level::kError, format(msg::kFindSilent, time_of(caps.check_frames).c_str()) +
