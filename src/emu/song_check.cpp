@@ -146,6 +146,9 @@ void CheckWatch::end(const SongMachine& machine, bool) {
     result_.init_slides_to = slides_to(start, result_.init);
     for (size_t k = 0; k < result_.events.size(); ++k) {
         const Event& e = result_.events[k];
+        // Once the stack has wrecked its code, where the song runs is no
+        // longer its own doing.
+        if (e.kind == EventKind::kStackOverSong) break;
         if (e.kind == EventKind::kFetchUnloaded && e.how != Reach::kDriverInit && e.how != Reach::kDriverInterrupt &&
             runs_through_the_rom(start, e.address)) {
             result_.rom_event = static_cast<int32_t>(k);

@@ -64,7 +64,8 @@ struct SongCheck {
     // Spectrum's ROM would be (0x0100-0x3FFF), no block loads and the song
     // did not write, from where the 0xFF players give (RST 38h, whose
     // EI; RET comes back to the next byte) runs on to 0x4000 without
-    // reaching a block; -1: none. The driver's calls are not such events.
+    // reaching a block; -1: none. The driver's calls are not such events,
+    // nor any after code the stack overwrote has run (kStackOverSong).
     int32_t rom_event = -1;
     // Init where no block loads and players give 0x00 (NOP) from it on to
     // a block's code: the address that code starts at, where the call
