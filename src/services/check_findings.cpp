@@ -158,6 +158,9 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     if (ports.more > 0) all[ports.at].text += msg::kFindPortMore;
     const bool past = check.lost_block >= 0 && check.lost.lowest - check.lost_block_end < kPastTheEnd;
     const bool in_file = check.lost_in_file >= kLostInFile;
+    // Read only before the song first sounds, and never again once it
+    // plays, it is what the song sets up (a title screen drawn, a table it
+    // fills), not what it plays from: no loss, unless the file holds it.
     const bool setting_up = check.sound && check.lost.last_frame < check.first_sound;
     const bool lost = (check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere) && !setting_up) || in_file;
     if (lost) {
