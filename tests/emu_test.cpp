@@ -4,6 +4,7 @@
 // loops or ends, on AY files made byte by byte with a few lines of Z80.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -783,6 +784,133 @@ TEST(CheckSong, LostDataSlidesAndSilence) {
     EXPECT_EQ(quiet.shown.back().text,
               "no sound in its first 0:10 (no AY channel with volume and tone or noise, no beeper); init runs none "
               "of the song's code");
+}
+
+// Two songs sharing one player: song 0 loads the first `loaded` bytes of
+// the table at 0x9000, song 1 all of it.
+std::string two_songs(const std::string& player, const std::string& table, unsigned loaded) {
+    const size_t lists = 80, player_at = lists + 40, table_at = player_at + player.size();
+    Handmade ay(table_at + table.size());
+    ay.songs(2);
+    ay.pointer(18, 20);
+    for (unsigned s = 0; s < 2; ++s) {
+        const size_t data = 28 + 20 * s, points = data + 14, list = lists + 20 * s;
+        ay.entry(20, s, 76, static_cast<long>(data));
+        ay.data(data, 0, 0, static_cast<long>(points), static_cast<long>(list));
+        ay.points(points, 0xF000, 0x8000, 0x8003);
+        ay.block(list, 0, 0x8000, static_cast<unsigned>(player.size()), static_cast<long>(player_at));
+        ay.block(list, 1, 0x9000, s == 0 ? loaded : static_cast<unsigned>(table.size()), static_cast<long>(table_at));
+    }
+    ay.text(76, "S");
+    ay.put(player_at, player);
+    ay.put(table_at, table);
+    return ay.bytes;
+}
+
+// A few bytes of data lost are too few to tell from a variable read early,
+// unless the file holds them: another song of it loads them, or the
+// block's own bytes run on there in the file past its length. Data read
+// only while a song sets up, before its first sound, is no loss.
+TEST(CheckSong, LostDataTheFileHolds) {
+    const std::string player = assembled("table");
+    std::string table;
+    for (int i = 0; i < 256; ++i) table += static_cast<char>(40 + i % 200);
+    // init reads 40 bytes at 0xA000, where no block loads; the routines at
+    // 0x8010 and 0x8020 sound channel A, the one at 0x8020 after reading
+    // them too.
+    const std::string reads = code({0x21, 0x00, 0xA0, 0x06, 0x28, 0x7E, 0x23, 0x10, 0xFC});
+    const std::string sound = code({0x01, 0xFD, 0xFF, 0x3E, 0x08, 0xED, 0x79, 0x06, 0xBF, 0x3E, 0x0F, 0xED, 0x79, 0xC9});
+    std::string setup = reads + code({0xC9});
+    setup.resize(0x10, '\0');
+    setup += sound;
+    setup.resize(0x20, '\0');
+    setup += reads + sound;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* text;  // the warning's end; nullptr: nothing shown
+    } cases[] = {
+        {"the block's bytes run on in the file", one_song(0, 0, 0xF000, 0x8000, 0x8003, {{0x8000, player}, {0x9000, table, 16}}),
+         "; the file holds bytes for 5 of them that this song does not load: the bytes of the block at 0x9000 run on "
+         "there in the file, past its length, and nothing else of the file uses them"},
+        {"the file ends with the block", one_song(0, 0, 0xF000, 0x8000, 0x8003, {{0x8000, player}, {0x9000, table.substr(0, 16)}}),
+         nullptr},
+        {"another song loads them", two_songs(player, table, 16),
+         "; the file holds bytes for 5 of them that this song does not load: song 1 loads them"},
+        {"read before the first sound", one_song(0, 0, 0xF000, 0x8000, 0x8010, {{0x8000, setup}}), nullptr},
+        {"read as it sounds", one_song(0, 0, 0xF000, 0x8009, 0x8020, {{0x8000, setup}}),
+         "where the song's own pointers lead, as if a block were missing"},
+    };
+    Caps caps;
+    caps.check_frames = 22;  // the table's bytes 16 to 20 are read
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = read(c.bytes);
+        const SongFindings f = findings_of(check_song(l.bytes, l.ay, 0, caps), caps, false);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(f.shown.empty()) << f.shown[0].text;
+            continue;
+        }
+        if (f.shown.size() != 1u) {
+            ADD_FAILURE() << f.shown.size() << " findings shown";
+            continue;
+        }
+        EXPECT_EQ(f.shown[0].level, Level::kWarning);
+        const std::string& t = f.shown[0].text;
+        EXPECT_EQ(t.compare(t.size() - std::strlen(c.text), std::string::npos, c.text), 0) << t;
+    }
+}
+
+// What a listener cannot hear as music: one frame of sound (a click), a
+// song that never rises above the chip's second volume step; and a call
+// into the Spectrum's ROM, which players do not give: the 0xFF there
+// (RST 38h) run on to 0x4000, unless they reach a block first.
+TEST(CheckSong, ClicksWhispersAndTheRom) {
+    // init sets channel A's volume to v; the interrupt routine at 0x8010
+    // clears it (or returns at once).
+    auto volume = [](int v, bool cleared) {
+        std::string b = code({0x01, 0xFD, 0xFF, 0x3E, 0x08, 0xED, 0x79, 0x06, 0xBF, 0x3E, v, 0xED, 0x79, 0xC9});
+        b.resize(0x10, '\0');
+        return b + (cleared ? code({0x01, 0xFD, 0xFF, 0x3E, 0x08, 0xED, 0x79, 0x06, 0xBF, 0xAF, 0xED, 0x79, 0xC9})
+                            : code({0xC9}));
+    };
+    const std::string rom_call = code({0xCD, 0x8E, 0x02, 0xC9, 0xC9});  // CALL 028Eh; RET (init), RET (interrupt)
+    const struct {
+        const char* what;
+        std::vector<Block> blocks;
+        unsigned inter;
+        Level level;
+        const char* text;  // the first finding shown, its beginning; nullptr: none
+    } cases[] = {
+        {"a click", {{0x8000, volume(15, true)}}, 0x8010, Level::kError,
+         "no sound in its first 0:00.1 but a click: only frame 0 makes any"},
+        {"a held tone", {{0x8000, volume(15, false)}}, 0x8010, Level::kNote, nullptr},
+        {"a whisper", {{0x8000, volume(2, false)}}, 0x8010, Level::kError,
+         "no sound in its first 0:00.1 that a listener hears: its loudest is volume 2 of 15"},
+        {"quiet", {{0x8000, volume(3, false)}}, 0x8010, Level::kNote, nullptr},
+        {"a call into the ROM", {{0x8000, rom_call}}, 0x8004, Level::kWarning,
+         "runs code at 0x028E, where the Spectrum's ROM would be, which no block loads"},
+        // The ripper gave the routine from 0x0290 on: RST 38h twice, then its RET.
+        {"a call into the ROM's place just below a block", {{0x8000, rom_call}, {0x0290, code({0xC9})}}, 0x8004,
+         Level::kNote, "fetches code at 0x028E"},
+    };
+    Caps caps;
+    caps.check_frames = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = read(one_song(0, 0, 0xF000, 0x8000, c.inter, c.blocks));
+        const SongFindings f = findings_of(check_song(l.bytes, l.ay, 0, caps), caps, true);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(f.shown.empty()) << f.shown[0].text;
+            continue;
+        }
+        if (f.shown.empty()) {
+            ADD_FAILURE() << "nothing shown";
+            continue;
+        }
+        EXPECT_EQ(f.shown[0].level, c.level);
+        EXPECT_EQ(f.shown[0].text.rfind(c.text, 0), 0u) << f.shown[0].text;
+    }
 }
 
 // A loop that has held for a while up to the last frame, not yet for the

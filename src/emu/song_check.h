@@ -6,8 +6,10 @@
 // read_ay_file made of them, runs one song (song_run.h, with a CheckWatch
 // alone) for caps.check_frames frames (init still running after caps.init_frames is
 // an event) and returns plain values: the machine's events, whether any
-// frame had sound, what players give at its entry points, the data it read
-// where no block loads and where a call of init slides to. It prints
+// frame had sound and how many, what players give at its entry points, the
+// data it read where no block loads (and how much of it the file holds
+// bytes for that the song does not load), code it ran where the
+// Spectrum's ROM would be, and where a call of init slides to. It prints
 // nothing and cannot fail; checks share nothing, so songs can be checked
 // on several threads at once. What of it matters to a listener is the
 // caller's judgement (check_findings.h).
@@ -29,6 +31,8 @@ struct SongCheck {
     bool refused = false;     // the song has no blocks: players do not start it
     bool sound = false;       // some frame was not silent
     int32_t first_sound = kNotFound;  // the first frame with sound
+    int32_t sound_frames = 0;         // how many frames were not silent
+    uint8_t loudest = 0;              // the loudest heard volume (an envelope, a volume wave or the beeper: 15)
     uint16_t init = 0;        // the init address that runs
     uint16_t inter = 0;       // 0: the song installs its own handler
     // The interrupt routine is the players' RET page (dummy): each frame's
@@ -48,6 +52,21 @@ struct SongCheck {
     int32_t lost_block = -1;
     uint16_t lost_block_address = 0;
     uint32_t lost_block_end = 0;
+    // Of those, the addresses the file holds bytes for that this song does
+    // not load: another song of the file loads them (lost_song, the first
+    // such song), or they lie in a block's bytes run on past its length in
+    // the file, where no record and no other block's bytes lie (lost_song
+    // -1; lost_run_on_block is that block's address).
+    int32_t lost_in_file = 0;
+    int32_t lost_song = -1;
+    uint16_t lost_run_on_block = 0;
+    // The first event (its index in events) that runs code where the
+    // Spectrum's ROM would be (0x0100-0x3FFF), no block loads and the song
+    // did not write, from where the 0xFF players give (RST 38h, whose
+    // EI; RET comes back to the next byte) runs on to 0x4000 without
+    // reaching a block; -1: none. The driver's calls are not such events,
+    // nor any after code the stack overwrote has run (kStackOverSong).
+    int32_t rom_event = -1;
     // Init where no block loads and players give 0x00 (NOP) from it on to
     // a block's code: the address that code starts at, where the call
     // slides to; 0 where it does not slide.
@@ -59,7 +78,9 @@ struct SongCheck {
 // once it has ended is what check_song returns.
 class CheckWatch : public SongWatch {
 public:
-    CheckWatch(const AyFile& ay, int song, const Caps& caps);
+    // bytes: the AY file's, as run_song is given them, kept by the caller
+    // while the run lasts.
+    CheckWatch(const std::string& bytes, const AyFile& ay, int song, const Caps& caps);
     int32_t tracked_frames() const override { return frames_wanted_; }
     bool within_budget() const override { return false; }
     bool wants_frame() const override { return result_.frames_run < frames_wanted_; }
@@ -68,6 +89,8 @@ public:
     const SongCheck& result() const { return result_; }
 
 private:
+    void find_lost_in_file(const SongMachine& machine);
+    const std::string& bytes_;
     const AyFile& ay_;
     int song_;
     int32_t frames_wanted_;

@@ -128,6 +128,7 @@ struct MachineState {
                 lost.from = current_pc;
                 lost.frame = frames;
             }
+            lost.last_frame = frames;
             lost.lowest = std::min(lost.lowest, address);
             lost.highest = std::max(lost.highest, address);
         }
@@ -519,6 +520,7 @@ bool SongMachine::chip_written_unchosen() const { return state_->ay_written_unch
 uint16_t SongMachine::init_address() const { return state_->init; }
 const std::vector<Event>& SongMachine::events() const { return state_->events; }
 const LostReads& SongMachine::lost_reads() const { return state_->lost; }
+bool SongMachine::read_lost(uint16_t address) const { return state_->lost_seen[address]; }
 const std::vector<int32_t>& SongMachine::beeper_edges() const { return state_->edges; }
 const std::vector<Moment>& SongMachine::moments() const { return state_->moments; }
 

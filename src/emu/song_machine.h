@@ -162,6 +162,7 @@ struct LostReads {
     uint16_t first = 0;      // the first read, by the instruction at from, in frame
     uint16_t from = 0;
     int32_t frame = -1;
+    int32_t last_frame = -1;  // the frame in which a new address was last read
     uint16_t lowest = 0xFFFF, highest = 0;
 };
 
@@ -185,6 +186,7 @@ public:
     uint16_t init_address() const;   // after init 0 became the first block's address
     const std::vector<Event>& events() const;
     const LostReads& lost_reads() const;  // kept with the events, not after measure_only()
+    bool read_lost(uint16_t address) const;  // whether address is one of lost_reads()
     uint8_t peek(uint16_t address) const;  // what the memory holds now
     // The T-states from the last frame's start at which the beeper changed.
     const std::vector<int32_t>& beeper_edges() const;

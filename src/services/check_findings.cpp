@@ -45,6 +45,18 @@ struct NoteOfAKind {
 constexpr int32_t kLostPastEnd = 8;
 constexpr int32_t kLostElsewhere = 32;
 constexpr uint32_t kPastTheEnd = 0x100;
+// Data the file holds bytes for and the song does not load is data it
+// lacks: a word or two of it is already more than a variable read early.
+constexpr int32_t kLostInFile = 3;
+
+// A song whose sound lasts a frame in all the frames run is a click to a
+// listener (an envelope or a volume set and cleared at once, a beeper
+// edge), no music: no published song sounds for so short a while.
+constexpr int32_t kClickFrames = 1;
+// The chip's volume steps are about 3 dB each: a song that never rises
+// above the second is 39 dB and more below full volume, a whisper under
+// any sound around it (published songs reach the seventh step and more).
+constexpr uint8_t kWhisper = 2;
 
 // Why a song makes no sound, from what its run showed.
 const char* silence_reason(const emu::SongCheck& check, bool lost) {
@@ -95,9 +107,14 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
         ++kind.more;
         return true;
     };
-    for (const emu::Event& e : check.events) {
+    for (size_t k = 0; k < check.events.size(); ++k) {
+        const emu::Event& e = check.events[k];
         switch (e.kind) {
             case emu::EventKind::kFetchUnloaded:
+                if (static_cast<int32_t>(k) == check.rom_event) {
+                    all.push_back({Level::kWarning, format(msg::kFindRomCode, e.address, reach_text(e).c_str())});
+                    break;
+                }
                 // A call of init that slides through the 0x00 players give
                 // into the song's code plays it from there: a note, unless
                 // what it slides into is the interrupt routine (run as init
@@ -140,16 +157,30 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
     if (fetches.more > 0) all[fetches.at].text += msg::kFindFetchMore;
     if (ports.more > 0) all[ports.at].text += msg::kFindPortMore;
     const bool past = check.lost_block >= 0 && check.lost.lowest - check.lost_block_end < kPastTheEnd;
-    const bool lost = check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere);
+    const bool in_file = check.lost_in_file >= kLostInFile;
+    // Read only before the song first sounds, and never again once it
+    // plays, it is what the song sets up (a title screen drawn, a table it
+    // fills), not what it plays from: no loss, unless the file holds it.
+    const bool setting_up = check.sound && check.lost.last_frame < check.first_sound;
+    const bool lost = (check.lost.addresses >= (past ? kLostPastEnd : kLostElsewhere) && !setting_up) || in_file;
     if (lost) {
-        const std::string where = past ? format(msg::kLostPastBlock, check.lost_block_address,
-                                                static_cast<unsigned>(check.lost_block_end - 1))
-                                       : std::string(msg::kLostByPointers);
+        std::string where = past ? format(msg::kLostPastBlock, check.lost_block_address,
+                                          static_cast<unsigned>(check.lost_block_end - 1))
+                                 : std::string(msg::kLostByPointers);
+        if (in_file)
+            where += check.lost_song >= 0
+                         ? format(msg::kLostInOtherSong, static_cast<long>(check.lost_in_file), check.lost_song)
+                         : format(msg::kLostRunOn, static_cast<long>(check.lost_in_file), check.lost_run_on_block);
         all.push_back({Level::kWarning, format(msg::kFindLostData, check.lost.lowest, check.lost.highest,
                                                static_cast<long>(check.lost.addresses), check.lost.first,
                                                check.lost.from, static_cast<long>(check.lost.frame), where.c_str())});
     }
-    if (!check.sound)
+    if (check.sound && check.sound_frames > 0 && check.sound_frames <= kClickFrames)
+        all.push_back({Level::kError, format(msg::kFindOnlyClick, time_of(caps.check_frames).c_str(),
+                                             static_cast<long>(check.first_sound))});
+    else if (check.sound && check.loudest > 0 && check.loudest <= kWhisper)
+        all.push_back({Level::kError, format(msg::kFindWhisper, time_of(caps.check_frames).c_str(), check.loudest)});
+    else if (!check.sound)
         all.push_back({Level::kError, format(msg::kFindSilent, time_of(caps.check_frames).c_str()) +
                                           format(msg::kSilentBecause, silence_reason(check, lost))});
     else if (check.first_sound >= kLateSound)

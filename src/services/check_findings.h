@@ -12,11 +12,17 @@
 //   slides through the 0x00 players give into a block's code other than
 //   the interrupt routine); code a block loads that the stack players
 //   give overwrote before the song ran it; no sound at all in the frames
-//   run, with its reason as far as the run tells it.
+//   run, with its reason as far as the run tells it, or none a listener
+//   hears as music: one frame of sound (a click), or nothing above the
+//   chip's second volume step (a whisper).
 // - Warnings, where players play the song but likely not as it was meant:
 //   nothing heard for its first 3 seconds; data read where no block loads
 //   (SongCheck::lost) right past the end of a block, or where the song's
-//   pointers lead, naming the block and the addresses.
+//   pointers lead, naming the block and the addresses, and saying how
+//   much of it the file holds bytes for that the song does not load (a
+//   few such addresses are enough); data read only before the song first
+//   sounds is set-up, no loss, unless the file holds it; code run where
+//   the Spectrum's ROM would be whose 0xFF players run through to 0x4000.
 // - Notes, what players ignore or follow without a listener hearing a
 //   difference: a call of init that slides so, code fetched from memory
 //   no block loads, HALT with

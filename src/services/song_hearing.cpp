@@ -13,7 +13,7 @@ HeardSong hear_song(const std::string& label, const std::string& bytes, const Ay
                     const emu::Caps& caps, Hearing wants) {
     const AySong& s = ay.songs[static_cast<size_t>(song)];
     emu::LengthWatch length(caps);
-    emu::CheckWatch check(ay, song, caps);
+    emu::CheckWatch check(bytes, ay, song, caps);
     // The picture's frames are known once the length is: until then every
     // frame is kept.
     emu::TimelineWatch timeline(

@@ -335,6 +335,13 @@ constexpr const char* kFindLostData =
     "frame %ld; players give 0x00 there: %s";
 constexpr const char* kLostPastBlock = "right past the end of the block at 0x%04X (it ends at 0x%04X), as if it were cut short";
 constexpr const char* kLostByPointers = "where the song's own pointers lead, as if a block were missing";
+constexpr const char* kLostInOtherSong = "; the file holds bytes for %ld of them that this song does not load: song %d loads them";
+constexpr const char* kLostRunOn =
+    "; the file holds bytes for %ld of them that this song does not load: the bytes of the block at 0x%04X run on "
+    "there in the file, past its length, and nothing else of the file uses them";
+constexpr const char* kFindRomCode =
+    "runs code at 0x%04X, where the Spectrum's ROM would be, which no block loads (players give 0xFF there, RST 38h, "
+    "and no ROM: it runs on through them to 0x4000, none of the song's code); %s";
 constexpr const char* kSilentBecause = "; %s";
 constexpr const char* kSilentInit = "init runs none of the song's code";
 constexpr const char* kSilentInterrupt = "the interrupt routine runs none of the song's code";
@@ -355,6 +362,11 @@ constexpr const char* kFindPortMore = "; it writes to other such ports too";
 constexpr const char* kFindInitRuns =
     "init (0x%04X) has not returned after %s: players call the interrupt routine (0x%04X) only once it does";
 constexpr const char* kFindSilent = "no sound in its first %s (no AY channel with volume and tone or noise, no beeper)";
+constexpr const char* kFindOnlyClick =
+    "no sound in its first %s but a click: only frame %ld makes any (a frame is 1/50 s), no music";
+constexpr const char* kFindWhisper =
+    "no sound in its first %s that a listener hears: its loudest is volume %d of 15, 39 dB or more below the chip's "
+    "full volume";
 constexpr const char* kFindLateSound = "no sound in its first %s: players play nothing before frame %ld";
 // /fill (standard output): per song one line after the song label: what
 // running it found and what became of its length field.
