@@ -885,7 +885,7 @@ TEST(CheckSong, ClicksWhispersAndTheRom) {
         {"a click", {{0x8000, volume(15, true)}}, 0x8010, Level::kError,
          "no sound in its first 0:00.1 but a click: only frame 0 makes any"},
         {"a held tone", {{0x8000, volume(15, false)}}, 0x8010, Level::kNote, nullptr},
-        {"a whisper", {{0x8000, volume(2, false)}}, 0x8010, Level::kError,
+        {"a whisper", {{0x8000, volume(2, false)}}, 0x8010, Level::kWarning,
          "no sound in its first 0:00.1 that a listener hears: its loudest is volume 2 of 15"},
         {"quiet", {{0x8000, volume(3, false)}}, 0x8010, Level::kNote, nullptr},
         {"a call into the ROM", {{0x8000, rom_call}}, 0x8004, Level::kWarning,

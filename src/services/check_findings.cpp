@@ -56,6 +56,8 @@ constexpr int32_t kClickFrames = 1;
 // The chip's volume steps are about 3 dB each: a song that never rises
 // above the second is 39 dB and more below full volume, a whisper under
 // any sound around it (published songs reach the seventh step and more).
+// A warning, not an error: players do play it, and a song may rise from so
+// soft a start later than the frames run.
 constexpr uint8_t kWhisper = 2;
 
 // Why a song makes no sound, from what its run showed.
@@ -179,7 +181,7 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
         all.push_back({Level::kError, format(msg::kFindOnlyClick, time_of(caps.check_frames).c_str(),
                                              static_cast<long>(check.first_sound))});
     else if (check.sound && check.loudest > 0 && check.loudest <= kWhisper)
-        all.push_back({Level::kError, format(msg::kFindWhisper, time_of(caps.check_frames).c_str(), check.loudest)});
+        all.push_back({Level::kWarning, format(msg::kFindWhisper, time_of(caps.check_frames).c_str(), check.loudest)});
     else if (!check.sound)
         all.push_back({Level::kError, format(msg::kFindSilent, time_of(caps.check_frames).c_str()) +
                                           format(msg::kSilentBecause, silence_reason(check, lost))});
