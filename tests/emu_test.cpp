@@ -862,7 +862,9 @@ TEST(CheckSong, LostDataTheFileHolds) {
 }
 
 // What a listener cannot hear as music: one frame of sound (a click), a
-// song that never rises above the chip's second volume step; and a call
+// song that never rises above the chip's second volume step; a write to
+// the chip before a register is chosen (Game Music Emu may stop on it);
+// and a call
 // into the Spectrum's ROM, which players do not give: the 0xFF there
 // (RST 38h) run on to 0x4000, unless they reach a block first.
 TEST(CheckSong, ClicksWhispersAndTheRom) {
@@ -888,6 +890,10 @@ TEST(CheckSong, ClicksWhispersAndTheRom) {
         {"a whisper", {{0x8000, volume(2, false)}}, 0x8010, Level::kWarning,
          "no sound in its first 0:00.1 that a listener hears: its loudest is volume 2 of 15"},
         {"quiet", {{0x8000, volume(3, false)}}, 0x8010, Level::kNote, nullptr},
+        // Volume 15 written before any register is chosen: to whichever the chip holds.
+        {"the chip written before a register is chosen",
+         {{0x8000, code({0x01, 0xFD, 0xBF, 0x3E, 0x0F, 0xED, 0x79, 0xC9})}}, 0x8007, Level::kWarning,
+         "writes to the AY chip before it chooses a register"},
         {"a call into the ROM", {{0x8000, rom_call}}, 0x8004, Level::kWarning,
          "runs code at 0x028E, where the Spectrum's ROM would be, which no block loads"},
         // The ripper gave the routine from 0x0290 on: RST 38h twice, then its RET.

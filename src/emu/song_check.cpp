@@ -127,6 +127,7 @@ void CheckWatch::end(const SongMachine& machine, bool) {
                                      player_gives(start, start.inter).given == Given::kReturnPage &&
                                      machine.peek(start.inter) == kReturn;
     result_.init_returned = machine.init_returned();
+    result_.chip_written_unchosen = machine.chip_written_unchosen();
     result_.stack = start.sp;
     result_.events = machine.events();
     result_.lost = machine.lost_reads();

@@ -39,6 +39,8 @@ struct SongCheck {
     // call returns at once, so the song plays from init or not at all.
     bool interrupt_does_nothing = false;
     bool init_returned = false;
+    // The song wrote to the AY chip before it had chosen a register.
+    bool chip_written_unchosen = false;
     uint16_t stack = 0;       // SP as players give it
     // The address of the block whose bytes the first kStackOverSong event
     // is about.

@@ -177,6 +177,7 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
                                                static_cast<long>(check.lost.addresses), check.lost.first,
                                                check.lost.from, static_cast<long>(check.lost.frame), where.c_str())});
     }
+    if (check.chip_written_unchosen) all.push_back({Level::kWarning, msg::kFindUnchosenWrite});
     if (check.sound && check.sound_frames > 0 && check.sound_frames <= kClickFrames)
         all.push_back({Level::kError, format(msg::kFindOnlyClick, time_of(caps.check_frames).c_str(),
                                              static_cast<long>(check.first_sound))});

@@ -367,6 +367,9 @@ constexpr const char* kFindOnlyClick =
 constexpr const char* kFindWhisper =
     "no sound in its first %s that a listener hears: its loudest is volume %d of 15, 39 dB or more below the chip's "
     "full volume";
+constexpr const char* kFindUnchosenWrite =
+    "writes to the AY chip before it chooses a register: a chip just powered up writes whichever register it "
+    "happens to hold, and Game Music Emu, which leaves that register unset, may stop the whole player on it";
 constexpr const char* kFindLateSound = "no sound in its first %s: players play nothing before frame %ld";
 // /fill (standard output): per song one line after the song label: what
 // running it found and what became of its length field.
