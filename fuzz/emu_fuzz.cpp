@@ -89,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     digests.push_back(f.digest());
                     voices.push_back(f.voices());
                 }
-                // It ends where its last sound ends: sound just before.
-                expect_property(sound[static_cast<size_t>(length.end_frame - 1)], "an end not after a sound");
+                // It ends where its last sound ends (sound just before), or
+                // where a tone held from then on begins (sound from there,
+                // whatever came before: a pause may come first).
+                expect_property(sound[static_cast<size_t>(length.held_tone ? length.end_frame : length.end_frame - 1)],
+                                length.held_tone ? "a held tone that does not sound" : "an end not after a sound");
                 if (length.held_tone) {
                     // A tone held after the music: from the end on, the
                     // frames run sound (nearly) as the one before them, as
