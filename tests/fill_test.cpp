@@ -409,7 +409,9 @@ TEST(FillSignals, WholeOrAsItWas) {
     const std::string before = four_songs() + std::string(8 << 20, '\x55');
     const std::string filled = filled_from(before);
 
-    // A whole run: how long the temporary lives.
+    // A whole run: how long the temporary lives (until the rename, not
+    // until the process has gone: a sanitizer's exit takes a while, and
+    // signals then would all come too late).
     Clock::duration writing{};
     {
         support::TempDir dir;
@@ -418,8 +420,10 @@ TEST(FillSignals, WholeOrAsItWas) {
         int status = 0;
         ASSERT_TRUE(temporary_appears(dir.path(), pid, status));
         const auto start = Clock::now();
-        waitpid(pid, &status, 0);
+        while (support::TempDir::entries_of(dir.path()).size() >= 2)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         writing = Clock::now() - start;
+        waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         ASSERT_EQ(support::read_file(dir / "m.ay"), filled);
     }
@@ -427,15 +431,16 @@ TEST(FillSignals, WholeOrAsItWas) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> delay(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(writing).count());
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         int cut_short = 0;  // ended by the signal before the new file was in place
         // Runs until two were cut short (a slow or busy machine stretches
-        // the moments), each run checked whatever its end.
+        // the moments), each run checked whatever its end; where a run was
+        // done before its signal came, the next signal comes sooner.
         constexpr int kCutShortWanted = 2, kMostRuns = 32;
+        long long window = std::chrono::duration_cast<std::chrono::microseconds>(writing).count();
         for (int run = 0; run < kMostRuns && cut_short < kCutShortWanted; ++run) {
+            std::uniform_int_distribution<long long> delay(0, window);
             support::TempDir dir;
             support::write_file(dir / "m.ay", before);
             const pid_t pid = start_fill(dir.path());
@@ -451,9 +456,11 @@ TEST(FillSignals, WholeOrAsItWas) {
                 // Before the rename: as it was; after it: the whole new file.
                 EXPECT_TRUE(left == before || left == filled) << "ended, and the file is neither";
                 cut_short += left == before ? 1 : 0;
+                if (left != before) window = window * 3 / 4;
             } else {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
                 EXPECT_TRUE(left == filled) << "complete, but not filled";
+                window = window * 3 / 4;
             }
         }
         // The signals came while the file was written, not only after.
