@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
-inline void assemble_tunes(const support::TempDir& dir, std::initializer_list<const char*> tunes) {
+inline void assemble_tunes(const support::TempDir& dir, const std::vector<std::string>& tunes) {
     const std::string pasmo = PASMO_PROGRAM;
     EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
     const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
     support::write_file(dir / "tone_player.inc", support::read_file(fixtures + "tone_player.inc"));
-    for (const std::string tune : tunes) {
+    for (const std::string& tune : tunes) {
         support::write_file(dir / (tune + ".asm"), support::read_file(fixtures + tune + ".asm"));
         const support::Run run = support::run_program(dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
         EXPECT_EQ(run.status, 0) << tune << ": " << run.out << run.err;

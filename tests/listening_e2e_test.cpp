@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "assembled_tunes.h"
 #include "json_check.h"
 #include "terminal_run.h"
 #include "test_support.h"
@@ -38,15 +40,9 @@ std::string description(const std::string& name, const std::string& tune, const 
 class Tunes {
 public:
     Tunes() {
-        const std::string pasmo = PASMO_PROGRAM;
-        EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
-        const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-        support::write_file(dir / "tone_player.inc", support::read_file(fixtures + "tone_player.inc"));
+        assemble_tunes(dir, {std::begin(kTunes), std::end(kTunes)});
         for (const char* tune : kTunes) {
             const std::string name = tune;
-            support::write_file(dir / (name + ".asm"), support::read_file(fixtures + name + ".asm"));
-            support::Run run = support::run_program(dir.path(), {pasmo, "--bin", name + ".asm", name + ".bin"});
-            EXPECT_EQ(run.status, 0) << run.out << run.err;
             const std::string stack = name == "ending" ? "0x8120" : name == "stack_in_code" ? "0x8009" : "0xF000";
             support::write_file(dir / (name + ".ini"),
                                 name == "dummy_init" ? description(name, name, stack, "dummy", "intaddr=0x8000\n")

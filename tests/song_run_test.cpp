@@ -4,9 +4,11 @@
 // that want all three run each song once.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assembled_tunes.h"
 #include "ay_reader.h"
 #include "listening.h"
 #include "report.h"
@@ -31,13 +33,8 @@ constexpr const char* kTunes[] = {"loop", "ending", "beeper_loop", "halt_di", "p
 class Built {
 public:
     Built() {
-        const std::string pasmo = PASMO_PROGRAM;
-        EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
-        const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-        support::write_file(dir / "tone_player.inc", support::read_file(fixtures + "tone_player.inc"));
+        assemble_tunes(dir, {std::begin(kTunes), std::end(kTunes)});
         for (const std::string tune : kTunes) {
-            support::write_file(dir / (tune + ".asm"), support::read_file(fixtures + tune + ".asm"));
-            EXPECT_EQ(support::run_program(dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"}).status, 0);
             support::write_file(dir / (tune + ".ini"),
                                 "creator=Tests\nnewsong=1\nsongname=" + tune + "\ncodename1=" + tune +
                                     ".bin\ncodestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\n"

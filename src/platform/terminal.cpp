@@ -66,6 +66,17 @@ extern "C" void clear_line_and_resignal(int sig) {
 }
 
 extern "C" void note_interrupt(int) { g_caught = 1; }
+
+// SIGINT to handler, what was there kept in before; an interrupt the caller
+// ignores (nohup, a shell's trap '') stays ignored.
+void take_interrupt(void (*handler)(int), int flags, struct sigaction& before) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &before);
+    if (before.sa_handler == SIG_IGN && (before.sa_flags & SA_SIGINFO) == 0) ::sigaction(SIGINT, &before, nullptr);
+}
 #endif
 
 }  // namespace
@@ -79,13 +90,7 @@ LineOnTerminal::LineOnTerminal(std::string clear) : clear_(std::move(clear)) {
 #ifdef _WIN32
     SetConsoleCtrlHandler(clear_line, TRUE);
 #else
-    struct sigaction action {};
-    action.sa_handler = clear_line_and_resignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &g_before_line);
-    // An interrupt the caller ignores (nohup, a shell's trap '') stays ignored.
-    if (g_before_line.sa_handler == SIG_IGN && (g_before_line.sa_flags & SA_SIGINFO) == 0)
-        ::sigaction(SIGINT, &g_before_line, nullptr);
+    take_interrupt(clear_line_and_resignal, 0, g_before_line);
 #endif
 }
 
@@ -103,13 +108,7 @@ InterruptCatch::InterruptCatch() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(note_interrupt, TRUE);
 #else
-    struct sigaction action {};
-    action.sa_handler = note_interrupt;
-    action.sa_flags = SA_RESTART;  // what the run was doing goes on until it looks
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &g_before_catch);
-    if (g_before_catch.sa_handler == SIG_IGN && (g_before_catch.sa_flags & SA_SIGINFO) == 0)
-        ::sigaction(SIGINT, &g_before_catch, nullptr);
+    take_interrupt(note_interrupt, SA_RESTART, g_before_catch);  // what the run was doing goes on until it looks
 #endif
 }
 
