@@ -679,6 +679,12 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // A beeper tune whose first pass has two edges more a frame: the
         // same notes, heard from the first pass.
         {"a beeper's edges a few more in the first pass", "beeper_count", Heard::kLoop, 1, 60, 61, -1, 61, false},
+        // A beeper tune whose notes begin half a frame late in the first
+        // pass, so that a frame every ten differs: heard from the first
+        // pass, not from its last note's second frame (52), where the
+        // sound repeats to the frame.
+        {"a beeper's notes a part of a frame late in the first pass", "beeper_note_late", Heard::kLoop, 1, 60, 52,
+         -1, 61, false},
         // The same notes three volume steps softer in the first pass.
         {"a first pass softer", "softer_first", Heard::kLoop, 1, 60, 61, -1, 61, false},
         // A loop of 12 s whose first pass has a fill of 20 frames in

@@ -333,7 +333,9 @@ struct LengthFinder::State {
     // later: back from start while each frame sounds so. A single frame
     // that does not, with a second of such frames after it, is stepped
     // over (a click in the first pass is not heard as another tune) in a
-    // loop longer than a second (in a shorter one a frame is a note).
+    // loop longer than a second (in a shorter one a frame is a note); so
+    // is a single frame where a beeper's note begins or ends, however
+    // soon after another (see note_edge).
     // A fill in a loop longer than ten seconds: the frames before x that
     // differ from a period later in one channel alone (the same one), the
     // others the same, for at most a second, and the frame before them
@@ -363,6 +365,22 @@ struct LengthFinder::State {
         return x - 1 - k;
     }
 
+    // Frame i, or the frame a period later, is where a note of the beeper
+    // begins or ends: its edges lie strictly between those of the frames
+    // on either side. A beeper's pass need not be a whole number of
+    // frames, so a note that begins a part of a frame earlier or later
+    // in one pass makes that frame alone differ (20 ms is not heard).
+    bool note_edge(int64_t i, int32_t period) const {
+        auto boundary = [this](int64_t k) {
+            if (k < 1 || k + 1 >= static_cast<int64_t>(beeper_counts.size())) return false;
+            const int32_t before = beeper_counts[static_cast<size_t>(k - 1)];
+            const int32_t after = beeper_counts[static_cast<size_t>(k + 1)];
+            const int32_t here = beeper_counts[static_cast<size_t>(k)];
+            return std::min(before, after) < here && here < std::max(before, after);
+        };
+        return boundary(i) || boundary(i + period);
+    }
+
     int32_t earliest_start(int32_t start, int32_t period) const {
         // The frames from start on sound so: the first step may come at once.
         int32_t x = start, since = kFramesPerSecond;
@@ -370,8 +388,8 @@ struct LengthFinder::State {
             if (heard_as_loop(x - 1, period)) {
                 --x;
                 ++since;
-            } else if (period > kFramesPerSecond && x >= 2 && since >= kFramesPerSecond &&
-                       heard_as_loop(x - 2, period)) {
+            } else if (period > kFramesPerSecond && x >= 2 &&
+                       (since >= kFramesPerSecond || note_edge(x - 1, period)) && heard_as_loop(x - 2, period)) {
                 x -= 2;
                 since = 1;
             } else if (const int32_t fill = fill_before(x, period); fill > 0 && since >= kFramesPerSecond) {
