@@ -685,6 +685,11 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         // sound repeats to the frame.
         {"a beeper's notes a part of a frame late in the first pass", "beeper_note_late", Heard::kLoop, 1, 60, 52,
          -1, 61, false},
+        // A tick of noise on each note's first frame in the first pass,
+        // the note going on: heard from the first pass (from frame 2: the
+        // tick of frame 1 has no frame of the loop before it), not from
+        // after its last tick (52), where the sound repeats to the frame.
+        {"ticks in the first pass", "ticks_first", Heard::kLoop, 2, 60, 52, -1, 62, false},
         // The same notes three volume steps softer in the first pass.
         {"a first pass softer", "softer_first", Heard::kLoop, 1, 60, 61, -1, 61, false},
         // A loop of 12 s whose first pass has a fill of 20 frames in

@@ -143,6 +143,21 @@ bool find_near_loop(const std::vector<uint64_t>& digests, const std::vector<uint
     return false;
 }
 
+// How many channels of two frames' voices differ (-1 where either has
+// more than plain tones and noise, which only the digest compares), and
+// the last of them in channel.
+int channels_differing(uint64_t a, uint64_t b, int& channel) {
+    if (((a | b) & kVoicesExact) != 0) return -1;
+    constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
+    int count = 0;
+    for (int c = 0; c < 3; ++c)
+        if ((a >> (kVoiceBits * c) & kMask) != (b >> (kVoiceBits * c) & kMask)) {
+            channel = c;
+            ++count;
+        }
+    return count;
+}
+
 // The beeper's sound as the times of its edges: how many fall in each slot
 // of an eighth of a frame.
 constexpr int32_t kSlotsPerFrame = 8;
@@ -334,8 +349,9 @@ struct LengthFinder::State {
     // that does not, with a second of such frames after it, is stepped
     // over (a click in the first pass is not heard as another tune) in a
     // loop longer than a second (in a shorter one a frame is a note); so
-    // is a single frame where a beeper's note begins or ends, however
-    // soon after another (see note_edge).
+    // is a single frame where a beeper's note begins or ends, or one that
+    // differs in one channel alone, however soon after another (see
+    // note_edge and tick).
     // A fill in a loop longer than ten seconds: the frames before x that
     // differ from a period later in one channel alone (the same one), the
     // others the same, for at most a second, and the frame before them
@@ -345,20 +361,14 @@ struct LengthFinder::State {
     // number; 0 where there is none.
     int32_t fill_before(int32_t x, int32_t period) const {
         if (period <= 10 * kFramesPerSecond) return 0;
-        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
         int changed = -1;
         int32_t k = x - 1;
         for (; k >= 0 && x - k <= kFramesPerSecond; --k) {
-            const uint64_t a = voices[static_cast<size_t>(k)], b = voices[static_cast<size_t>(k + period)];
-            if (((a | b) & kVoicesExact) != 0) return 0;
-            int differ = -1, count = 0;
-            for (int channel = 0; channel < 3; ++channel)
-                if ((a >> (kVoiceBits * channel) & kMask) != (b >> (kVoiceBits * channel) & kMask)) {
-                    differ = channel;
-                    ++count;
-                }
+            int differ = -1;
+            const int count =
+                channels_differing(voices[static_cast<size_t>(k)], voices[static_cast<size_t>(k + period)], differ);
             if (count == 0) break;
-            if (count > 1 || (changed >= 0 && differ != changed)) return 0;
+            if (count != 1 || (changed >= 0 && differ != changed)) return 0;
             changed = differ;
         }
         if (k < 0 || k == x - 1 || x - k > kFramesPerSecond || !heard_as_loop(k, period)) return 0;
@@ -381,6 +391,15 @@ struct LengthFinder::State {
         return boundary(i) || boundary(i + period);
     }
 
+    // Frame i differs from the frame a period later in one channel alone,
+    // with plain tones and noise: a tick (a drum's noise on a note that
+    // goes on, a note's first frame pitched otherwise) of 20 ms, not
+    // another tune, however soon after another.
+    bool tick(int64_t i, int32_t period) const {
+        int channel = 0;
+        return channels_differing(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(i + period)], channel) == 1;
+    }
+
     int32_t earliest_start(int32_t start, int32_t period) const {
         // The frames from start on sound so: the first step may come at once.
         int32_t x = start, since = kFramesPerSecond;
@@ -389,7 +408,8 @@ struct LengthFinder::State {
                 --x;
                 ++since;
             } else if (period > kFramesPerSecond && x >= 2 &&
-                       (since >= kFramesPerSecond || note_edge(x - 1, period)) && heard_as_loop(x - 2, period)) {
+                       (since >= kFramesPerSecond || note_edge(x - 1, period) || tick(x - 1, period)) &&
+                       heard_as_loop(x - 2, period)) {
                 x -= 2;
                 since = 1;
             } else if (const int32_t fill = fill_before(x, period); fill > 0 && since >= kFramesPerSecond) {
