@@ -697,6 +697,10 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
         {"a fill in the first pass", "fill", Heard::kLoop, 1, 600, 320, -1, 601, false},
         // The machine repeats every 80 frames; the sound every 40.
         {"a period whose halves sound alike", "half_repeats", Heard::kLoop, 1, 40, -1, -1, 41, false},
+        // A vibrato of 7 frames beside a pass of 80: no frame as the one a
+        // pass later to the frame, every one nearly; the machine repeats
+        // every 560. The first pass has a note a frame late.
+        {"a vibrato out of step with the passes", "vibrato_drift", Heard::kLoop, 1, 80, 62, -1, 81, false},
         // Long notes with a vibrato, and a rest: each frame nearly as the
         // next, but the rest does not come every frame; a loop, no tone.
         {"a vibrato with rests", "vibrato_rests", Heard::kLoop, 1, 100, -1, -1, 101, false},
@@ -726,8 +730,10 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
             EXPECT_NE(json_song(true, 0, "S", got).find(",\"held_tone\":true}"), std::string::npos);
         }
         if (c.exact_start != kNotFound) {
-            EXPECT_NE(json_song(true, 0, "S", got).find(",\"loop_exact_from\":" + std::to_string(c.exact_start) + "}"),
-                      std::string::npos);
+            const std::string json = json_song(true, 0, "S", got), field = ",\"loop_exact_from\":" + std::to_string(c.exact_start);
+            const size_t at = json.find(field);
+            ASSERT_NE(at, std::string::npos) << json;
+            EXPECT_NE(std::string(",}").find(json[at + field.size()]), std::string::npos) << json;
         }
     }
 }

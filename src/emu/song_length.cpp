@@ -234,6 +234,11 @@ bool find_beeper_loop(const BeeperWindows& windows, int64_t confirm, int32_t rep
     return false;
 }
 
+// The share of a pass, in percent, that must sound nearly as itself a
+// shorter period on where fewer than half of its frames are the same to
+// the frame.
+constexpr int64_t kAlmostAll = 99;
+
 // A loop held this long (and two periods) is worth the time to confirm.
 constexpr int32_t kCandidateFrames = 10 * kFramesPerSecond;
 // The CPU time a song may take to confirm a loop that holds, in budgets.
@@ -292,17 +297,21 @@ struct LengthFinder::State {
                std::abs(a - b) <= 2 + std::max(a, b) / 8;
     }
 
-    // Frame i sounds as frame j give or take a frame: the whole sound, or
-    // each channel on its own, at most a frame early or late. A player
+    // Frame i sounds as frame j give or take a frame: the whole sound (to
+    // the frame, or nearly), or each channel on its own, at most a frame
+    // early or late. A player
     // that steps one channel a frame before or after the others, or whose
     // tempo is no whole number of frames and so adds or drops a frame now
     // and then, plays the same tune (20 ms is not heard as another one).
     // Channels on their own are compared where they play plain tones and
-    // noise; the envelope and samples only with the whole frame.
+    // noise; the envelope and samples only with the whole frame. A tune
+    // with a vibrato of its own is heard nearly a frame early as well.
     bool heard_within_a_frame(int64_t i, int64_t j) const {
         if (j < 1 || j + 1 >= frames()) return false;
         for (int64_t k = j - 1; k <= j + 1; ++k)
-            if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(k)] || beeper_alike(i, k)) return true;
+            if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(k)] || beeper_alike(i, k) ||
+                near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(k)]))
+                return true;
         const uint64_t a = voices[static_cast<size_t>(i)];
         if ((a & kVoicesExact) != 0) return false;
         constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
@@ -351,7 +360,10 @@ struct LengthFinder::State {
     // loop longer than a second (in a shorter one a frame is a note); so
     // is a single frame where a beeper's note begins or ends, or one that
     // differs in one channel alone, however soon after another (see
-    // note_edge and tick).
+    // note_edge and tick). A fill (below) is looked for before a single
+    // frame: a frame within it heard nearly as the loop's would otherwise
+    // be taken for the fill's end, and the rest of the fill then come too
+    // soon after a step.
     // A fill in a loop longer than ten seconds: the frames before x that
     // differ from a period later in one channel alone (the same one), the
     // others the same, for at most a second, and the frame before them
@@ -407,13 +419,13 @@ struct LengthFinder::State {
             if (heard_as_loop(x - 1, period)) {
                 --x;
                 ++since;
+            } else if (const int32_t fill = since >= kFramesPerSecond ? fill_before(x, period) : 0; fill > 0) {
+                x -= fill + 1;
+                since = 1;
             } else if (period > kFramesPerSecond && x >= 2 &&
                        (since >= kFramesPerSecond || note_edge(x - 1, period) || tick(x - 1, period)) &&
                        heard_as_loop(x - 2, period)) {
                 x -= 2;
-                since = 1;
-            } else if (const int32_t fill = fill_before(x, period); fill > 0 && since >= kFramesPerSecond) {
-                x -= fill + 1;
                 since = 1;
             } else {
                 break;
@@ -426,7 +438,11 @@ struct LengthFinder::State {
     // q of period with which a pass from start sounds as itself q frames
     // on, as a loop heard nearly must (near_percent of the frames alike,
     // half of them to the frame, fewer differing outright than a little),
-    // and with its rests where they were (silence against sound is never
+    // or in all but one frame in a hundred (a vibrato out of step with
+    // the passes leaves few frames the same to the frame, yet every note
+    // comes back: within a loop already found, the whole pass is held to
+    // it, so no other part of the tune can hide behind it), and with its
+    // rests where they were (silence against sound is never
     // a little: a slow tune with a vibrato is nearly alike frame by frame,
     // but it is no tone held). A pass wraps round: the frame a period on
     // is the same frame.
@@ -452,7 +468,8 @@ struct LengthFinder::State {
                     ++alike;
                 }
             }
-            if (rests_kept && alike * 100 >= int64_t{period} * caps.near_percent && same * 2 >= period &&
+            const bool enough_same = same * 2 >= period || alike * 100 >= int64_t{period} * kAlmostAll;
+            if (rests_kept && alike * 100 >= int64_t{period} * caps.near_percent && enough_same &&
                 alike - same >= period - alike) {
                 near = static_cast<int32_t>(alike * 100 / period);
                 return q;
