@@ -730,7 +730,8 @@ TEST(MeasureSong, LoopsAndEndsAsTheyAreHeard) {
             EXPECT_NE(json_song(true, 0, "S", got).find(",\"held_tone\":true}"), std::string::npos);
         }
         if (c.exact_start != kNotFound) {
-            const std::string json = json_song(true, 0, "S", got), field = ",\"loop_exact_from\":" + std::to_string(c.exact_start);
+            const std::string json = json_song(true, 0, "S", got);
+            const std::string field = ",\"loop_exact_from\":" + std::to_string(c.exact_start);
             const size_t at = json.find(field);
             ASSERT_NE(at, std::string::npos) << json;
             EXPECT_NE(std::string(",}").find(json[at + field.size()]), std::string::npos) << json;

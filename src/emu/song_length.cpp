@@ -143,6 +143,8 @@ bool find_near_loop(const std::vector<uint64_t>& digests, const std::vector<uint
     return false;
 }
 
+namespace {
+
 // How many channels of two frames' voices differ (-1 where either has
 // more than plain tones and noise, which only the digest compares), and
 // the last of them in channel.
@@ -157,6 +159,8 @@ int channels_differing(uint64_t a, uint64_t b, int& channel) {
         }
     return count;
 }
+
+}  // namespace
 
 // The beeper's sound as the times of its edges: how many fall in each slot
 // of an eighth of a frame.
@@ -299,10 +303,10 @@ struct LengthFinder::State {
 
     // Frame i sounds as frame j give or take a frame: the whole sound (to
     // the frame, or nearly), or each channel on its own, at most a frame
-    // early or late. A player
-    // that steps one channel a frame before or after the others, or whose
-    // tempo is no whole number of frames and so adds or drops a frame now
-    // and then, plays the same tune (20 ms is not heard as another one).
+    // early or late. A player that steps one channel a frame before or
+    // after the others, or whose tempo is no whole number of frames and so
+    // adds or drops a frame now and then, plays the same tune (20 ms is
+    // not heard as another one).
     // Channels on their own are compared where they play plain tones and
     // noise; the envelope and samples only with the whole frame. A tune
     // with a vibrato of its own is heard nearly a frame early as well.
@@ -409,7 +413,8 @@ struct LengthFinder::State {
     // another tune, however soon after another.
     bool tick(int64_t i, int32_t period) const {
         int channel = 0;
-        return channels_differing(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(i + period)], channel) == 1;
+        const uint64_t a = voices[static_cast<size_t>(i)], b = voices[static_cast<size_t>(i + period)];
+        return channels_differing(a, b, channel) == 1;
     }
 
     int32_t earliest_start(int32_t start, int32_t period) const {
