@@ -10,6 +10,7 @@
 
 #include "ay_reader.h"
 #include "check_findings.h"
+#include "assembled_tunes.h"
 #include "handmade_ay.h"
 #include "length_text.h"
 #include "song_check.h"
@@ -497,14 +498,8 @@ TEST(MeasureSong, BusyCodeEndsWithinTheCap) {
 
 // A tune of tests/fixtures/emu assembled: its bytes, for 0x8000.
 std::string assembled(const std::string& name) {
-    const std::string pasmo = PASMO_PROGRAM;
-    EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
     support::TempDir dir;
-    const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-    for (const std::string& file : {name + ".asm", std::string("tone_player.inc")})
-        support::write_file(dir / file, support::read_file(fixtures + file));
-    const support::Run run = support::run_program(dir.path(), {pasmo, "--bin", name + ".asm", name + ".bin"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    assemble_tunes(dir, {name});
     return support::read_file(dir / (name + ".bin"));
 }
 

@@ -27,6 +27,7 @@
 #include "ay_reader.h"
 #include "failing_io.h"
 #include "fill.h"
+#include "assembled_tunes.h"
 #include "handmade_ay.h"
 #include "length_fields.h"
 #include "test_support.h"
@@ -60,15 +61,7 @@ constexpr uint16_t kLoopFade = 500;
 const std::string& four_songs() {
     static const std::string bytes = [] {
         support::TempDir dir;
-        const std::string pasmo = PASMO_PROGRAM;
-        EXPECT_EQ(pasmo.find("NOTFOUND"), std::string::npos) << "pasmo is needed: run scripts/deps test";
-        const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-        support::write_file(dir / "tone_player.inc", support::read_file(fixtures + "tone_player.inc"));
-        for (const std::string tune : {"loop", "ending"}) {
-            support::write_file(dir / (tune + ".asm"), support::read_file(fixtures + tune + ".asm"));
-            const support::Run run = support::run_program(dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
-            EXPECT_EQ(run.status, 0) << run.out << run.err;
-        }
+        assemble_tunes(dir, {"loop", "ending"});
         support::write_file(dir / "m.ini", kDescription);
         const support::Run run = support::run_vortil(dir.path(), {"m"});
         EXPECT_EQ(run.status, 0) << run.err;
