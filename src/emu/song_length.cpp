@@ -145,15 +145,19 @@ bool find_near_loop(const std::vector<uint64_t>& digests, const std::vector<uint
 
 namespace {
 
+// One channel's part of a frame's voices.
+uint64_t channel_voice(uint64_t voices, int channel) {
+    return voices >> (kVoiceBits * channel) & ((1ull << kVoiceBits) - 1);
+}
+
 // How many channels of two frames' voices differ (-1 where either has
 // more than plain tones and noise, which only the digest compares), and
 // the last of them in channel.
 int channels_differing(uint64_t a, uint64_t b, int& channel) {
     if (((a | b) & kVoicesExact) != 0) return -1;
-    constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
     int count = 0;
     for (int c = 0; c < 3; ++c)
-        if ((a >> (kVoiceBits * c) & kMask) != (b >> (kVoiceBits * c) & kMask)) {
+        if (channel_voice(a, c) != channel_voice(b, c)) {
             channel = c;
             ++count;
         }
@@ -313,18 +317,14 @@ struct LengthFinder::State {
     bool heard_within_a_frame(int64_t i, int64_t j) const {
         if (j < 1 || j + 1 >= frames()) return false;
         for (int64_t k = j - 1; k <= j + 1; ++k)
-            if (digests[static_cast<size_t>(i)] == digests[static_cast<size_t>(k)] || beeper_alike(i, k) ||
-                near_alike(voices[static_cast<size_t>(i)], voices[static_cast<size_t>(k)]))
-                return true;
+            if (heard_alike(i, k) || beeper_alike(i, k)) return true;
         const uint64_t a = voices[static_cast<size_t>(i)];
         if ((a & kVoicesExact) != 0) return false;
-        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
         for (int channel = 0; channel < 3; ++channel) {
-            const int shift = kVoiceBits * channel;
             bool found = false;
             for (int64_t k = j - 1; !found && k <= j + 1; ++k) {
                 const uint64_t b = voices[static_cast<size_t>(k)];
-                found = (b & kVoicesExact) == 0 && (a >> shift & kMask) == (b >> shift & kMask);
+                found = (b & kVoicesExact) == 0 && channel_voice(a, channel) == channel_voice(b, channel);
             }
             if (!found) return false;
         }
@@ -339,9 +339,8 @@ struct LengthFinder::State {
     bool same_notes(int64_t i, int64_t j) const {
         const uint64_t a = voices[static_cast<size_t>(i)], b = voices[static_cast<size_t>(j)];
         if (((a | b) & kVoicesExact) != 0) return false;
-        constexpr uint64_t kMask = (1ull << kVoiceBits) - 1;
         for (int channel = 0; channel < 3; ++channel) {
-            const uint64_t va = a >> (kVoiceBits * channel) & kMask, vb = b >> (kVoiceBits * channel) & kMask;
+            const uint64_t va = channel_voice(a, channel), vb = channel_voice(b, channel);
             if (((va & 0x0F) == 0) != ((vb & 0x0F) == 0)) return false;
             if ((va & 0x0F) != 0 && (va >> 4) != (vb >> 4)) return false;
         }
@@ -602,16 +601,14 @@ bool LengthFinder::add(const Frame& f, const std::vector<int32_t>& edges, const 
     if (s.decided) return true;
     const Caps& caps = s.caps;
     const int32_t frame = s.frames();
+    Frame chip = f;  // the frame without the beeper
+    chip.beeper_changes = 0;
     if (!s.ay_heard) {
-        Frame chip = f;
-        chip.beeper_changes = 0;
         s.ay_heard = !chip.silent();
         s.beeper.add_frame(frame, edges);
     }
     s.digests.push_back(f.digest());
     s.voices.push_back(f.voices());
-    Frame chip = f;
-    chip.beeper_changes = 0;
     s.chip_digests.push_back(f.beeper_changes == 0 ? s.digests.back() : chip.digest());
     s.beeper_counts.push_back(f.beeper_changes);
     const bool sound = !f.silent();
