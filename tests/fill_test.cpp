@@ -177,9 +177,43 @@ TEST(FillProgram, AllRunsEverySongAndSaysWhatChanges) {
     EXPECT_EQ(support::read_file(dir / "m.ay"), filled);
 }
 
-TEST(FillProgram, DamagedUnreadableAndOtherFilesAreLeftAsTheyAre) {
+// A block that runs past the end of the file is cut there by players as
+// by the reader: the file is run and filled as they play it, with one note.
+TEST(FillProgram, BlocksCutAtTheEndAreFilledAsPlayersCutThem) {
     std::string cut = four_songs();
-    cut.pop_back();  // the last block runs past the end: players cut it
+    cut.pop_back();  // the last block (songs 1 and 3) runs past the end
+    support::TempDir dir;
+    support::write_file(dir / "x.ay", cut);
+    const support::Run run = support::run_vortil(dir.path(), {"/fill", "x.ay"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "vortil: x.ay: note: 2 blocks run past the end of the file, and players cut them there, as this run "
+              "did: filled as they play it (/info lists its blocks)\n");
+    std::string expected = kFilledLines;
+    for (size_t at; (at = expected.find("m.ay")) != std::string::npos;) expected.replace(at, 4, "x.ay");
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(support::read_file(dir / "x.ay"), filled_from(cut));
+
+    // One cut block, said as one.
+    Handmade one(64);
+    one.songs(1);
+    one.pointer(ay_header::kSongTable, 20);
+    one.entry(20, 0, 0, 28);
+    one.data(28, 0, 0, 42, 48);
+    one.points(42, 0xF000, 0x8000, 0x8000);
+    one.block(48, 0, 0x8000, 10, 60);  // 10 bytes at byte 60 of 64
+    one.word(54, 0);
+    one.word(20 + ay_song_entry::kName, 0);
+    one.byte(60, 0xC9);
+    support::write_file(dir / "one.ay", one.bytes);
+    const support::Run single = support::run_vortil(dir.path(), {"/fill", "one.ay"});
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(single.err,
+              "vortil: one.ay: note: a block runs past the end of the file, and players cut it there, as this run "
+              "did: filled as they play it (/info lists its blocks)\n");
+}
+
+TEST(FillProgram, DamagedUnreadableAndOtherFilesAreLeftAsTheyAre) {
     Handmade dropped(64);  // song 1's data record pointer leads outside the file
     dropped.songs(2);
     dropped.pointer(ay_header::kSongTable, 20);
@@ -191,16 +225,20 @@ TEST(FillProgram, DamagedUnreadableAndOtherFilesAreLeftAsTheyAre) {
     dropped.byte(60, 0xC9);
     dropped.entry(20, 1, 0, 200);
     for (size_t entry : {20, 24}) dropped.word(entry + ay_song_entry::kName, 0);  // no names
+    // A cut block beside damage that players load otherwise than the
+    // reader sees it: the file is still left as it is.
+    Handmade cut_and_dropped = dropped;
+    cut_and_dropped.block(48, 0, 0x8000, 10, 60);
     const struct {
         const char* name;
         std::string bytes;
         const char* err;
     } cases[] = {
-        {"cut", cut,
-         "vortil: x.ay: warning: song 1, block 1 (288 bytes at byte 289) runs past the end of the file: cut to 287 "
+        {"cut and dropped", cut_and_dropped.bytes,
+         "vortil: x.ay: warning: song 0, block 1 (10 bytes at byte 60) runs past the end of the file: cut to 4 "
          "bytes\n"
-         "vortil: x.ay: warning: song 3, block 1 (288 bytes at byte 289) runs past the end of the file: cut to 287 "
-         "bytes\n"},
+         "vortil: x.ay: warning: song 1 was dropped, as players cannot load it: the pointer at byte 26 to the data "
+         "record of song 1 leads outside the file\n"},
         {"dropped", dropped.bytes,
          "vortil: x.ay: warning: song 1 was dropped, as players cannot load it: the pointer at byte 26 to the data "
          "record of song 1 leads outside the file\n"},

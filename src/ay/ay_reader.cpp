@@ -266,6 +266,14 @@ bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
     return true;
 }
 
+size_t blocks_cut_at_end(const AyFile& ay) {
+    size_t cut = 0;
+    for (const AySong& song : ay.songs)
+        for (const SongBlock& block : song.blocks)
+            if (block.data_at >= 0 && block.in_file < block.length) ++cut;
+    return cut;
+}
+
 std::string ay_text(const std::string& bytes, const AyText& text) {
     if (text.at < 0) return "";
     return bytes.substr(static_cast<size_t>(text.at), static_cast<size_t>(text.size));

@@ -88,6 +88,11 @@ struct AyFile {
 // with why (one line, without the file name) when they are not.
 bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why);
 
+// How many of the reader's warnings are blocks cut at the end of the file:
+// players cut them there too, and load the song as it was read. When they
+// are all of its warnings, the file is read as players read it.
+size_t blocks_cut_at_end(const AyFile& ay);
+
 // The bytes of a text.
 std::string ay_text(const std::string& bytes, const AyText& text);
 

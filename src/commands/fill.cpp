@@ -182,7 +182,10 @@ std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& s
         return nullptr;
     }
     std::vector<LengthField> fields = song_length_fields(in.ay);
-    bool whole = in.ay.warnings.empty();
+    // A block cut at the end of the file is loaded by players as it was
+    // read: the songs run as they play, and their lengths are worth filling.
+    const size_t cut = blocks_cut_at_end(in.ay);
+    bool whole = in.ay.warnings.size() == cut;
     for (const LengthField& f : fields) whole = whole && f.at != kNoField;
     if (!whole) {
         Warnings warnings(name, standard_console());
@@ -191,6 +194,9 @@ std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& s
         failed = true;
         return nullptr;
     }
+    if (cut > 0)
+        std::fprintf(stderr, msg::kFillCutAtEnd, controls_escaped(name).c_str(),
+                     cut == 1 ? msg::kFillOneBlockCut : format(msg::kFillBlocksCut, cut).c_str());
     return std::make_unique<Filled>(name, std::move(in), std::move(fields), caps, settings.all != 0,
                                     settings.stdout_terminal != 0, io, failed);
 }
