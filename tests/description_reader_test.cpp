@@ -541,19 +541,19 @@ TEST(DescriptionReader, MissingDescriptionLeavesModelUntouched) {
     Warnings warnings(ini_path, support::console());
     support::Printed p = support::printed_by([&] { result = read_ini_file(*model, lines, ini_path, warnings); });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(p.err, "Error:: No such file or directory\n");
+    EXPECT_EQ(p.err, "vortil: " + ini_path + ": no such file\n");
     EXPECT_EQ(p.out, "\nFile " + ini_path + " not present\n");
     EXPECT_EQ(model->SONG[0].C0, 77);
 
     ini_path = dir.path();  // a directory is no description
     p = support::printed_by([&] { result = read_ini_file(*model, lines, ini_path, warnings); });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(p.err, "Error:: Is a directory\n");
+    EXPECT_EQ(p.err, "vortil: " + ini_path + ": Is a directory\n");
 
     ini_path = "/dev/zero";  // nor is a device: it is not even opened
     p = support::printed_by([&] { result = read_ini_file(*model, lines, ini_path, warnings); });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(p.err, "Error:: Is a device or a socket, not a file\n");
+    EXPECT_EQ(p.err, "vortil: /dev/zero: is a device or a socket, not a file\n");
     EXPECT_EQ(p.out, "\nFile /dev/zero not present\n");
     EXPECT_EQ(model->SONG[0].C0, 77);
 }
@@ -835,12 +835,13 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
         {"init 0 is block 1; interrupt 0 a routine the song installs", "jpaddr=0\nintaddr=0\n", ""},
         {"the players' RET below 0x100", "jpaddr=0xFF\nintaddr=dummy\n", ""},
         {"the last byte of a block", "jpaddr=0x81FF\n", ""},
+        // Init is said at the line that set it.
         {"init after the block", "jpaddr=0x8200\n",
-         "GAME1.ini:6: warning: song 0: init (0x8200) lies where no block of the song loads: the player's call of "
+         "GAME1.ini:7: warning: song 0: init (0x8200) lies where no block of the song loads: the player's call of "
          "init runs none of its code\n"},
         {"init in a block that is not loaded", "codename3=P.BIN\ncodestartaddr3=0x9000\njpaddr=0x9000\n",
          "GAME1.ini:6: warning: song 0: block 3 is never loaded, as block 2 before it has no load address\n"
-         "GAME1.ini:6: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
+         "GAME1.ini:9: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
          "init runs none of its code\n"},
         {"interrupt in the ROM", "intaddr=0x0D6B\n",
          "GAME1.ini:6: warning: song 0: the interrupt routine (0x0D6B) lies where no block of the song loads: "

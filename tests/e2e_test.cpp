@@ -118,13 +118,34 @@ const std::string kGame1ListingFirst =  // the listing with the song name First 
     "000:PLAYER.BIN - USED\n";
 
 const Case kCases[] = {
-    {"no arguments", {}, {}, kUsage, "", 1, Ay::kAbsent},
+    // Nothing given: the usage text as it is, and on standard error the way on.
+    {"no arguments", {}, {}, kUsage, "vortil: every mode and option: vortil --help; the manual: man vortil\n", 1,
+     Ay::kAbsent, 0, "GAME1.ay", true},
     {"/?", {"/?"}, {}, kUsage, "", 1, Ay::kAbsent},
     {"-? after the file", {"GAME1", "-?"}, {{"GAME1.ini", kGame1}, {"PLAYER.BIN", kPlayer}}, kUsage, "", 1,
      Ay::kAbsent},
     {"no description", {"nosuchfile"}, {},
-     "\nFile nosuchfile.ini not present\nINI file error.\n", "Error:: No such file or directory\n", 2,
-     Ay::kAbsent, 0, "nosuchfile.ay"},
+     "\nFile nosuchfile.ini not present\nINI file error.\n", "vortil: nosuchfile.ini: no such file\n", 2,
+     Ay::kAbsent, 0, "nosuchfile.ay", true},
+    // A description named in another letter case or with another ending:
+    // the one likely meant, and what makes it read. Never an AY file.
+    // (Windows finds a name in any letter case.)
+#ifndef _WIN32
+    {"description in another letter case", {"game1"}, {{"GAME1.ini", kGame1}, {"game1.ay", kOld}},
+     "\nFile game1.ini not present\nINI file error.\n",
+     "vortil: game1.ini: no such file; did you mean GAME1.ini? That file is there (letter case counts): vortil GAME1\n",
+     2, Ay::kUnchanged, 0, "game1.ay", true},
+    {"description with another ending", {"sub/Game1"}, {{"sub/GAME1.INI", kGame1}, {"sub/game1.ini.txt", kGame1}},
+     "\nFile sub/Game1.ini not present\nINI file error.\n",
+     "vortil: sub/Game1.ini: no such file; did you mean sub/GAME1.INI? That file is there, but a build reads "
+     "NAME.ini: rename it to sub/GAME1.ini\n",
+     2, Ay::kAbsent, 0, "sub/Game1.ay", true},
+#endif
+    {"description saved as text", {"game1"}, {{"game1.ini.txt", kGame1}, {"game1.ay", kOld}},
+     "\nFile game1.ini not present\nINI file error.\n",
+     "vortil: game1.ini: no such file; did you mean game1.ini.txt? That file is there, but a build reads NAME.ini: "
+     "rename it to game1.ini\n",
+     2, Ay::kUnchanged, 0, "game1.ay", true},
     // No name: nothing to read, and an empty name is never printed as one.
     {"options only", {"/debug"}, {}, "",
      "vortil: a build needs the name of a description: vortil NAME (reads NAME.ini, makes NAME.ay)\n", 2,
@@ -213,8 +234,10 @@ const Case kCases[] = {
          666),
     read("block past 65535", with_line(4, "allcodestartaddr1=0xFF00"), "",
          "GAME1.ini:8: warning: song 0: block 1 (600 bytes at 65280) runs past address 65535; players cut it\n"
-         "GAME1.ini:8: warning: song 0: init (0x8000) lies where no block of the song loads: the player's call of "
-         "init runs none of its code\n"
+         // Init, where nothing loads, slides through the 0x00 players give
+         // up to the block: said at the line that set it.
+         "GAME1.ini:6: warning: song 0: init (0x8000) lies where no block loads: the player's call runs on through "
+         "the 0x00 (NOP) players give there into the song's code at 0xFF00\n"
          "GAME1.ini:8: warning: song 0: the interrupt routine (0x8006) lies where no block of the song loads: "
          "unless init puts code there, the player calls none of the song's code each frame\n",
          666),
@@ -403,7 +426,7 @@ TEST(EndToEnd, BoundedMemory) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "\nFile GAME1.ini not present\nINI file error.\n");
-    EXPECT_EQ(run.err, "Error:: Is a device or a socket, not a file\n");
+    EXPECT_EQ(run.err, "vortil: GAME1.ini: is a device or a socket, not a file\n");
 }
 
 #endif

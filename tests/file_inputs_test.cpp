@@ -36,7 +36,7 @@ const std::string& tone_code() {
         0x06, 0xFF, 0x3E, 0x07, 0xED, 0x79, 0x06, 0xBF, 0x3E, 0x3E, 0xED, 0x79,  // mixer: tone A
         0x06, 0xFF, 0xAF, 0xED, 0x79, 0x06, 0xBF, 0x3E, 0x64, 0xED, 0x79,  // tone A period 100
         0xC9,  // ret
-        0xC9,  // the interrupt routine, at 0x8023: ret
+        0xC9,  // the interrupt routine, at 0x8025: ret
     });
     return code;
 }
@@ -46,7 +46,7 @@ std::string built(const support::TempDir& dir, const std::string& base, const st
     support::write_file(dir / "tone.bin", tone_code());
     std::string ini = "creator=Tests\nallcodename1=tone.bin\nallcodestartaddr1=0x8000\n";
     for (const std::string& name : names)
-        ini += "newsong=1\nsongname=" + name + "\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8023\n";
+        ini += "newsong=1\nsongname=" + name + "\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8025\n";
     support::write_file(dir / (base + ".ini"), ini);
     const support::Run run = support::run_vortil(dir.path(), {base});
     EXPECT_EQ(run.status, 0) << run.out << run.err;

@@ -59,12 +59,12 @@ std::vector<Case> cases() {
          },
          0, "", "GAME1.ini:40001: warning: more than 100 warnings; the rest are not shown\n"},
         {"description is a directory", [](auto& d) { std::filesystem::create_directory(d / "GAME1.ini"); }, 2,
-         "\nFile GAME1.ini not present\n" + kFault, "Error:: Is a directory\n"},
+         "\nFile GAME1.ini not present\n" + kFault, "vortil: GAME1.ini: Is a directory\n"},
 #ifndef _WIN32
         // A device is not even opened: /dev/zero would never end. (Windows
         // has none of these: its device names are tested end to end.)
         {"description is /dev/zero", [](auto& d) { std::filesystem::create_symlink("/dev/zero", d / "GAME1.ini"); },
-         2, "\nFile GAME1.ini not present\n" + kFault, "Error:: Is a device or a socket, not a file\n"},
+         2, "\nFile GAME1.ini not present\n" + kFault, "vortil: GAME1.ini: is a device or a socket, not a file\n"},
         {"description is a socket",
          [](auto& d) {
              int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -76,7 +76,7 @@ std::vector<Case> cases() {
              ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              close(fd);
          },
-         2, "\nFile GAME1.ini not present\n" + kFault, "Error:: Is a device or a socket, not a file\n"},
+         2, "\nFile GAME1.ini not present\n" + kFault, "vortil: GAME1.ini: is a device or a socket, not a file\n"},
 #endif
         {"UTF-16 text", [](auto& d) { ini(d, "\xFF\xFEn\0e\0w\0s\0"s); }, 2, kFault,
          "GAME1.ini:1: the description is UTF-16 text"},

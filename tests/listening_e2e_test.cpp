@@ -67,7 +67,7 @@ const char* const kEndingStack =
     "ending.ini:2: warning: song 0: the stack (0x8120) grows down into block 1 (at 0x8000): the player's first push "
     "overwrites its bytes\n";
 const char* const kWrongInit =
-    "wrong_init.ini:2: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
+    "wrong_init.ini:7: warning: song 0: init (0x9000) lies where no block of the song loads: the player's call of "
     "init runs none of its code\n";
 
 const char* const kWrongInterrupt =
@@ -76,6 +76,13 @@ const char* const kWrongInterrupt =
 const char* const kStackInCode =
     "stack_in_code.ini:2: warning: song 0: the stack (0x8009) grows down into block 1 (at 0x8000): the player's "
     "first push overwrites its bytes\n";
+
+// text with its one %s replaced by what.
+std::string msg_with(const std::string& text, const std::string& what) {
+    std::string out = text;
+    out.replace(out.find("%s"), 2, what);
+    return out;
+}
 
 const char* warnings_of(const std::string& tune) {
     return tune == "ending"            ? kEndingStack
@@ -420,6 +427,76 @@ TEST(CheckProgram, VerboseShowsTheNotes) {
     EXPECT_EQ(run.err, kEndingStack);
 }
 
+// Songs whose interrupt address misses the player (0x8030 inside the
+// looping tune, for 0x8003) hold one tone from their first frame: where
+// every song of a file does so and nothing else is found, each gets a
+// warning that names the address. A file with one song that plays, a
+// tune that ends on a held tone and a song that plays from init stay
+// quiet.
+TEST(CheckProgram, EverySongOneHeldToneNamesTheInterruptAddress) {
+    Tunes t;
+    assemble_tunes(t.dir, {"held_tone"});
+    const std::string head =
+        "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\nalljpaddr=0x8000\n"
+        "allintaddr=0x8030\n";
+    support::write_file(t.dir / "held.ini", head + "newsong=1\nsongname=one\nnewsong=1\nsongname=two\n");
+    support::write_file(t.dir / "alone.ini", head + "newsong=1\nsongname=one\n");
+    support::write_file(t.dir / "mixed.ini", head + "newsong=1\nsongname=one\nnewsong=1\nintaddr=0x8003\n");
+    support::write_file(t.dir / "from_init.ini", head + "newsong=1\nintaddr=dummy\n");
+    support::write_file(t.dir / "held_tone.ini", description("held_tone", "held_tone"));
+    const std::string warning =
+        "warning: holds one tone, unchanged from frame 0 (0:00) to the end of the 0:10 run, %s: no music plays; the "
+        "interrupt routine (0x8030) that players call every frame is likely not the song's player: is its address "
+        "right?\n";
+    const std::string every = msg_with(warning, "as every song of the file does");
+    support::Run run = t.run({"/check", "held", "alone"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "held.ini: song 0 \"one\": " + every + "held.ini: song 1 \"two\": " + every +
+                           "held.ini: 2 songs run for 0:10 each: 0 errors, 2 warnings\n"
+                           "alone.ini: song 0 \"one\": " + msg_with(warning, "and it is the file's only song") +
+                           "alone.ini: 1 song run for 0:10 each: 0 errors, 1 warnings\n");
+    EXPECT_EQ(run.err, "");
+    // The record carries it too.
+    run = t.run({"/check", "/json", "held"});
+    EXPECT_NE(run.out.find("{\"level\":\"warning\",\"text\":\"holds one tone, unchanged from frame 0"), std::string::npos)
+        << run.out;
+    for (const char* quiet : {"mixed", "from_init", "held_tone"}) {
+        SCOPED_TRACE(quiet);
+        run = t.run({"/check", quiet});
+        EXPECT_EQ(run.out.find("holds one tone"), std::string::npos) << run.out;
+    }
+}
+
+// An init where no block loads, from which the 0x00 players give run on
+// into the song's code: the build and /check say the same, by one rule,
+// and the build once, at the line that set the address, for every song
+// that line gave it; what slides into the interrupt routine plays no song.
+TEST(CheckProgram, InitThatSlidesIsOneRule) {
+    Tunes t;
+    support::write_file(t.dir / "slides.ini",
+                        "creator=Tests\nallcodename1=loop.bin\nallcodestartaddr1=0x8000\nallstack=0xF000\n"
+                        "alljpaddr=0x7000\nallintaddr=0x8003\nnewsong=1\nnewsong=1\nnewsong=1\n"
+                        "newsong=1\nintaddr=0x8000\n");
+    support::Run run = t.run({"slides"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "slides.ini:5: warning: songs 0 to 2: init (0x7000) lies where no block loads: the player's call runs "
+              "on through the 0x00 (NOP) players give there into the song's code at 0x8000\n"
+              "slides.ini:5: warning: song 3: init (0x7000) lies where no block of the song loads: the player's call "
+              "of init runs none of its code\n");
+    run = t.run({"/check", "/verbose", "slides.ay"});
+    const std::string note =
+        "note: init (0x7000) lies where no block loads: the player's call runs on through the 0x00 (NOP) players give "
+        "there into the song's code at 0x8000\n";
+    for (int song : {0, 1, 2})
+        EXPECT_NE(run.out.find("slides.ay: song " + std::to_string(song) + " \"\": " + note), std::string::npos)
+            << run.out;
+    EXPECT_NE(run.out.find("slides.ay: song 3 \"\": error: init (0x7000) lies where no block loads (players give "
+                           "0x00 there)"),
+              std::string::npos)
+        << run.out;
+}
+
 // songlen=auto: the build measures, the listing says so, and two builds
 // give the same bytes.
 TEST(AutoLength, MeasuredDeterministicAndListed) {
@@ -440,7 +517,7 @@ TEST(AutoLength, MeasuredDeterministicAndListed) {
     EXPECT_NE(first.out.find("LEN=00250 : FADE=00000\n000:"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("MEASURED: no sound in its first 0:10\n"), std::string::npos) << first.out;
     EXPECT_EQ(first.err,
-              "album.ini:13: warning: song 2: init (0x9000) lies where no block of the song loads: the player's call "
+              "album.ini:15: warning: song 2: init (0x9000) lies where no block of the song loads: the player's call "
               "of init runs none of its code\n"
               "album.ini:13: warning: song 2: songlen=auto: no sound in its first 0:10; the length stays 0, which "
               "leaves it to players\n");

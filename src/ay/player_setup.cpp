@@ -68,6 +68,16 @@ bool call_misses_the_song(const SongValues& song, uint16_t entry) {
     return player_gives(song, entry).given == Given::kFill;
 }
 
+uint16_t init_slides_to(const SongValues& song, uint16_t init) {
+    if (!call_misses_the_song(song, init)) return 0;
+    for (uint32_t a = init; a < 0x10000; ++a) {
+        const AtAddress at = player_gives(song, static_cast<uint16_t>(a));
+        if (at.given == Given::kBlock) return a == song.inter ? 0 : static_cast<uint16_t>(a);
+        if (at.given != Given::kFill || at.fill != 0x00) return 0;
+    }
+    return 0;
+}
+
 int block_under_first_push(const SongValues& song) {
     for (const int below : {1, 2}) {
         const AtAddress at = player_gives(song, static_cast<uint16_t>(song.sp - below));

@@ -93,6 +93,15 @@ uint16_t init_called(const SongValues& song);
 // no block loads it and it lies above the return page.
 bool call_misses_the_song(const SongValues& song, uint16_t entry);
 
+// Where a player's call of init (init_called) that lands where no block
+// loads runs on, through the 0x00 (NOP) players give from 0x4000 up, into
+// a block's code: the address that code starts at. 0 where the call does
+// not slide so (it lands in the song's code or the return page, meets the
+// 0xFF fill, or runs off the end of memory), and where what it slides
+// into is the interrupt routine: called as init, that plays no song. The
+// song checks of a description and /check both go by it.
+uint16_t init_slides_to(const SongValues& song, uint16_t init);
+
 // The block (list index) whose bytes the driver's call of init overwrites
 // with its return address at sp-1 and sp-2, or -1: the one of sp-1 first.
 int block_under_first_push(const SongValues& song);

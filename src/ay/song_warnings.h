@@ -8,9 +8,13 @@
 // each warning at the line of the song's
 // newsong: no block, a block behind a gap (and at the line that wrote it,
 // an address 0, which means "not loaded"), past address 65535, overlapping
-// another, init or the interrupt routine where a player's call runs none
-// of the song's code (player_setup.h says where that is), or a stack whose
-// first push writes into a block. It changes nothing else.
+// another, the interrupt routine where a player's call runs none of the
+// song's code (player_setup.h says where that is), or a stack whose first
+// push writes into a block. Init where no block loads is said at the line
+// that set it, once for every song that line gave it: that the call runs
+// none of the song's code, or where it slides to through the 0x00 players
+// give (init_slides_to, the rule /check goes by too). It changes nothing
+// else.
 #ifndef VORTIL_SONG_WARNINGS_H
 #define VORTIL_SONG_WARNINGS_H
 

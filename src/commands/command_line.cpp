@@ -427,7 +427,11 @@ int run(int argc, const char* const* argv) {
     RunSettings settings;
     int status = kExitUsage;
     switch (parse_params(settings, argc, argv)) {
-        case ParseResult::kShowUsage: show_help(); break;
+        case ParseResult::kShowUsage:
+            show_help();
+            // Nothing asked for: the way on, where the usage text stays as it is.
+            if (argc <= 1) std::fprintf(stderr, "%s", msg::kUsageMore);
+            break;
         case ParseResult::kShowHelp:
             show_full_help();
             status = kExitOk;

@@ -153,9 +153,12 @@ public:
     void finish() override {
         int errors = 0, warnings = 0, notes = 0, hidden = 0;
         std::string out, songs;
+        // JSON carries every finding; the lines keep notes for /verbose.
+        std::vector<SongFindings> all(results_.size());
+        for (size_t s = 0; s < results_.size(); ++s) all[s] = findings_of(results_[s], caps_, verbose_ || json_);
+        held_tone_findings(results_, caps_, all);
         for (size_t s = 0; s < results_.size(); ++s) {
-            // JSON carries every finding; the lines keep notes for /verbose.
-            const SongFindings found = findings_of(results_[s], caps_, verbose_ || json_);
+            const SongFindings& found = all[s];
             if (json_)
                 songs += format(msg::kCheckJsonSong, s == 0 ? "" : ",", static_cast<int>(s),
                                 json_string(ay_text(in_.file.bytes, in_.file.ay.songs[s].name)).c_str(),

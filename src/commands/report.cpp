@@ -66,7 +66,7 @@ private:
 class Reported : public FileRun {
 public:
     Reported(SongInput in, const emu::Caps& caps, Page& page)
-        : in_(std::move(in)), caps_(caps), page_(page), songs_(in_.file.ay.songs.size()) {}
+        : in_(std::move(in)), caps_(caps), page_(page), songs_(in_.file.ay.songs.size()), checks_(songs_.size()) {}
     size_t songs() const override { return songs_.size(); }
     size_t bytes() const override { return in_.file.bytes.size(); }
 
@@ -81,11 +81,17 @@ public:
         wants.length = wants.check = wants.picture = true;
         HeardSong heard = hear_song(in_.label, bytes, ay, static_cast<int>(song), caps_, wants);
         out.length = heard.length;
-        out.findings = findings_of(heard.check, caps_, true).shown;
+        checks_[song] = heard.check;
         out.svg = std::move(heard.svg);
     }
 
     void finish() override {
+        // Findings of the songs together: some are the file's.
+        std::vector<SongFindings> found(checks_.size());
+        for (size_t s = 0; s < checks_.size(); ++s) found[s] = findings_of(checks_[s], caps_, true);
+        held_tone_findings(checks_, caps_, found);
+        for (size_t s = 0; s < checks_.size(); ++s) songs_[s].findings = std::move(found[s].shown);
+        checks_.clear();
         ReportFile file;
         file.number = page_.entries.size() + 1;
         file.label = in_.label;
@@ -104,6 +110,7 @@ private:
     const emu::Caps& caps_;
     Page& page_;
     std::vector<ReportSong> songs_;
+    std::vector<emu::SongCheck> checks_;  // until the file is finished
 };
 
 // A file whose results come from earlier runs' records: read again for

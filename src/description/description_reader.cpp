@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_io.h"
 #include "format.h"
@@ -14,6 +15,7 @@
 #include "line_source.h"
 #include "line_syntax.h"
 #include "messages.h"
+#include "escaping.h"
 #include "nearest.h"
 #include "warnings.h"
 
@@ -50,6 +52,7 @@ struct Reader {
     uint32_t default_name_line[kSlots] = {};
     uint32_t default_zero_line[kSlots] = {};
     uint32_t zero_line[kSlots] = {};
+    uint32_t default_init_line = 0;  // the alljpaddr line the defaults' init came from
 
     void fault(const std::string& why) {
         faulty = 1;
@@ -161,6 +164,7 @@ void open_song(Reader& r, const Entry& e) {
         return;
     }
     r.lines.song[r.current_song] = static_cast<uint32_t>(r.line_no);
+    r.lines.init[r.current_song] = r.default_init_line;
     const uint16_t files_before = r.model.top_file;
     code_file(r, e, fill_in_all_details(r.model, static_cast<uint8_t>(r.current_song)));
     // Default names are registered here, but were named on their own lines.
@@ -200,7 +204,10 @@ void set_startsong(Reader& r, const Entry& e) {
 void set_songname(Reader& r, const Entry& e) { store(r, values(r, e).name, e); }
 void set_areg(Reader& r, const Entry& e) { values(r, e).areg = byte_number(r, e); }
 void set_stack(Reader& r, const Entry& e) { values(r, e).sp = word_number(r, e); }
-void set_jpaddr(Reader& r, const Entry& e) { values(r, e).init = address_or_dummy(r, e); }
+void set_jpaddr(Reader& r, const Entry& e) {
+    values(r, e).init = address_or_dummy(r, e);
+    (e.defaults ? r.default_init_line : r.lines.init[r.current_song]) = static_cast<uint32_t>(r.line_no);
+}
 void set_intaddr(Reader& r, const Entry& e) { values(r, e).inter = address_or_dummy(r, e); }
 void set_codestartaddr(Reader& r, const Entry& e) {
     values(r, e).addr[e.slot] = load_address(r, e, zero_lines(r, e)[e.slot]);
@@ -493,15 +500,73 @@ void check_whole(Reader& r) {
     }
 }
 
+// A description that is not there: the file in its folder that was likely
+// meant, one whose name differs from it only in letter case or in what
+// follows the name (MyTune.ini, mytune.INI, mytune.txt, mytune.ini.txt;
+// never an AY file, which a build would write over), as its path; "" when
+// there is none. Of several, one that only needs its name typed in another
+// case comes first, then the first in byte order, so that the message is
+// the same on every run. as_is: it is read as it is named ("vortil STEM").
+std::string meant_description(const std::string& path, bool& as_is) {
+    as_is = false;
+    const size_t name_at = path.find_last_of("/\\") + 1;
+    const std::string dir = path.substr(0, name_at), name = path.substr(name_at);
+    const std::string ini = ".ini";
+    if (name.size() <= ini.size() || name.compare(name.size() - ini.size(), ini.size(), ini) != 0) return "";
+    std::vector<std::string> names;
+    if (!directory_names(dir.empty() ? "" : native_path(dir), names)) return "";
+    std::string wanted = name, stem = name.substr(0, name.size() - ini.size()) + ".";
+    lower_it(wanted);
+    lower_it(stem);
+    std::string best;
+    int best_rank = 3;  // 0: the name in another case, ending in .ini; 1: another case; 2: another ending
+    for (const std::string& found : names) {
+        std::string key = found;
+        lower_it(key);
+        if (found == name || key.compare(0, stem.size(), stem) != 0) continue;
+        if (key.size() >= 3 && key.compare(key.size() - 3, 3, ".ay") == 0) continue;
+        const bool ends_ini = found.size() >= ini.size() && found.compare(found.size() - ini.size(), ini.size(), ini) == 0;
+        const int rank = key == wanted ? (ends_ini ? 0 : 1) : 2;
+        if (rank > best_rank || (rank == best_rank && found >= best)) continue;
+        if (path_kind(native_path(dir + found)) != PathKind::kRegular) continue;
+        best = found;
+        best_rank = rank;
+    }
+    as_is = best_rank == 0;
+    return best.empty() ? best : dir + best;
+}
+
 // A device could be read for ever (/dev/zero) or be disturbed by the read.
+// A description that cannot be opened is said as a code file is: the
+// program, the path, why, and the file likely meant.
 int open_description(FileIo& io, const std::string& the_ini_path, Console& console) {
     const int fd = io.open_stream(native_path(the_ini_path).c_str());
     if (fd >= 0) return fd;
     const int error = errno;
-    if (error == ENODEV)
-        console.err(msg::kNotAFile);
-    else
-        console.err(std::string(msg::kOpenErrorPrefix) + ": " + std::strerror(error) + "\n");  // as perror says it
+    const std::string path = controls_escaped(the_ini_path);
+    if (error == ENODEV) {
+        console.err(format(msg::kNotAFile, path.c_str()));
+    } else if (error != ENOENT) {
+        console.err(format(msg::kSystemError, path.c_str(), std::strerror(error)));
+    } else {
+        bool as_is = false;
+        const std::string meant = meant_description(the_ini_path, as_is);
+        if (meant.empty()) {
+            console.err(format(msg::kNoDescription, path.c_str()));
+        } else if (as_is) {
+            const std::string typed = meant.substr(0, meant.size() - 4);
+            console.err(format(msg::kNoDescriptionCase, path.c_str(), controls_escaped(meant).c_str(),
+                               controls_escaped(typed).c_str()));
+        } else {
+            // Its name up to the ending, in its own letter case, with the
+            // ending a build reads.
+            const size_t stem = the_ini_path.size() - 4 - (the_ini_path.find_last_of("/\\") + 1);
+            const size_t meant_name = meant.find_last_of("/\\") + 1;
+            const std::string renamed = meant.substr(0, meant_name + stem) + ".ini";
+            console.err(format(msg::kNoDescriptionRename, path.c_str(), controls_escaped(meant).c_str(),
+                               controls_escaped(renamed).c_str()));
+        }
+    }
     console.out(format(msg::kIniNotPresent, console.out_shown(the_ini_path).c_str()));
     return -1;
 }
@@ -529,6 +594,7 @@ uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& 
     // The registry's lines stay with the registry, which a reset leaves alone.
     std::fill(std::begin(lines.song), std::end(lines.song), 0u);
     std::fill(std::begin(lines.zero_address), std::end(lines.zero_address), 0u);
+    std::fill(std::begin(lines.init), std::end(lines.init), 0u);
     Reader r(model, lines, warnings);
     LineSource source(io, fd);
     std::string_view text, key, value;

@@ -10,20 +10,6 @@ namespace vortil::emu {
 namespace {
 
 constexpr uint8_t kReturn = 0xC9;
-constexpr uint8_t kNop = 0x00;
-
-// Where a call of entry, into memory players fill with 0x00 (NOP), runs on
-// into a block's code: the first address a block loads after it; 0 when
-// it is no such call, or runs off the end of memory.
-uint16_t slides_to(const SongValues& start, uint16_t entry) {
-    if (!call_misses_the_song(start, entry)) return 0;
-    for (uint32_t a = entry; a < 0x10000; ++a) {
-        const AtAddress at = player_gives(start, static_cast<uint16_t>(a));
-        if (at.given == Given::kBlock) return static_cast<uint16_t>(a);
-        if (at.given != Given::kFill || at.fill != kNop) return 0;
-    }
-    return 0;
-}
 
 // Whether code run at entry, where the Spectrum's ROM would be and players
 // give 0xFF (RST 38h: its EI; RET comes back to the next byte), walks on
@@ -41,7 +27,13 @@ CheckWatch::CheckWatch(const std::string& bytes, const AyFile& ay, int song, con
     : bytes_(bytes), ay_(ay), song_(song), frames_wanted_(caps.check_frames) {}
 
 void CheckWatch::frame(const SongMachine&, const Frame& f) {
-    if (!f.silent()) {
+    const bool silent = f.silent();
+    const uint64_t digest = silent ? 0 : f.digest();
+    if (result_.frames_run == 0 || silent != last_silent_ || digest != last_digest_) same_from_ = result_.frames_run;
+    last_digest_ = digest;
+    last_silent_ = silent;
+    result_.held_from = silent ? kNotFound : same_from_;
+    if (!silent) {
         if (!result_.sound) result_.first_sound = result_.frames_run;
         result_.sound = true;
         ++result_.sound_frames;
@@ -126,6 +118,7 @@ void CheckWatch::end(const SongMachine& machine, bool) {
     result_.interrupt_does_nothing = start.inter != 0 &&
                                      player_gives(start, start.inter).given == Given::kReturnPage &&
                                      machine.peek(start.inter) == kReturn;
+    result_.interrupt_returns = start.inter != 0 && machine.peek(start.inter) == kReturn;
     result_.init_returned = machine.init_returned();
     result_.chip_written_unchosen = machine.chip_written_unchosen();
     result_.stack = start.sp;
@@ -144,7 +137,7 @@ void CheckWatch::end(const SongMachine& machine, bool) {
         }
     }
     if (result_.lost.addresses > 0) find_lost_in_file(machine);
-    result_.init_slides_to = slides_to(start, result_.init);
+    result_.init_slides_to = init_slides_to(start, result_.init);
     for (size_t k = 0; k < result_.events.size(); ++k) {
         const Event& e = result_.events[k];
         // Once the stack has wrecked its code, where the song runs is no

@@ -33,11 +33,17 @@ struct SongCheck {
     int32_t first_sound = kNotFound;  // the first frame with sound
     int32_t sound_frames = 0;         // how many frames were not silent
     uint8_t loudest = 0;              // the loudest heard volume (an envelope, a volume wave or the beeper: 15)
+    // The frame from which every frame to the last run sounded the same
+    // (Frame::digest), a tone held; kNotFound where the last was silent.
+    int32_t held_from = kNotFound;
     uint16_t init = 0;        // the init address that runs
     uint16_t inter = 0;       // 0: the song installs its own handler
     // The interrupt routine is the players' RET page (dummy): each frame's
     // call returns at once, so the song plays from init or not at all.
     bool interrupt_does_nothing = false;
+    // The interrupt routine, wherever it lies, begins with RET: it does
+    // nothing each frame, as the song meant or not.
+    bool interrupt_returns = false;
     bool init_returned = false;
     // The song wrote to the AY chip before it had chosen a register.
     bool chip_written_unchosen = false;
@@ -69,9 +75,8 @@ struct SongCheck {
     // reaching a block; -1: none. The driver's calls are not such events,
     // nor any after code the stack overwrote has run (kStackOverSong).
     int32_t rom_event = -1;
-    // Init where no block loads and players give 0x00 (NOP) from it on to
-    // a block's code: the address that code starts at, where the call
-    // slides to; 0 where it does not slide.
+    // Where the call of init slides to through the 0x00 (NOP) players
+    // give (init_slides_to, player_setup.h); 0 where it does not slide.
     uint16_t init_slides_to = 0;
 };
 
@@ -97,6 +102,9 @@ private:
     int song_;
     int32_t frames_wanted_;
     SongCheck result_;
+    uint64_t last_digest_ = 0;  // of the frame before
+    int32_t same_from_ = 0;     // the first frame of those that sounded as it
+    bool last_silent_ = true;
 };
 
 SongCheck check_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps = {});

@@ -88,6 +88,9 @@ struct DescriptionLines {
     // (a codestartaddr line, or the default's line), for the message that
     // says what address 0 means; 0 when no line wrote that 0.
     uint32_t zero_address[kMaxSongs];
+    // The line that set each song's init address (its jpaddr line, or the
+    // alljpaddr line of the defaults it took); 0 when none did.
+    uint32_t init[kMaxSongs];
     // The line that first named each code file of the registry.
     uint32_t file[kMaxFiles];
 };

@@ -65,7 +65,7 @@ const char* silence_reason(const emu::SongCheck& check, bool lost) {
     bool init_missing = false, inter_missing = false, halted = false, init_runs = false, stack = false;
     for (const emu::Event& e : check.events) {
         if (e.kind == emu::EventKind::kFetchUnloaded && e.how == emu::Reach::kDriverInit)
-            init_missing = check.init_slides_to == 0 || check.init_slides_to == check.inter;
+            init_missing = check.init_slides_to == 0;
         if (e.kind == emu::EventKind::kFetchUnloaded && e.how == emu::Reach::kDriverInterrupt) inter_missing = true;
         halted = halted || e.kind == emu::EventKind::kHaltInterruptsOff;
         init_runs = init_runs || e.kind == emu::EventKind::kInitNeverReturns;
@@ -118,12 +118,10 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
                     break;
                 }
                 // A call of init that slides through the 0x00 players give
-                // into the song's code plays it from there: a note, unless
-                // what it slides into is the interrupt routine (run as init
-                // it plays no song). An interrupt routine called so every
-                // frame plays none.
-                if (e.how == emu::Reach::kDriverInit && check.init_slides_to != 0 &&
-                    check.init_slides_to != check.inter)
+                // into the song's code plays it from there: a note (what
+                // slides is player_setup.h's rule, the build's too). An
+                // interrupt routine called so every frame plays none.
+                if (e.how == emu::Reach::kDriverInit && check.init_slides_to != 0)
                     all.push_back({Level::kNote, format(msg::kFindInitSlides, e.address, check.init_slides_to)});
                 else if (e.how == emu::Reach::kDriverInit)
                     all.push_back({Level::kError, format(msg::kFindInitMissing, e.address, fill_byte(e.address))});
@@ -196,6 +194,26 @@ SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, boo
             out.shown.push_back(std::move(f));
     }
     return out;
+}
+
+void held_tone_findings(const std::vector<emu::SongCheck>& checks, const emu::Caps& caps,
+                        std::vector<SongFindings>& found) {
+    if (checks.empty() || checks.size() != found.size()) return;
+    for (size_t s = 0; s < checks.size(); ++s) {
+        const emu::SongCheck& c = checks[s];
+        const bool held = !c.refused && c.frames_run >= caps.check_frames && c.held_from != emu::kNotFound &&
+                          c.held_from <= kHeldFromFrames;
+        // A routine that returns at once leaves the song to init: what
+        // init holds is its doing, not the routine's address.
+        const bool own_routine = c.inter != 0 && !c.interrupt_returns;
+        if (!held || !own_routine || !found[s].shown.empty() || found[s].hidden_notes > 0) return;
+    }
+    for (size_t s = 0; s < checks.size(); ++s)
+        found[s].shown.push_back(
+            {Level::kWarning, format(msg::kFindHeldTone, static_cast<long>(checks[s].held_from),
+                                     time_of(checks[s].held_from).c_str(), time_of(caps.check_frames).c_str(),
+                                     checks.size() == 1 ? msg::kFindHeldOnly : msg::kFindHeldEvery,
+                                     checks[s].inter)});
 }
 
 }  // namespace vortil

@@ -35,6 +35,14 @@
 //   as it is meant to: no finding.
 // Notes are shown when verbose, or when the song makes no sound at all
 // (they may tell why); the others are only counted.
+// held_tone_findings looks at the songs of one file together: where
+// every song sounds from its first frames and holds one tone, unchanged
+// from within kHeldFromFrames on to the end of its run, and nothing else
+// was found in any (not even a note), while an interrupt routine of the
+// song's own is called every frame, no song plays music, and the address
+// of that routine is the likely mistake: each song gets a warning that
+// says so. Songs that play from init (interrupt 0, or a routine that
+// begins with RET) are left alone: their routine is not what plays them.
 #ifndef VORTIL_CHECK_FINDINGS_H
 #define VORTIL_CHECK_FINDINGS_H
 
@@ -59,6 +67,13 @@ struct SongFindings {
 };
 
 SongFindings findings_of(const emu::SongCheck& check, const emu::Caps& caps, bool verbose);
+
+constexpr int32_t kHeldFromFrames = 10;  // a fifth of a second
+
+// found[s] are findings_of(checks[s], ..., verbose) of every song of one
+// file; the held-tone warning is added to each where it applies.
+void held_tone_findings(const std::vector<emu::SongCheck>& checks, const emu::Caps& caps,
+                        std::vector<SongFindings>& found);
 
 // The word of a level ("error", "warning", "note"), wherever a finding is
 // shown: its line, its JSON, the page.

@@ -55,8 +55,14 @@ constexpr const char* kListUsed = "USED\n";
 constexpr const char* kListNotUsed = "NOT USED\n";
 
 // Standard error.
-constexpr const char* kOpenErrorPrefix = "Error:";          // then ": " and the system's reason, as perror() says it
-constexpr const char* kNotAFile = "Error:: Is a device or a socket, not a file\n";
+// A description that cannot be opened (its path; the path likely meant;
+// what to type or the name to give it).
+constexpr const char* kNotAFile = "vortil: %s: is a device or a socket, not a file\n";
+constexpr const char* kNoDescription = "vortil: %s: no such file\n";
+constexpr const char* kNoDescriptionCase =
+    "vortil: %s: no such file; did you mean %s? That file is there (letter case counts): vortil %s\n";
+constexpr const char* kNoDescriptionRename =
+    "vortil: %s: no such file; did you mean %s? That file is there, but a build reads NAME.ini: rename it to %s\n";
 constexpr const char* kFaultAt = "%s:%lu: %s\n";            // description, line, reason
 constexpr const char* kWarningAt = "%s:%lu: warning: %s\n";  // description, line, warning
 constexpr const char* kSystemError = "vortil: %s: %s\n";    // path, system text
@@ -370,6 +376,13 @@ constexpr const char* kFindWhisper =
 constexpr const char* kFindUnchosenWrite =
     "writes to the AY chip before it chooses a register: a chip just powered up writes whichever register it "
     "happens to hold, and Game Music Emu, which leaves that register unset, may stop the whole player on it";
+// A tone held from the first frames in every song of a file: frame, its
+// time, the time run, kFindHeldOnly or kFindHeldEvery, the routine.
+constexpr const char* kFindHeldTone =
+    "holds one tone, unchanged from frame %ld (%s) to the end of the %s run, %s: no music plays; the interrupt "
+    "routine (0x%04X) that players call every frame is likely not the song's player: is its address right?";
+constexpr const char* kFindHeldOnly = "and it is the file's only song";
+constexpr const char* kFindHeldEvery = "as every song of the file does";
 constexpr const char* kFindLateSound = "no sound in its first %s: players play nothing before frame %ld";
 // /fill (standard output): per song one line after the song label: what
 // running it found and what became of its length field.
@@ -387,6 +400,11 @@ constexpr const char* kFillOverlaps =
 constexpr const char* kFillNoName = "vortil: /fill needs the name of an AY file: vortil /fill [/all] FILE.ay...\n";
 constexpr const char* kFillDamaged =
     "not filled: it is damaged, and reading it means salvaging it (see the warnings above); it is left as it is";
+// A file whose only damage is blocks cut at its end (file, what was cut).
+constexpr const char* kFillCutAtEnd =
+    "vortil: %s: note: %s there, as this run did: filled as they play it (/info lists its blocks)\n";
+constexpr const char* kFillOneBlockCut = "a block runs past the end of the file, and players cut it";
+constexpr const char* kFillBlocksCut = "%zu blocks run past the end of the file, and players cut them";
 constexpr const char* kFillFileChanged = "changed while its songs ran: it is left as it is";
 constexpr const char* kFillCantWrite = "cannot be written (%s): it is left as it is";
 constexpr const char* kFillReadOnly = "has no write permission: it is left as it is";
@@ -404,8 +422,9 @@ constexpr const char* kWarnNoEquals =
 // Song checks once the code files are sized (at the song's newsong line;
 // the address 0 at the line that wrote it).
 constexpr const char* kWarnZeroAddress = "block %d of song %d has address 0, written here, and address 0 means \"not loaded\"";
+// "song 3", "songs 0 to 2": the songs whose init one line set.
 constexpr const char* kWarnInitNowhere =
-    "song %d: init (0x%04X) lies where no block of the song loads: the player's call of init runs none of its code";
+    "%s: init (0x%04X) lies where no block of the song loads: the player's call of init runs none of its code";
 constexpr const char* kWarnInterruptNowhere =
     "song %d: the interrupt routine (0x%04X) lies where no block of the song loads: unless init puts code there, "
     "the player calls none of the song's code each frame";
@@ -436,6 +455,8 @@ constexpr const char* kStrictWarnings = "vortil: %s was written with %d warning(
 constexpr const char* kTextOptionEmpty = "vortil: %s names no %s: write %s; nothing was done\n";  // option, what, shape
 constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole number from %u to %u; nothing was done\n";
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
+// After the usage text of a run without arguments (standard error).
+constexpr const char* kUsageMore = "vortil: every mode and option: vortil --help; the manual: man vortil\n";
 // -h and --help (standard output), after the title line.
 constexpr const char* kHelpLines[] = {
     "Usage:\n",
