@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "report.h"
 #include "run_settings.h"
 #include "song_run.h"
+#include "song_runs.h"
 #include "terminal_run.h"
 #include "test_support.h"
 
@@ -102,8 +104,8 @@ TEST(ReportFromEarlierRuns, RowsAsALiveRunAndNoSongRuns) {
     EXPECT_EQ(vortil::emu::song_runs_started(), runs_before) << "a song ran";
     EXPECT_EQ(status, 0) << printed.err;
     EXPECT_EQ(printed.out, "vortil: reused.html: 3 files, 5 songs\n");
-    EXPECT_NE(printed.err.find("vortil: reading earlier results: file 3 of 3 done, 5 songs\n"), std::string::npos)
-        << "a line per file where standard error is no terminal: " << printed.err;
+    EXPECT_EQ(printed.err.find("files done"), std::string::npos)
+        << "a run of less than 10 s says no progress where standard error is no terminal: " << printed.err;
     const std::string page = c.read("reused.html");
     EXPECT_EQ(song_rows(page), live);
     EXPECT_NE(page.find("<p id=\"origin\">These results come from earlier runs (/measure /json and /check /json: "
@@ -202,6 +204,48 @@ TEST(ReportFromEarlierRuns, EveryGapIsSaid) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.find("vortil: none.json: the earlier results cannot be read: "), 0u) << run.err;
     EXPECT_FALSE(support::exists(c.dir / "page.html"));
+}
+
+// Where standard error is no terminal (a log), a long run says how far it
+// is at most every 10 s of its clock, never in its first 10 s; a file
+// with nothing to run finishes on the calling thread, so the clock (one
+// second a look) is looked at a known number of times.
+TEST(ProgressLine, NowAndThenInALog) {
+    struct Nothing : vortil::FileRun {
+        size_t songs() const override { return 0; }
+        void run_song(size_t) override {}
+        void finish() override {}
+    };
+    const auto open = [](size_t) { return std::make_unique<Nothing>(); };
+    const struct {
+        size_t files;
+        const char* err;
+    } cases[] = {
+        {9, ""},
+        {31,
+         "vortil: reading: 10 of 31 files done, 0 songs, 0:10 elapsed\n"
+         "vortil: reading: 20 of 31 files done, 0 songs, 0:20 elapsed\n"
+         "vortil: reading: 30 of 31 files done, 0 songs, 0:30 elapsed\n"},
+        {700, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        double seconds = 0;
+        vortil::RunFiles how;
+        how.doing = "reading";
+        how.clock = [&seconds] { return seconds++; };
+        const support::Printed printed =
+            support::printed_by([&] { EXPECT_TRUE(vortil::run_files_in_order(c.files, 1, open, how)); });
+        EXPECT_EQ(printed.out, "");
+        if (c.err != nullptr) {
+            EXPECT_EQ(printed.err, c.err);
+        } else {  // minutes and seconds
+            EXPECT_EQ(count_of(printed.err, "\n"), 70);
+            EXPECT_NE(printed.err.find("vortil: reading: 610 of 700 files done, 0 songs, 10:10 elapsed\n"),
+                      std::string::npos)
+                << printed.err;
+        }
+    }
 }
 
 #ifndef _WIN32

@@ -323,7 +323,6 @@ int run_report(const RunSettings& settings) {
                      : report_head(msg::kReportTitle));
     RunFiles how;
     how.doing = reusing ? msg::kProgressReading : msg::kProgressRunning;
-    how.lines = true;
     // Ctrl-C: the page of the files done so far, said so at its top (or
     // none when none was done), and the run ends as interrupted.
     how.interrupted = [&](size_t done) {

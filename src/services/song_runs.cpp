@@ -33,11 +33,16 @@ struct Job {
     size_t song;
 };
 
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 class Progress {
 public:
     Progress(size_t files, const RunFiles& how)
         : files_(files), doing_(how.doing != nullptr ? how.doing : msg::kProgressRunning),
-          shown_(files > 0 && stderr_is_terminal()), lines_(how.lines && !shown_) {
+          shown_(files > 0 && stderr_is_terminal()), clock_(how.clock ? how.clock : steady_seconds),
+          start_(clock_()), said_(start_) {
         // A Ctrl-C that ends the run leaves no line for the prompt to land on.
         if (shown_) line_.emplace(msg::format(msg::kProgressClear, ""));
     }
@@ -46,11 +51,16 @@ public:
         standard_console().err(msg::format(msg::kProgress, doing_, std::min(file + 1, files_), files_,
                                            msg::counted(songs_done, msg::kSongs).c_str()));
     }
-    // Where no line is shown: a line for each file done, when asked.
-    void done(size_t files_done, size_t songs_done) {
-        if (lines_)
-            standard_console().err(msg::format(msg::kProgressLine, doing_, files_done, files_,
-                                               msg::counted(songs_done, msg::kSongs).c_str()));
+    // Where no line is shown (a log): a line now and then.
+    void now_and_then(size_t files_done, size_t songs_done) {
+        if (shown_ || files_ == 0) return;
+        const double now = clock_();
+        if (now - said_ < kProgressEvery) return;
+        said_ = now;
+        const long seconds = static_cast<long>(now - start_);
+        standard_console().err(msg::format(msg::kProgressLine, doing_, files_done, files_,
+                                           msg::counted(songs_done, msg::kSongs).c_str(), seconds / 60,
+                                           seconds % 60));
     }
     void clear() {
         if (shown_) standard_console().err(msg::format(msg::kProgressClear, ""));
@@ -60,7 +70,8 @@ private:
     size_t files_;
     const char* doing_;
     bool shown_;
-    bool lines_;
+    std::function<double()> clock_;
+    double start_, said_;  // when the run began, and the last line was said
     std::optional<LineOnTerminal> line_;
 };
 
@@ -147,7 +158,7 @@ bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const
             in_flight -= front.bytes;
             window.pop_front();
             ++first;
-            progress.done(first, songs_done);
+            progress.now_and_then(first, songs_done);
             progress.show(first, songs_done);
             continue;
         }
@@ -159,6 +170,7 @@ bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const
             wake_main.wait(held, [&] { return songs_done != seen; });
         }
         progress.show(first, songs_done);
+        progress.now_and_then(first, songs_done);
     }
     if (interrupted) {
         held.unlock();

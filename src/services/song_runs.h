@@ -19,8 +19,11 @@
 // finish(), so what was printed stays when the run is cut short.
 // The progress line says what is done (RunFiles::doing, "running songs"
 // when not given); it is cleared too when Ctrl-C ends the process
-// (terminal.h). Where standard error is no terminal and RunFiles::lines
-// asks for it, a line per file done goes there instead.
+// (terminal.h). Where standard error is no terminal (a log, a pipe) a
+// line goes there instead, at most every kProgressEvery seconds of
+// RunFiles::clock and never in the first such span: the files done of
+// all, the songs done and the time since the run began. A run that ends
+// within that span says nothing there.
 // With RunFiles::interrupted, Ctrl-C ends nothing by itself: as soon as
 // the calling thread sees it (within a tenth of a second, or when the
 // open() or finish() it is in returns), the progress line is cleared and
@@ -53,10 +56,13 @@ constexpr size_t kInFlightBytes = size_t{128} << 20;
 
 using OpenFile = std::function<std::unique_ptr<FileRun>(size_t file)>;
 
+constexpr double kProgressEvery = 10;
+
 struct RunFiles {
     const char* doing = nullptr;
-    bool lines = false;
     std::function<void(size_t files_done)> interrupted;
+    // Seconds from any fixed moment; a monotonic clock when not given.
+    std::function<double()> clock;
 };
 
 bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how = {});

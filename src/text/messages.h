@@ -171,8 +171,9 @@ constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative poin
 constexpr const char* kWhyNotAssembled = "not measured: a relative pointer does not reach its target";
 constexpr const char* kInputNotBuilt = "the description could not be built";
 constexpr const char* kProgress = "\rvortil: %s: file %zu of %zu, %s done";  // what, files, counted songs
-// Where standard error is no terminal: a line per file done (what, files, counted songs).
-constexpr const char* kProgressLine = "vortil: %s: file %zu of %zu done, %s\n";
+// Where standard error is no terminal, now and then: what, files done,
+// all files, counted songs, minutes and seconds since the run began.
+constexpr const char* kProgressLine = "vortil: %s: %zu of %zu files done, %s, %ld:%02ld elapsed\n";
 constexpr const char* kProgressRunning = "running songs";
 constexpr const char* kProgressReading = "reading earlier results";
 constexpr const char* kProgressClear = "\r%70s\r";  // blanks over the progress line
