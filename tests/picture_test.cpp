@@ -104,6 +104,9 @@ TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
         {"more than a second before the end of sound", 959, end, Agreement::kCutShort},
         {"half the song", 500, end, Agreement::kCutShort},
         {"a minute past the end", 4060, end, Agreement::kFar},
+        // Silence after the end: a few seconds of it stored is no mistake.
+        {"five seconds past the suggested end", 1300, end, Agreement::kAgrees},
+        {"more than five seconds past it", 1301, end, Agreement::kFar},
         {"none stored, an end", 0, end, Agreement::kMissing},
         {"a long pass and 5%", 3150, long_loop, Agreement::kAgrees},
         {"a long pass and more than 5%", 3200, long_loop, Agreement::kFar},
@@ -121,6 +124,13 @@ TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
         EXPECT_STREQ(vortil::agreement_word(vortil::agreement_of(c.stored, c.length)),
                      vortil::agreement_word(c.expected));
     }
+    // How far off, for the index's ranking: the music cut, or the way to
+    // the nearest length that agrees.
+    EXPECT_EQ(vortil::frames_off(549, loop), 51);
+    EXPECT_EQ(vortil::frames_off(50, end), 960);
+    EXPECT_EQ(vortil::frames_off(1350, loop), 170) << "to 1600 less its margin of 80";
+    EXPECT_EQ(vortil::frames_off(1400, end), 100) << "past 1050 and 5 s";
+    EXPECT_EQ(vortil::frames_off(0, end), 0);
     EXPECT_TRUE(vortil::needs_a_look(Agreement::kCutShort));
     EXPECT_TRUE(vortil::needs_a_look(Agreement::kFar));
     for (const Agreement a : {Agreement::kAgrees, Agreement::kMissing, Agreement::kUnsure})
@@ -704,8 +714,10 @@ TEST(ReportProgram, IndexLinksAndColoursInABrowser) {
     EXPECT_TRUE(index_first) << "the index is shown above the first file";
     EXPECT_EQ(links.size(), 9u);
     ASSERT_GE(links.size(), 3u);
-    EXPECT_EQ(std::set<std::string>(links.begin(), links.begin() + 3),
-              (std::set<std::string>{"short.ini", "far.ini", "cut.ay"}))
+    // Cut short, far, then unsure; a block cut at the file's end, which
+    // players cut too, marks no file.
+    EXPECT_EQ(std::vector<std::string>(links.begin(), links.begin() + 4),
+              (std::vector<std::string>{"short.ini", "far.ini", "near.ini", "endless.ini"}))
         << "files that need a look come first";
     EXPECT_EQ(classes["picture.ini"], "agrees") << "0:05 is near a pass of its loop";
     for (const auto& f : files) EXPECT_EQ(classes[std::string(f.name) + ".ini"], f.expected) << f.name;
@@ -721,6 +733,91 @@ TEST(ReportProgram, IndexLinksAndColoursInABrowser) {
     EXPECT_NE(colours["missing.ini"], colours["short.ini"]);
     EXPECT_GE(shown, 4) << "the damaged file's warning and the 128K port notes of ending.bin";
     EXPECT_NE(dom.out.find("<ul class=\"warnings\"><li>The reader warns:</li><li>song 0, block 1"), std::string::npos);
+}
+#endif
+
+#ifndef _WIN32
+// The index ranks the files (cut short, then far from any pass, then
+// unsure, then not read, then the rest; in a group the furthest off
+// first), each group under a row that counts it; in a real browser its
+// controls sort it by name or in the run's order and show only the groups
+// ticked. A short sound stored with a few seconds of silence after it is
+// not far. A copy of the page gets a script that works the controls as a
+// reader does and writes what the index shows after each.
+TEST(ReportProgram, IndexRanksSortsAndFiltersInABrowser) {
+    Songs songs;
+    assemble_tunes(songs.dir, {"loop", "ending"});
+    // loop.bin: one pass ends at frame 61; ending.bin: suggested 50 frames.
+    const struct {
+        const char* name;
+        const char* code;
+        const char* stored;
+    } files[] = {
+        {"fine", "loop", "61"},   {"quiet", "ending", "250"}, {"far2", "ending", "500"},
+        {"short2", "loop", "9"},  {"endless", "endless", "3000"}, {"far1", "ending", "1000"},
+        {"short1", "loop", "5"},
+    };
+    std::vector<std::string> args = {"/report", "/budget=1", "page.html"};
+    for (const auto& f : files) {
+        support::write_file(songs.dir / (std::string(f.name) + ".ini"),
+                            std::string("creator=Tests\nnewsong=1\ncodename1=") + f.code +
+                                ".bin\ncodestartaddr1=0x8000\nstack=0xF000\njpaddr=0x8000\nintaddr=0x8003\nsonglen=" +
+                                f.stored + "\n");
+        args.push_back(std::string(f.name) + ".ini");
+    }
+    // A block cut at the end of the file: no mark. A file that is no AY file.
+    ASSERT_EQ(support::run_vortil(songs.dir.path(), {"fine"}).status, 0);
+    const std::string whole = support::read_file(songs.dir / "fine.ay");
+    support::write_file(songs.dir / "cut.ay", whole.substr(0, whole.size() - 1));
+    support::write_file(songs.dir / "bad.ay", "ZXAYEMUL");
+    args.insert(args.begin() + 8, "cut.ay");
+    args.push_back("bad.ay");
+    const support::Run run = support::run_vortil(songs.dir.path(), args);
+    EXPECT_EQ(run.status, 2) << "bad.ay is not read";
+    EXPECT_EQ(run.out, "vortil: page.html: 9 files, 8 songs\n");
+    const std::string page = support::read_file(songs.dir / "page.html");
+    EXPECT_NE(page.find("<th colspan=\"8\">Stored lengths that cut the music short: 2 files</th>"), std::string::npos);
+    EXPECT_NE(page.find("<th colspan=\"8\">Nothing to look at: 3 files</th>"), std::string::npos);
+    EXPECT_NE(page.find("data-group=\"short\" data-off=\"56\""), std::string::npos) << "cuts 56 frames of music";
+
+    const std::string look =
+        "<script>addEventListener('load',function(){var out=[],d=document,sort=d.getElementById('sort');"
+        "function shown(w){var r=[];d.querySelectorAll('#index tbody tr').forEach(function(t){"
+        "if(getComputedStyle(t).display=='none')return;var a=t.querySelector('a');"
+        "r.push(a?a.textContent:'['+t.dataset.group+']')});out.push(w+' '+r.join(' '))}"
+        "function choose(v){sort.value=v;sort.dispatchEvent(new Event('change'))}"
+        "shown('rank');choose('name');shown('name');choose('order');shown('order');choose('rank');"
+        "d.querySelectorAll('#controls input').forEach(function(x){if((x.value=='far')!=x.checked)x.click()});"
+        "shown('far');"
+        "var p=d.createElement('pre');p.id='seen';p.textContent=out.join('\\n');d.body.appendChild(p)})</script>\n";
+    support::write_file(songs.dir / "looked.html", page + look);
+
+    NEED_TOOL(chromium, "chromium", "chromium");
+    const support::Run dom = support::run_program(
+        songs.dir.path(),
+        {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--no-first-run", "--window-size=1000,900",
+         "--virtual-time-budget=3000", "--user-data-dir=" + songs.dir.path() + "/profile", "--dump-dom",
+         "file://" + songs.dir.path() + "/looked.html"});
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    EXPECT_EQ(dom.out.find("data-errors"), std::string::npos) << "errors in the page";
+    const size_t from = dom.out.find("<pre id=\"seen\">"), to = dom.out.find("</pre>", from);
+    ASSERT_NE(from, std::string::npos) << "the looking script ran";
+    std::istringstream seen(dom.out.substr(from + 15, to - from - 15));
+    std::map<std::string, std::string> index;
+    for (std::string line; std::getline(seen, line);) index[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+    EXPECT_EQ(index["rank"],
+              "[short] short1.ini short2.ini [far] far1.ini far2.ini [unsure] endless.ini [trouble] bad.ay "
+              "[fine] fine.ini quiet.ini cut.ay");
+    EXPECT_EQ(index["name"],
+              "bad.ay cut.ay endless.ini far1.ini far2.ini fine.ini quiet.ini short1.ini short2.ini");
+    EXPECT_EQ(index["order"],
+              "fine.ini quiet.ini far2.ini short2.ini endless.ini cut.ay far1.ini short1.ini bad.ay");
+    EXPECT_EQ(index["far"], "[far] far1.ini far2.ini");
+
+    // Without the script the page is the ranked index, and no controls.
+    EXPECT_EQ(page.find("<select"), std::string::npos);
+    EXPECT_NE(page.find("<div id=\"controls\"></div>"), std::string::npos);
 }
 #endif
 

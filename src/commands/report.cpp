@@ -99,6 +99,7 @@ public:
         file.misc = ay_text(in_.file.bytes, in_.file.ay.misc);
         file.listing = info_listing(in_.label, in_.file.bytes, in_.file.ay);
         file.warnings = in_.file.ay.warnings;
+        file.warnings_cut = blocks_cut_at_end(in_.file.ay);
         page_.songs += songs_.size();
         file.songs = std::move(songs_);
         page_.add(report_file(file, caps_));
@@ -134,6 +135,7 @@ public:
         file.misc = ay_text(bytes, ay.misc);
         file.listing = info_listing(in_.label, bytes, ay);
         file.warnings = ay.warnings;
+        file.warnings_cut = blocks_cut_at_end(ay);
         std::vector<std::string> names;
         for (const AySong& song : ay.songs) names.push_back(ay_text(bytes, song.name));
         std::vector<std::string>& problems = file.record_problems;

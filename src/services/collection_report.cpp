@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "collection_report.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "escaping.h"
@@ -40,10 +41,13 @@ const char* const kStyle =
     "tr.look td:first-child{border-left:4px solid #c33}"
     ".error{color:#b00}.warning{color:#a60}.note{color:#666}"
     "tr.picture td{border:0;padding:0 0 .6em 0}"
-    "svg.picture{max-width:100%;height:auto}"
+    "svg.picture{width:100%;height:auto}"
     ".unread{color:#b00}"
     "#origin{order:-2;color:#345}#interrupted{color:#b00;font-weight:bold}ul#problems,ul.records{color:#b00}"
-    "td.unknown{color:#666;font-style:italic}";
+    "td.unknown{color:#666;font-style:italic}"
+    "#index tr.group th{background:#dde3f0;font-weight:bold;padding-top:.5em}"
+    "#index td.off{text-align:right}"
+    "#controls{margin:.4em 0}#controls label{margin-right:1em;white-space:nowrap}";
 
 // The stored length against the suggested one: the class of its cell and
 // its text.
@@ -151,14 +155,26 @@ ReportEntry report_entry(const ReportFile& file) {
     e.number = file.number;
     e.label = file.label;
     e.songs = file.songs.size();
-    e.warnings = file.warnings.size();
+    e.warnings = file.warnings.size() - std::min(file.warnings_cut, file.warnings.size());
     e.incomplete = !file.record_problems.empty();
     for (const ReportSong& song : file.songs) {
         if (!song.measured) continue;
         const Agreement a = agreement_of(song.stored, song.length);
+        const int32_t off = frames_off(song.stored, song.length);
         if (needs_a_look(a)) ++e.looks;
         if (a == Agreement::kMissing) ++e.missing;
-        if (a == Agreement::kUnsure) ++e.unsure;
+        if (a == Agreement::kCutShort) {
+            ++e.cut_short;
+            e.off_short = std::max(e.off_short, off);
+        }
+        if (a == Agreement::kFar) {
+            ++e.far;
+            e.off_far = std::max(e.off_far, off);
+        }
+        if (a == Agreement::kUnsure) {
+            ++e.unsure;
+            e.off_unsure = std::max(e.off_unsure, off);
+        }
         if (lengths_differ(song.stored, song.length)) ++e.differing;
     }
     return e;
@@ -170,9 +186,55 @@ std::string report_unread(size_t number, const std::string& label) {
 
 namespace {
 
-bool wants_a_look(const ReportEntry& e) { return e.unread || e.incomplete || e.looks > 0 || e.warnings > 0; }
+// The index's groups, in the order they are shown (kReportGroups names
+// them): a file is in the first that it belongs to.
+enum class Group : uint8_t { kShort, kFar, kUnsure, kTrouble, kFine };
+constexpr const char* kGroupWords[] = {"short", "far", "unsure", "trouble", "fine"};
+constexpr size_t kGroups = sizeof kGroupWords / sizeof kGroupWords[0];
+
+Group group_of(const ReportEntry& e) {
+    if (e.cut_short > 0) return Group::kShort;
+    if (e.far > 0) return Group::kFar;
+    if (e.unsure > 0) return Group::kUnsure;
+    if (e.unread || e.incomplete || e.warnings > 0) return Group::kTrouble;
+    return Group::kFine;
+}
+
+int32_t off_in(const ReportEntry& e, Group g) {
+    switch (g) {
+        case Group::kShort: return e.off_short;
+        case Group::kFar: return e.off_far;
+        case Group::kUnsure: return e.off_unsure;
+        case Group::kTrouble:
+        case Group::kFine: break;
+    }
+    return 0;
+}
 
 std::string count_cell(size_t n) { return n == 0 ? "<td></td>" : format("<td>%zu</td>", n); }
+
+// The controls of the index: made by the script, so that a page read
+// without it shows none that do nothing. Sorting keeps each row's group
+// on it; by name or in the run's order the groups' rows are not shown.
+const char* const kIndexScript =
+    "<script>(function(){var d=document,t=d.getElementById('index'),b=t.tBodies[0],c=d.getElementById('controls');"
+    "if(!b||!c)return;var rows=[].slice.call(b.rows),heads=rows.filter(function(r){return r.className=='group'});"
+    "var sort=d.createElement('select');sort.id='sort';"
+    "[['rank','%s'],['name','%s'],['order','%s']].forEach(function(o){var e=d.createElement('option');"
+    "e.value=o[0];e.textContent=o[1];sort.appendChild(e)});"
+    "var l=d.createElement('label');l.textContent='%s ';l.appendChild(sort);c.appendChild(l);"
+    "c.appendChild(d.createTextNode('%s '));"
+    "var boxes=heads.map(function(h){var x=d.createElement('input'),l=d.createElement('label');x.type='checkbox';"
+    "x.checked=true;x.value=h.dataset.group;x.name='show';l.appendChild(x);"
+    "l.appendChild(d.createTextNode(' '+h.dataset.label));c.appendChild(l);return x});"
+    "function key(r){return sort.value=='name'?r.dataset.name:+r.dataset.number}"
+    "function apply(){var show={};boxes.forEach(function(x){show[x.value]=x.checked});"
+    "var list=rows.slice();if(sort.value!='rank')list.sort(function(a,b){var x=key(a),y=key(b);"
+    "return x<y?-1:x>y?1:0});"
+    "list.forEach(function(r){b.appendChild(r);r.hidden=!show[r.dataset.group]||"
+    "(r.className=='group'&&sort.value!='rank')})}"
+    "sort.addEventListener('change',apply);boxes.forEach(function(x){x.addEventListener('change',apply)})})()"
+    "</script>\n";
 
 }  // namespace
 
@@ -202,25 +264,50 @@ std::string report_tail(const std::vector<ReportEntry>& entries, const ReportNot
                   format(msg::kReportLooks, msg::counted(looks, msg::kSongs).c_str(),
                          msg::counted(missing, msg::kSongs).c_str(), msg::counted(unsure, msg::kSongs).c_str())
                       .c_str());
-    out += format("<p>%s</p>\n<table id=\"index\">\n<colgroup><col><col class=\"songs\"><col class=\"count\">"
-                  "<col class=\"count\"><col class=\"count\"><col class=\"count\"></colgroup>\n<tr>",
+    out += format("<p>%s</p>\n<div id=\"controls\"></div>\n<table id=\"index\">\n<colgroup><col><col class=\"songs\">"
+                  "<col class=\"count\"><col class=\"count\"><col class=\"count\"><col class=\"count\">"
+                  "<col class=\"count\"><col class=\"count\"></colgroup>\n<thead><tr>",
                   msg::kReportIndexNote);
     for (const char* heading : msg::kReportIndexColumns) out += format("<th>%s</th>", heading);
-    out += "</tr>\n";
-    for (const bool first : {true, false})
-        for (const ReportEntry& e : entries) {
-            if (wants_a_look(e) != first) continue;
-            out += format("<tr%s><td><a href=\"#file-%zu\">%s</a>%s</td>", first ? " class=\"look\"" : "", e.number,
-                          xml_text(e.label).c_str(),
-                          e.incomplete ? format(" <small class=\"unread\">(%s)</small>", msg::kReportRecordsIncomplete).c_str() : "");
+    out += "</tr></thead>\n<tbody>\n";
+    // Each group: its files, the furthest off first, then in the run's order.
+    std::vector<std::vector<const ReportEntry*>> groups(kGroups);
+    for (const ReportEntry& e : entries) groups[static_cast<size_t>(group_of(e))].push_back(&e);
+    for (size_t g = 0; g < kGroups; ++g) {
+        std::vector<const ReportEntry*>& in = groups[g];
+        if (in.empty()) continue;
+        const Group group = static_cast<Group>(g);
+        std::stable_sort(in.begin(), in.end(), [group](const ReportEntry* a, const ReportEntry* b) {
+            return off_in(*a, group) > off_in(*b, group);
+        });
+        const std::string label = format(msg::kReportGroup, msg::kReportGroups[g], msg::counted(in.size(), msg::kFiles).c_str());
+        out += format("<tr class=\"group\" data-group=\"%s\" data-label=\"%s\"><th colspan=\"8\">%s</th></tr>\n",
+                      kGroupWords[g], xml_text(label).c_str(), xml_text(label).c_str());
+        const bool look = group != Group::kFine && group != Group::kUnsure;
+        for (const ReportEntry* p : in) {
+            const ReportEntry& e = *p;
+            const int32_t off = off_in(e, group);
+            out += format("<tr%s data-group=\"%s\" data-off=\"%ld\" data-number=\"%zu\" data-name=\"%s\">"
+                          "<td><a href=\"#file-%zu\">%s</a>%s</td>",
+                          look ? " class=\"look\"" : "", kGroupWords[g], static_cast<long>(off), e.number,
+                          xml_text(e.label).c_str(), e.number, xml_text(e.label).c_str(),
+                          e.incomplete
+                              ? format(" <small class=\"unread\">(%s)</small>", msg::kReportRecordsIncomplete).c_str()
+                              : "");
             if (e.unread) {
-                out += format("<td colspan=\"5\" class=\"unread\">%s</td></tr>\n", msg::kReportUnreadShort);
+                out += format("<td colspan=\"7\" class=\"unread\">%s</td></tr>\n", msg::kReportUnreadShort);
                 continue;
             }
-            out += format("<td>%zu</td>", e.songs) + count_cell(e.looks) + count_cell(e.missing) +
-                   count_cell(e.unsure) + count_cell(e.warnings) + "</tr>\n";
+            out += format("<td>%zu</td>", e.songs) + count_cell(e.cut_short) + count_cell(e.far) +
+                   count_cell(e.unsure) + count_cell(e.missing) + count_cell(e.warnings) +
+                   (off > 0 ? format("<td class=\"off\">%s</td>", time_of(off).c_str()) : std::string("<td></td>")) +
+                   "</tr>\n";
         }
-    return out + "</table>\n</div>\n</body></html>\n";
+    }
+    out += "</tbody>\n</table>\n";
+    out += format(kIndexScript, msg::kReportSortRank, msg::kReportSortName, msg::kReportSortOrder, msg::kReportSort,
+                  msg::kReportShow);
+    return out + "</div>\n</body></html>\n";
 }
 
 }  // namespace vortil

@@ -27,11 +27,22 @@
 //   under the title. The tail holds, first, what the page's notes say
 //   (ReportNotes: an interruption, id "interrupted"; problems with the
 //   records, id "problems"), then the totals (id "totals") and the index (id "index"):
-//   one row per file with a link to its section, its songs, how many need
-//   a look, have none stored or are unsure, its warnings; files with songs
-//   to look at, warnings, incomplete results, or not read come first. It comes last in the
-//   text, as the page is written while files are done, and is shown first
-//   (CSS order).
+//   one row per file with a link to its section, its songs, how many have
+//   a stored length that cuts the music short, is far from any pass, is
+//   unsure or is missing, its warnings that players mind (not the blocks
+//   cut at the file's end, which players cut as the reader does), and how
+//   far off it is. The rows are ranked in groups, each under a row (class
+//   "group") that names it and counts its files: files whose stored
+//   lengths cut music short, then those far from any pass, then unsure
+//   ones, then those not read, with incomplete results or warnings, then
+//   the rest; within a group the furthest off first (frames_off, the song
+//   of the file furthest off), then in the order of the run. Each row
+//   carries its group (data-group), how far off (data-off) and its number.
+//   The page's script adds controls above the index to sort it (by group,
+//   by name, in the order of the run) and to show only some groups; the
+//   page reads the same without the script. The index comes last in the
+//   text, as the page is written while files are done, and is shown
+//   first (CSS order).
 // - Sections off the screen are neither laid out nor painted until they
 //   come near it (CSS content-visibility), so that a page of thousands of
 //   files opens as quickly as its text can be read.
@@ -70,6 +81,7 @@ struct ReportFile {
     std::string author, misc;  // as read
     std::string listing;       // info_listing
     std::vector<std::string> warnings;  // the reader's
+    size_t warnings_cut = 0;            // of them, blocks cut at the end of the file (blocks_cut_at_end)
     std::vector<ReportSong> songs;
     std::vector<std::string> record_problems;  // what its earlier runs' records lack
 };
@@ -80,8 +92,12 @@ struct ReportEntry {
     std::string label;
     bool unread = false;
     bool incomplete = false;  // its results are not all known
-    size_t songs = 0, looks = 0, missing = 0, unsure = 0, warnings = 0;
+    size_t songs = 0, looks = 0, missing = 0, unsure = 0;
+    size_t warnings = 0;   // that players mind
     size_t differing = 0;  // lengths_differ
+    size_t cut_short = 0, far = 0;
+    // The song furthest off (frames_off) of those cut short, far, unsure.
+    int32_t off_short = 0, off_far = 0, off_unsure = 0;
 };
 
 // What the page's top says besides its totals.

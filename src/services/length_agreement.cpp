@@ -22,7 +22,7 @@ bool cuts(int32_t stored, int32_t needed) { return stored < needed - emu::kFrame
 Agreement against_end(int32_t stored, const emu::SongLength& l) {
     if (cuts(stored, l.end_frame)) return Agreement::kCutShort;
     const int32_t suggested = std::max(l.suggested, l.end_frame);
-    return stored <= suggested + margin(suggested) ? Agreement::kAgrees : Agreement::kFar;
+    return stored <= suggested + std::max(margin(suggested), kSilenceAfter) ? Agreement::kAgrees : Agreement::kFar;
 }
 
 Agreement against_loop(int32_t stored, const emu::SongLength& l) {
@@ -54,6 +54,32 @@ Agreement agreement_of(uint16_t stored, const emu::SongLength& l) {
         case emu::Heard::kBudget: break;
     }
     return Agreement::kUnsure;
+}
+
+int32_t frames_off(uint16_t stored, const emu::SongLength& l) {
+    if (stored == 0) return 0;
+    switch (agreement_of(stored, l)) {
+        case Agreement::kCutShort:
+            return l.heard == emu::Heard::kLoop ? l.loop_start + l.loop_frames - stored : l.end_frame - stored;
+        case Agreement::kFar:
+            if (l.heard == emu::Heard::kLoop) {
+                const int32_t below = std::max<int32_t>(1, (stored - l.loop_start) / l.loop_frames);
+                int32_t nearest = -1;
+                for (const int32_t passes : {below, below + 1}) {
+                    const int32_t at = l.loop_start + passes * l.loop_frames;
+                    const int32_t d = std::max<int32_t>(0, std::abs(stored - at) - margin(at));
+                    if (nearest < 0 || d < nearest) nearest = d;
+                }
+                return nearest;
+            } else {
+                const int32_t suggested = std::max(l.suggested, l.end_frame);
+                return stored - suggested - std::max(margin(suggested), kSilenceAfter);
+            }
+        case Agreement::kAgrees:
+        case Agreement::kMissing:
+        case Agreement::kUnsure: break;
+    }
+    return l.suggested == emu::kNotFound ? 0 : std::abs(l.suggested - stored);
 }
 
 bool needs_a_look(Agreement a) { return a == Agreement::kCutShort || a == Agreement::kFar; }

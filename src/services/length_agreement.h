@@ -8,7 +8,9 @@
 // - A song that ends (or holds one tone): a stored length more than 1 s
 //   before the end of its sound cuts it short; from there up to the
 //   suggested length (the end and what rippers leave after it, up to the
-//   next whole second) plus a margin agrees; beyond that it is far.
+//   next whole second) plus a margin, or plus kSilenceAfter where that is
+//   more, agrees (what follows the end is silence: a short sound stored
+//   with a few seconds of it is no mistake); beyond that it is far.
 // - A song that loops from S every P frames: a stored length more than 1 s
 //   before S + P (the introduction and one pass) cuts it short; within the
 //   margin of S + k * P for a whole k >= 1 it agrees; otherwise it is far
@@ -37,7 +39,16 @@ enum class Agreement : uint8_t {
     kUnsure,
 };
 
+constexpr int32_t kSilenceAfter = 5 * emu::kFramesPerSecond;
+
 Agreement agreement_of(uint16_t stored, const emu::SongLength& length);
+
+// How far off a stored length is, in frames, for ranking: cut short, by
+// the music it cuts (to the end of the sound, or of the introduction and
+// one pass); far, by the distance to the nearest length that agrees;
+// otherwise by the distance to the suggested length (0 where there is
+// none, or nothing is stored).
+int32_t frames_off(uint16_t stored, const emu::SongLength& length);
 
 // Whether an archivist must look at the song: its stored length cuts the
 // music short or is far from any pass.

@@ -221,8 +221,24 @@ constexpr const char* kReportAgreements[] = {"agrees", "none stored", "cuts the 
 // Counted songs needing a look, missing, unsure.
 constexpr const char* kReportLooks = "%s to look at (the stored length cuts the music short or is far from any pass); "
                                      "%s without a stored length; %s whose result is unsure.";
-constexpr const char* kReportIndexColumns[] = {"File", "Songs", "To look at", "None stored", "Unsure", "Warnings"};
-constexpr const char* kReportIndexNote = "Files with songs to look at, warnings or no reading come first.";
+constexpr const char* kReportIndexColumns[] = {"File",   "Songs",       "Cut short", "Far", "Unsure",
+                                               "None stored", "Warnings", "Off by"};
+// The index's groups, in their order, and a group's row (its name,
+// counted files); the controls the page's script adds.
+constexpr const char* kReportGroups[] = {"Stored lengths that cut the music short",
+                                         "Stored lengths far from any pass",
+                                         "Results that are not certain",
+                                         "Not read, results incomplete, or warnings that players mind",
+                                         "Nothing to look at"};
+constexpr const char* kReportGroup = "%s: %s";
+constexpr const char* kReportSort = "Sort:";
+constexpr const char* kReportShow = "Show:";
+constexpr const char* kReportSortRank = "by group, the furthest off first";
+constexpr const char* kReportSortName = "by name";
+constexpr const char* kReportSortOrder = "in the order of the run";
+constexpr const char* kReportIndexNote =
+    "Files in groups, the most urgent first; in each, the one whose song is furthest off first (Off by: the music "
+    "a stored length cuts, or how far it is from the nearest length that agrees).";
 constexpr const char* kReportWarnings = "The reader warns:";
 constexpr const char* kReportUnreadShort = "not read";
 constexpr const char* kReportTitle = "AY files: lengths, checks and pictures";
