@@ -182,7 +182,7 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
     EXPECT_EQ(run.err,
               "vortil: cut.ay: not an AY file: the data record of song 0 at byte 38 runs past the end of the file\n"
               "vortil: missing.ay: cannot be read: No such file or directory\n"
-              "4 files: 2 listed, 2 failed\n");
+              "vortil: 4 files: 2 listed, 2 failed\n");
     const std::string dropped =
         "song 1 \"Game over\" was dropped, as players cannot load it: the pointer at byte 116 to song 1, block 2 "
         "leads outside the file";
@@ -205,7 +205,7 @@ TEST(InfoProgram, DamagedFilesSayWhyAndTheOthersGoOn) {
     EXPECT_EQ(json.status, 2);
     EXPECT_EQ(json.err,
               "vortil: cut.ay: not an AY file: the data record of song 0 at byte 38 runs past the end of the file\n"
-              "3 files: 2 listed, 1 failed\n");
+              "vortil: 3 files: 2 listed, 1 failed\n");
     std::string quoted_dropped = dropped;
     for (size_t at = 0; (at = quoted_dropped.find('"', at)) != std::string::npos; at += 2) quoted_dropped.insert(at, "\\");
     EXPECT_NE(json.out.find(",{\"song\":1,\"name\":\"Game over\",\"dropped\":true}],\"unreached\":[{\"at\":73,"

@@ -789,6 +789,8 @@ TEST(ReportProgram, IndexRanksSortsAndFiltersInABrowser) {
         "shown('rank');choose('name');shown('name');choose('order');shown('order');choose('rank');"
         "d.querySelectorAll('#controls input').forEach(function(x){if((x.value=='far')!=x.checked)x.click()});"
         "shown('far');"
+        "var s=d.querySelector('svg.picture');s.scrollIntoView();"
+        "out.push('picture '+(s.getBoundingClientRect().width>=s.closest('table').clientWidth-20));"
         "var p=d.createElement('pre');p.id='seen';p.textContent=out.join('\\n');d.body.appendChild(p)})</script>\n";
     support::write_file(songs.dir / "looked.html", page + look);
 
@@ -814,6 +816,7 @@ TEST(ReportProgram, IndexRanksSortsAndFiltersInABrowser) {
     EXPECT_EQ(index["order"],
               "fine.ini quiet.ini far2.ini short2.ini endless.ini cut.ay far1.ini short1.ini bad.ay");
     EXPECT_EQ(index["far"], "[far] far1.ini far2.ini");
+    EXPECT_EQ(index["picture"], "true") << "a song's picture as wide as its table";
 
     // Without the script the page is the ranked index, and no controls.
     EXPECT_EQ(page.find("<select"), std::string::npos);

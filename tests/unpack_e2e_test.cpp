@@ -277,7 +277,7 @@ TEST(UnpackProgram, SeveralFilesInOneRun) {
     EXPECT_EQ(run.err,
               "vortil: bad.ay: not an AY file: shorter than the 20-byte header\n"
               "vortil: taken.ini: exists already: nothing was unpacked\n"
-              "4 files: 2 unpacked, 2 failed\n");
+              "vortil: 4 files: 2 unpacked, 2 failed\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"TWO-1.bin", "TWO-2.bin", "TWO.ay", "TWO.ini",
                                                        "bad.ay", "credits-1.bin", "credits-2.bin", "credits-3.bin",
                                                        "credits.ay", "credits.ini", "taken.ay", "taken.ini"}));

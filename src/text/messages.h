@@ -547,7 +547,7 @@ constexpr const char* kRemarkKeptText = "%s at byte %ld of the AY file that no s
 constexpr const char* kRemarkKeptSection = "Bytes of the AY file that no song loads, kept as they are.";
 constexpr const char* kRemarkSongMoved = "Song %d of the AY file (the songs players cannot load were dropped).";
 // Several files in one run (/unpack, /info): the summary on standard error.
-constexpr const char* kBatchSummary = "%zu files: %zu %s, %zu failed\n";  // files, done, what was done, failed
+constexpr const char* kBatchSummary = "vortil: %zu files: %zu %s, %zu failed\n";  // files, done, what was done, failed
 constexpr const char* kBatchUnpacked = "unpacked";
 constexpr const char* kBatchListed = "listed";
 // /info (standard output): what an AY file holds, without writing anything.
