@@ -8,7 +8,7 @@
 // blocks with their place in the file; a song the reader dropped as such),
 // the runs of bytes that no record holds and no block loads (their text
 // when they hold text), and every warning of the reader: as lines for
-// people, or as one JSON document on one line (field names in README).
+// people, or as one JSON document on one line (field names in doc/unpacking.md).
 // Texts from the file are shown by quoted, so that any bytes give one line
 // of text; the listing's first line is the label as the caller gives it
 // (shown as its output carries names). In JSON, texts are json_string's:
