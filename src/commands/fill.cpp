@@ -202,8 +202,7 @@ int run_fill(const RunSettings& settings, FileIo& io) {
         std::fprintf(stderr, "%s", msg::kFillNoName);
         return kExitFailed;
     }
-    emu::Caps caps;
-    caps.budget_seconds = measuring_budget(settings.budget_seconds);
+    const emu::Caps caps = run_caps(settings.budget_seconds);
     bool failed = false;
     // A file named twice is filled once: a second fill would find it changed.
     std::vector<std::string> names;

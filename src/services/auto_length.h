@@ -26,10 +26,13 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
 std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song,
                                    unsigned budget_seconds = 0);
 
-double measuring_budget(unsigned budget_seconds);
-
 #if VORTIL_HAVE_EMU
-emu::Caps run_caps(unsigned budget_seconds);
+// The caps of every song a command runs, made once from its command line.
+// budget_seconds is /budget=S, 0 when none was given: then the default
+// budget, or no limit at all where the result must not depend on the
+// machine (a build's songlen=auto).
+enum class Unbudgeted : uint8_t { kDefaultBudget, kNoLimit };
+emu::Caps run_caps(unsigned budget_seconds, Unbudgeted unbudgeted = Unbudgeted::kDefaultBudget);
 #endif
 
 }  // namespace vortil

@@ -73,20 +73,8 @@ bool folder_takes_files(const std::string& dir, FileIo& io) {
     return true;
 }
 
-namespace {
-
-bool write_file_as(const std::string& path, const std::string& bytes, FileIo& io, Commit how) {
-    return write_whole_file(io, path, bytes, how) == WholeFile::kWritten;
-}
-
-}  // namespace
-
-bool write_new_file(const std::string& path, const std::string& bytes, FileIo& io) {
-    return write_file_as(path, bytes, io, Commit::kNoReplace);
-}
-
 bool write_replacing(const std::string& path, const std::string& bytes, FileIo& io) {
-    return write_file_as(path, bytes, io, Commit::kReplace);
+    return write_whole_file(io, path, bytes, Commit::kReplace) == WholeFile::kWritten;
 }
 
 }  // namespace vortil

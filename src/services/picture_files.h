@@ -26,7 +26,7 @@ std::string picture_name(const std::string& base, int song);
 
 bool folder_takes_files(const std::string& dir, FileIo& io = system_io());
 
-bool write_new_file(const std::string& path, const std::string& bytes, FileIo& io = system_io());
+// A file written whole or not at all (temp_file.h), over what is there.
 bool write_replacing(const std::string& path, const std::string& bytes, FileIo& io = system_io());
 
 }  // namespace vortil
