@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "system_failure.h"
 
 #if VORTIL_HAVE_EMU
 #include <cerrno>
@@ -55,7 +56,7 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
         return false;
     }
     if (write_whole_file(io, name, bytes, Commit::kReplace, nullptr, &replaced) == WholeFile::kWritten) return true;
-    why = format(msg::kFillCantWrite, std::strerror(errno));
+    why = format(msg::kFillCantWrite, system_failure().reason().c_str());
     return false;
 }
 

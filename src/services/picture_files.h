@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "outcome.h"
 
 namespace vortil {
 
@@ -24,10 +25,10 @@ std::vector<std::string> picture_bases(const std::vector<std::string>& labels);
 
 std::string picture_name(const std::string& base, int song);
 
-bool folder_takes_files(const std::string& dir, FileIo& io = system_io());
+Outcome folder_takes_files(const std::string& dir, FileIo& io = system_io());
 
 // A file written whole or not at all (temp_file.h), over what is there.
-bool write_replacing(const std::string& path, const std::string& bytes, FileIo& io = system_io());
+Outcome write_replacing(const std::string& path, const std::string& bytes, FileIo& io = system_io());
 
 }  // namespace vortil
 
