@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -241,7 +242,7 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
         const bool read = source == "-" ? read_up_to(system_io(), 0, kLargest, text)
                                         : read_whole_file(system_io(), native_path(source), kLargest, text);
         if (!read) {
-            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), std::strerror(errno));
+            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), system_failure().reason().c_str());
             return false;
         }
         runs.read(source == "-" ? msg::kReportFromStdin : source, text);
@@ -297,7 +298,7 @@ int run_report(const RunSettings& settings) {
     // The page's place is tried before any song runs.
     Page page;
     if (!page.open(out)) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         return kExitFailed;
     }
     for (const RecordProblem& p : earlier.problems())
@@ -328,7 +329,7 @@ int run_report(const RunSettings& settings) {
             std::fprintf(stderr, msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
                          msg::counted(done, msg::kFiles).c_str(), names.size());
         else
-            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         std::fflush(stderr);
         end_as_interrupted();
     };
@@ -348,7 +349,7 @@ int run_report(const RunSettings& settings) {
     }, how);
     page.add(report_tail(page.entries, page.notes));
     if (!page.close()) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         return kExitFailed;
     }
     std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),
