@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "description_reader.h"
+#include "system_failure.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -477,7 +478,7 @@ void source_faults(Reader& r, const LineSource& source) {
             r.fault(format(msg::kWhyLongDescription, static_cast<size_t>(kMaxDescription)));
             return;
     }
-    if (source.error() != 0) r.fault(msg::kWhyUnreadable + std::string(std::strerror(source.error())));
+    if (source.error() != 0) r.fault(msg::kWhyUnreadable + system_reason(source.error()));
 }
 
 // Faults that only the whole description shows.
@@ -547,7 +548,7 @@ int open_description(FileIo& io, const std::string& the_ini_path, Console& conso
     if (error == ENODEV) {
         console.err(format(msg::kNotAFile, path.c_str()));
     } else if (error != ENOENT) {
-        console.err(format(msg::kSystemError, path.c_str(), std::strerror(error)));
+        console.err(format(msg::kSystemError, path.c_str(), system_reason(error).c_str()));
     } else {
         bool as_is = false;
         const std::string meant = meant_description(the_ini_path, as_is);
