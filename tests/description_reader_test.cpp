@@ -903,6 +903,31 @@ TEST(DescriptionReader, SongChecksOfAddresses) {
               "loaded\"\n");
 }
 
+// Init where no block loads is one mistake per line that set it: said
+// there once, for every song it gave, by what becomes of the call (it
+// slides through the 0x00 players give into code, or runs none of it).
+TEST(DescriptionReader, InitSaidOnceAtTheLineThatSetIt) {
+    const std::string player(0x200, 'p');  // at 0x9000: up to 0x91FF
+    Described d("allcodename1=P.BIN\nallcodestartaddr1=0x9000\nallstack=0xF000\nalljpaddr=0x8000\n"
+                "allintaddr=0x9100\nnewsong=1\nnewsong=1\njpaddr=0x9000\nnewsong=1\nnewsong=1\njpaddr=0x3000\n"
+                "newsong=1\nintaddr=0x9000\n",
+                {{"P.BIN", player}});
+    ASSERT_EQ(d.result, 0) << d.printed.err;
+    d.run([&] {
+        ASSERT_EQ(find_all_lengths(*d.model, d.held, support::console()), Sizing::kOk);
+        warn_about_songs(*d.model, d.lines, d.warnings);
+    });
+    EXPECT_EQ(d.printed.err,
+              "GAME1.ini:4: warning: songs 0 and 2: init (0x8000) lies where no block loads: the player's call runs "
+              "on through the 0x00 (NOP) players give there into the song's code at 0x9000\n"
+              // 0xFF where the ROM would be: no slide.
+              "GAME1.ini:11: warning: song 3: init (0x3000) lies where no block of the song loads: the player's "
+              "call of init runs none of its code\n"
+              // Into the interrupt routine, which as init plays no song.
+              "GAME1.ini:4: warning: song 4: init (0x8000) lies where no block of the song loads: the player's "
+              "call of init runs none of its code\n");
+}
+
 // The registry knows the line that first named each code file: a
 // codename line, or the line of the default a newsong registered.
 TEST(DescriptionReader, LinesThatNameCodeFiles) {
