@@ -2,7 +2,8 @@
 // /fill: the lengths an archive lacks, measured and written into its AY
 // files in place: only the two bytes of each changed length field change,
 // the file is replaced whole or left as it was, and a file the reader would
-// have to salvage, or that changed while its songs ran, is left alone.
+// have to salvage (but for blocks cut at its end, which players cut so too),
+// or that changed while its songs ran, is left alone.
 #ifndef VORTIL_FILL_H
 #define VORTIL_FILL_H
 
