@@ -350,24 +350,29 @@ private:
 // under a virtual memory limit of twice the target, so that holding a long
 // line would end it, and checks the peak resident memory against the
 // target. The sanitizers need terabytes of address space for their shadow
-// memory, so that build checks only the peak, against a looser bound.
+// memory, so that build checks only the peak, against a looser bound over
+// what the program takes before it reads anything (`vortil --version`):
+// that grows with the program's own size (its instrumented globals and
+// their shadow), not with the description.
 #if defined(__SANITIZE_ADDRESS__)
 const char* const kVirtualLimit = "unlimited";
-const long kPeakKib = 32 * 1024;
+const long kPeakKib = 8 * 1024;
+const bool kOverStart = true;
 #else
 const char* const kVirtualLimit = "4096";
 const long kPeakKib = 4 * 1024;
+const bool kOverStart = false;
 #endif
 
 // Runs vortil GAME1 in dir under the virtual memory limit; peak_kib is its
 // peak resident memory as /usr/bin/time sees it (a child of the small time
 // process, so that none of the test's own memory counts).
-support::Run run_limited(const support::TempDir& dir, long& peak_kib) {
+support::Run run_limited(const support::TempDir& dir, long& peak_kib, const std::string& argument = "GAME1") {
     const std::string peak_file = dir / "peak";
     support::Run run = support::run_program(
         dir.path(), {"/bin/sh", "-c",
-                     std::string("ulimit -v ") + kVirtualLimit + " && exec /usr/bin/time -f %M -o \"$1\" \"$0\" GAME1",
-                     support::vortil_binary(), peak_file});
+                     std::string("ulimit -v ") + kVirtualLimit + " && exec /usr/bin/time -f %M -o \"$1\" \"$0\" \"$2\"",
+                     support::vortil_binary(), peak_file, argument});
     // The figure is the last line; a failed run has a line before it.
     std::string report = support::read_file(peak_file);
     while (!report.empty() && report.back() == '\n') report.pop_back();
@@ -401,6 +406,12 @@ TEST(EndToEnd, BoundedMemory) {
         {"lines of 1 MiB with a key", kGame1, "x=" + std::string(mib - 3, 'v') + "\n", 40, "", 0, "",
          full_lines_warnings},
     };
+    long start_kib = 0;  // what the program takes before it reads anything
+    if (kOverStart) {
+        const support::TempDir dir;
+        ASSERT_EQ(run_limited(dir, start_kib, "--version").status, 0);
+        ASSERT_GT(start_kib, 0);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         support::TempDir dir;
@@ -412,7 +423,7 @@ TEST(EndToEnd, BoundedMemory) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
         EXPECT_GT(peak_kib, 0);
-        EXPECT_LT(peak_kib, kPeakKib);
+        EXPECT_LT(peak_kib - start_kib, kPeakKib);
         std::printf("  %-26s peak %ld KiB\n", c.name, peak_kib);
         EXPECT_EQ(support::exists(dir / "GAME1.ay"), c.status == 0);
     }
