@@ -8,29 +8,33 @@ namespace vortil {
 
 namespace {
 
-// How far a stored length may be from the one it is measured against.
-int32_t margin(int32_t against) { return std::max<int32_t>(emu::kFramesPerSecond, against / 20); }
+// Frames are counted in 64 bits here: a start and a period near the top
+// of int32_t add up beyond it.
+using Frames = int64_t;
 
-bool close_to(int32_t stored, int32_t against) { return std::abs(stored - against) <= margin(against); }
+// How far a stored length may be from the one it is measured against.
+Frames margin(Frames against) { return std::max<Frames>(emu::kFramesPerSecond, against / 20); }
+
+bool close_to(Frames stored, Frames against) { return std::llabs(stored - against) <= margin(against); }
 
 // A stored length may fall short of the end of the sound, or of one pass,
 // by up to a second: rippers store a whole period from the frame the song
 // is started (a frame or two before its loop starts) or a time in whole
 // seconds. Further short, music that the song plays is not heard.
-bool cuts(int32_t stored, int32_t needed) { return stored < needed - emu::kFramesPerSecond; }
+bool cuts(Frames stored, Frames needed) { return stored < needed - emu::kFramesPerSecond; }
 
-Agreement against_end(int32_t stored, const emu::SongLength& l) {
+Agreement against_end(Frames stored, const emu::SongLength& l) {
     if (cuts(stored, l.end_frame)) return Agreement::kCutShort;
-    const int32_t suggested = std::max(l.suggested, l.end_frame);
+    const Frames suggested = std::max(l.suggested, l.end_frame);
     return stored <= suggested + margin(suggested) ? Agreement::kAgrees : Agreement::kFar;
 }
 
-Agreement against_loop(int32_t stored, const emu::SongLength& l) {
-    const int32_t start = l.loop_start, period = l.loop_frames;
+Agreement against_loop(Frames stored, const emu::SongLength& l) {
+    const Frames start = l.loop_start, period = l.loop_frames;
     if (cuts(stored, start + period)) return Agreement::kCutShort;
     // The passes on either side of the stored length.
-    const int32_t below = std::max<int32_t>(0, stored - start) / period;
-    for (const int32_t passes : {below, below + 1})
+    const Frames below = std::max<Frames>(0, stored - start) / period;
+    for (const Frames passes : {below, below + 1})
         if (passes >= 1 && close_to(stored, start + passes * period)) return Agreement::kAgrees;
     return Agreement::kFar;
 }

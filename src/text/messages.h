@@ -261,6 +261,9 @@ constexpr const char* kRecordTwice = "not a record: the key %s is given twice";
 constexpr const char* kRecordNotOne = "not a record of /measure /json or /check /json";
 constexpr const char* kRecordBadSong = "not a record of /measure /json or /check /json: song %zu: its \"%s\" is missing or wrong";
 constexpr const char* kRecordNoReason = "no reason given";
+constexpr const char* kRecordTooMany = "not a record: more than %zu values on one line";  // the most
+constexpr const char* kRecordNulName =
+    "not a record: its \"file\" holds a NUL byte (\\u0000), and no file's name can";
 constexpr const char* kReportFromUnread = "vortil: %s: the earlier results cannot be read: %s\n";  // source, reason
 constexpr const char* kReportFromFileProblem = "vortil: %s: %s\n";  // file, what is wrong with its records
 constexpr const char* kReportInterruptedSaid =
