@@ -243,21 +243,22 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
     return true;
 }
 
-// Whether the page, where a file is there already, is that of an input
-// (the file its name reads) or of a source of records.
-bool page_is_input(const std::string& out, const std::vector<std::string>& names,
-                   const std::vector<std::string>& sources) {
+// Whether the page, where a file is there already, is the file of an
+// input (the one its name reads) or of a source of records, through
+// whatever name or link: the message that says so, or nullptr.
+const char* page_over_input(const std::string& out, const std::vector<std::string>& names,
+                            const std::vector<std::string>& sources) {
     FileIdentity page;
-    if (!file_identity(native_path(out), page)) return false;  // nothing there yet: nothing to lose
+    if (!file_identity(native_path(out), page)) return nullptr;  // nothing there yet: nothing to lose
     const auto is_page = [&page](const std::string& path) {
         FileIdentity id;
         return file_identity(native_path(path), id) && id == page;
     };
-    for (const std::string& name : names)
-        if (is_page(input_path(name))) return true;
     for (const std::string& source : sources)
-        if (source != "-" && is_page(source)) return true;
-    return false;
+        if (source != "-" && is_page(source)) return msg::kReportPageIsSource;
+    for (const std::string& name : names)
+        if (is_page(input_path(name))) return msg::kReportPageIsInput;
+    return nullptr;
 }
 
 std::string sources_named(const std::vector<std::string>& sources) {
@@ -307,8 +308,8 @@ int run_report(const RunSettings& settings) {
     }
     // The page goes over no file it reports on nor any source of records,
     // whatever name or link leads there.
-    if (page_is_input(out, names, settings.from)) {
-        std::fprintf(stderr, msg::kReportPageIsInput, controls_escaped(out).c_str());
+    if (const char* over = page_over_input(out, names, settings.from)) {
+        std::fprintf(stderr, over, controls_escaped(out).c_str());
         return kExitFailed;
     }
     // The page's place is tried before any song runs.

@@ -225,6 +225,8 @@ constexpr const char* kReportNoFiles = "vortil: /report needs the files to repor
 constexpr const char* kReportNotWritten = "vortil: %s: report not written: %s\n";  // path, reason
 constexpr const char* kReportPageIsInput =
     "vortil: %s: report not written: it is also one of the files to report on\n";  // path
+constexpr const char* kReportPageIsSource =
+    "vortil: %s: report not written: it is also a file of earlier results (/from=)\n";  // path
 constexpr const char* kReportWritten = "vortil: %s: %s, %s\n";  // page, counted files and songs
 // /report /from=FILE: the page made from the records of earlier runs.
 constexpr const char* kReportFromTitle = "AY files: lengths and checks from earlier runs";
