@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "messages.h"
 
-#if VORTIL_HAVE_EMU
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -25,11 +24,8 @@
 #include "std_console.h"
 #include "temp_file.h"
 #include "warnings.h"
-#endif
 
 namespace vortil {
-
-#if VORTIL_HAVE_EMU
 
 using msg::format;
 
@@ -227,14 +223,5 @@ int run_fill(const RunSettings& settings, FileIo& io) {
     });
     return failed ? kExitFailed : kExitOk;
 }
-
-#else  // a build without the Z80 emulation
-
-int run_fill(const RunSettings&, FileIo&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/fill");
-    return kExitFailed;
-}
-
-#endif
 
 }  // namespace vortil

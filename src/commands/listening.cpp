@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "messages.h"
 
-#if VORTIL_HAVE_EMU
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,11 +23,8 @@
 #include "song_length.h"
 #include "song_runs.h"
 #include "warnings.h"
-#endif
 
 namespace vortil {
-
-#if VORTIL_HAVE_EMU
 
 using msg::format;
 
@@ -49,7 +45,6 @@ std::string song_label(const SongInput& in, size_t song, bool terminal) {
 }
 
 std::string json_or_null(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
-
 
 // The songs of one file, and what running them found (one Result each).
 template <typename Result>
@@ -248,19 +243,5 @@ int run_check(const RunSettings& settings) {
     if (read != kExitOk || totals.any_error) return kExitFailed;
     return totals.any_warning ? kExitFindings : kExitOk;
 }
-
-#else  // a build without the Z80 emulation
-
-int run_measure(const RunSettings&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/measure");
-    return kExitFailed;
-}
-
-int run_check(const RunSettings&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/check");
-    return kExitFailed;
-}
-
-#endif
 
 }  // namespace vortil

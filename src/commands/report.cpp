@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "messages.h"
 
-#if VORTIL_HAVE_EMU
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -26,11 +25,8 @@
 #include "song_runs.h"
 #include "temp_file.h"
 #include "terminal.h"
-#endif
 
 namespace vortil {
-
-#if VORTIL_HAVE_EMU
 
 namespace {
 
@@ -373,14 +369,5 @@ int run_report(const RunSettings& settings) {
                 msg::counted(page.entries.size(), msg::kFiles).c_str(), msg::counted(page.songs, msg::kSongs).c_str());
     return failed ? kExitFailed : kExitOk;
 }
-
-#else  // a build without the Z80 emulation
-
-int run_report(const RunSettings&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/report");
-    return kExitFailed;
-}
-
-#endif
 
 }  // namespace vortil

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "auto_length.h"
 
-#if VORTIL_HAVE_EMU
 #include <algorithm>
 
 #include "format.h"
@@ -9,15 +8,10 @@
 #include "messages.h"
 #include "song_length.h"
 #include "song_runs.h"
-#endif
 
 namespace vortil {
 
-#if VORTIL_HAVE_EMU
-
 using msg::format;
-
-bool can_run_songs() { return true; }
 
 emu::Caps run_caps(unsigned budget_seconds) {
     emu::Caps caps;
@@ -63,17 +57,5 @@ std::string measured_length_remark(const std::string& bytes, const AyFile& ay, i
     if (length.suggested == emu::kNotFound) return "";
     return format(msg::kRemarkMeasured, heard_text(length, caps).c_str(), time_of(length.suggested).c_str());
 }
-
-#else  // a build without the Z80 emulation
-
-bool can_run_songs() { return false; }
-
-double measuring_budget(unsigned budget_seconds) { return budget_seconds; }
-
-void measure_auto_lengths(Model&, const DescriptionLines&, const std::string&, Warnings&, std::vector<std::string>&, unsigned, unsigned) {}
-
-std::string measured_length_remark(const std::string&, const AyFile&, int, unsigned) { return ""; }
-
-#endif
 
 }  // namespace vortil

@@ -2,7 +2,6 @@
 // Lengths found by running songs, for the build and for unpack.
 //
 // Contract:
-// - can_run_songs: whether this build has the Z80 emulation.
 // - measure_auto_lengths runs every song of the model whose length is
 //   songlen=auto on the AY file's bytes (assembled in memory from this
 //   model) and sets its songlen to the suggested length; a song with
@@ -28,15 +27,11 @@
 #include <vector>
 
 #include "ay_reader.h"
-#if VORTIL_HAVE_EMU
 #include "caps.h"
-#endif
 #include "model.h"
 #include "warnings.h"
 
 namespace vortil {
-
-bool can_run_songs();
 
 void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs = 0, unsigned budget_seconds = 0);
@@ -46,9 +41,7 @@ std::string measured_length_remark(const std::string& bytes, const AyFile& ay, i
 
 double measuring_budget(unsigned budget_seconds);
 
-#if VORTIL_HAVE_EMU
 emu::Caps run_caps(unsigned budget_seconds);
-#endif
 
 }  // namespace vortil
 

@@ -11,7 +11,7 @@
 // sized and measured, whatever becomes of the files meanwhile. Songs whose
 // length is songlen=auto are run on the emulated Z80 between sizing and
 // the listing, on the AY file assembled in memory, and get the suggested
-// length; a build without the emulation stops there (kNotMeasured). Each
+// length. Each
 // stage prints its own messages (faults and warnings on standard error,
 // the listing and the messages build scripts match on standard output);
 // the caller prints the closing message its result asks for. A lost
@@ -53,7 +53,6 @@ enum class BuildResult : uint8_t {
     kCodeTooLong,   // a code file has 65536 bytes or more
     kListingLost,   // standard output failed before anything was written
     kNotWritten,    // a code file changed while it was read, or the writer failed: said why
-    kNotMeasured,   // songlen=auto in a build without the Z80 emulation (said why)
 };
 
 // The closing message on standard output that a result asks for, or

@@ -156,8 +156,6 @@ constexpr const char* kUnpackListingLost = "its listing could not be written: no
 
 // ---- Songs run on the emulated Z80 (/measure, /check, songlen=auto) -------
 // Standard error.
-constexpr const char* kEmuUnavailable =
-    "vortil: %s is not available in this build: it needs the Z80 emulation (z80ex)\n";  // what
 constexpr const char* kRunNoName = "vortil: %s needs the name of an AY file or a description: vortil %s NAME...\n";
 constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative pointer does not reach its target\n";
 // Why a file named to /measure or /check was not run, as its JSON error
