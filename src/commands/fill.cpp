@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,7 +54,7 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
         return false;
     }
     if (write_whole_file(io, name, bytes, Commit::kReplace, nullptr, &replaced) == WholeFile::kWritten) return true;
-    why = format(msg::kFillCantWrite, std::strerror(errno));
+    why = format(msg::kFillCantWrite, system_failure().reason().c_str());
     return false;
 }
 
@@ -200,8 +201,7 @@ int run_fill(const RunSettings& settings, FileIo& io) {
         std::fprintf(stderr, "%s", msg::kFillNoName);
         return kExitFailed;
     }
-    emu::Caps caps;
-    caps.budget_seconds = measuring_budget(settings.budget_seconds);
+    const emu::Caps caps = run_caps(settings.budget_seconds);
     bool failed = false;
     // A file named twice is filled once: a second fill would find it changed.
     // Each name is looked at once, and the file it leads to compared with

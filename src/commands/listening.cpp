@@ -96,8 +96,9 @@ public:
     void finish() override {
         for (size_t s = 0; s < svgs_.size() && !svg_dir_.empty(); ++s) {
             const std::string path = svg_dir_ + "/" + picture_name(picture_base_, static_cast<int>(s));
-            if (write_replacing(path, svgs_[s])) continue;  // DIR as given, as the inputs; an earlier run's replaced
-            std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), std::strerror(errno));
+            const Outcome written = write_replacing(path, svgs_[s]);  // DIR as given, as the inputs; an earlier run's replaced
+            if (written) continue;
+            std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), written.reason().c_str());
             failed_ = true;
         }
         std::string out = json_ ? format(msg::kJsonFile, json_string(in_.label).c_str()) : std::string();
@@ -219,10 +220,13 @@ int run_measure(const RunSettings& settings) {
     // The folder is made where it is missing, and tried before any song runs.
     if (!settings.svg_dir.empty() && path_kind(settings.svg_dir) == PathKind::kNothing)
         make_directory(settings.svg_dir);  // where it cannot be, the try says why
-    if (!settings.svg_dir.empty() && !folder_takes_files(settings.svg_dir)) {
-        std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
-                     std::strerror(errno));
-        return kExitFailed;
+    if (!settings.svg_dir.empty()) {
+        const Outcome takes = folder_takes_files(settings.svg_dir);
+        if (!takes) {
+            std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
+                         takes.reason().c_str());
+            return kExitFailed;
+        }
     }
     const emu::Caps caps = run_caps(settings.budget_seconds);
     const std::vector<std::string> bases = picture_bases(settings.names);

@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -231,7 +232,7 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
             read = false;
         }
         if (!read) {
-            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), std::strerror(errno));
+            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), system_failure().reason().c_str());
             return false;
         }
         runs.read(source == "-" ? msg::kReportFromStdin : source, text);
@@ -311,7 +312,7 @@ int run_report(const RunSettings& settings) {
     // The page's place is tried before any song runs.
     Page page;
     if (!page.open(out)) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         return kExitFailed;
     }
     for (const RecordProblem& p : earlier.problems())
@@ -342,7 +343,7 @@ int run_report(const RunSettings& settings) {
             std::fprintf(stderr, msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
                          msg::counted(done, msg::kFiles).c_str(), names.size());
         else
-            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         std::fflush(stderr);
         end_as_interrupted();
     };
@@ -362,7 +363,7 @@ int run_report(const RunSettings& settings) {
     }, how);
     page.add(report_tail(page.entries, page.notes));
     if (!page.close()) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         return kExitFailed;
     }
     std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),

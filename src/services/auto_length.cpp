@@ -13,13 +13,14 @@ namespace vortil {
 
 using msg::format;
 
-emu::Caps run_caps(unsigned budget_seconds) {
+emu::Caps run_caps(unsigned budget_seconds, Unbudgeted unbudgeted) {
     emu::Caps caps;
-    if (budget_seconds != 0) caps.budget_seconds = budget_seconds;
+    if (budget_seconds != 0)
+        caps.budget_seconds = budget_seconds;
+    else if (unbudgeted == Unbudgeted::kNoLimit)
+        caps.budget_seconds = 0;  // emu::Caps: 0 is no limit
     return caps;
 }
-
-double measuring_budget(unsigned budget_seconds) { return run_caps(budget_seconds).budget_seconds; }
 
 void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs, unsigned budget_seconds) {
@@ -29,8 +30,8 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
     std::vector<int> songs;
     for (int x = 0; x <= model.AYhead.no_of_songs && static_cast<size_t>(x) < ay.songs.size(); ++x)
         if (model.SONG[x].songlen_auto) songs.push_back(x);
-    emu::Caps caps;
-    caps.budget_seconds = budget_seconds;  // none unless given: the same bytes on every machine
+    // No budget unless one is given: a build gives the same bytes on every machine.
+    const emu::Caps caps = run_caps(budget_seconds, Unbudgeted::kNoLimit);
     std::vector<emu::SongLength> lengths(songs.size());
     run_all(songs.size(), jobs, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
     measured.assign(static_cast<size_t>(model.AYhead.no_of_songs) + 1, std::string());

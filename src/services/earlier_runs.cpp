@@ -10,12 +10,15 @@
 #include <utility>
 
 #include "escaping.h"
+#include "length_text.h"
 #include "messages.h"
 #include "paths.h"
 
 namespace vortil {
 
 namespace {
+
+namespace field = msg::field;  // the names the documents were written with
 
 // ---- one line as JSON values ------------------------------------------------
 
@@ -407,13 +410,11 @@ bool truth_of(const Node* v, bool& out) {
 }
 
 bool heard_of(const std::string& word, emu::Heard& out) {
-    static const std::pair<const char*, emu::Heard> kWords[] = {
-        {"loop", emu::Heard::kLoop},       {"end", emu::Heard::kEnd},       {"silent", emu::Heard::kSilent},
-        {"nothing", emu::Heard::kNothing}, {"budget", emu::Heard::kBudget}, {"refused", emu::Heard::kRefused},
-    };
-    for (const auto& w : kWords)
-        if (word == w.first) {
-            out = w.second;
+    // The words /measure /json writes (heard_word), every verdict's.
+    for (const emu::Heard heard : {emu::Heard::kLoop, emu::Heard::kEnd, emu::Heard::kSilent, emu::Heard::kNothing,
+                                   emu::Heard::kBudget, emu::Heard::kRefused})
+        if (word == heard_word(heard)) {
+            out = heard;
             return true;
         }
     return false;
@@ -431,49 +432,49 @@ bool level_of(const std::string& word, Level& out) {
 // A song of a measure record; false with the field that is wrong.
 bool measured_song(const Doc& d, const Node& s, EarlierSong& out, const char*& wrong) {
     emu::SongLength& l = out.length;
-    const auto field = [&](std::string_view key) { return d.member(s, key); };
+    const auto get = [&](std::string_view key) { return d.member(s, key); };
     std::string heard;
-    if (!text_of(d, field("heard"), heard) || !heard_of(heard, l.heard)) return (wrong = "heard", false);
-    if (!frames_or_null(d, field("loop_start"), l.loop_start)) return (wrong = "loop_start", false);
-    if (!frames_or_null(d, field("loop_frames"), l.loop_frames)) return (wrong = "loop_frames", false);
-    const Node* periods = field("periods");
+    if (!text_of(d, get(field::kHeard), heard) || !heard_of(heard, l.heard)) return (wrong = field::kHeard, false);
+    if (!frames_or_null(d, get(field::kLoopStart), l.loop_start)) return (wrong = field::kLoopStart, false);
+    if (!frames_or_null(d, get(field::kLoopFrames), l.loop_frames)) return (wrong = field::kLoopFrames, false);
+    const Node* periods = get(field::kPeriods);
     if (periods != nullptr && periods->kind == Kind::kNull) l.periods = 0;
-    else if (!frames(d, periods, l.periods)) return (wrong = "periods", false);
-    const Node* certain = field("certain");
+    else if (!frames(d, periods, l.periods)) return (wrong = field::kPeriods, false);
+    const Node* certain = get(field::kCertain);
     if (certain != nullptr && certain->kind == Kind::kNull) l.certain = false;
-    else if (!truth_of(certain, l.certain)) return (wrong = "certain", false);
-    if (!frames_or_null(d, field("end_frame"), l.end_frame)) return (wrong = "end_frame", false);
-    if (!frames_or_null(d, field("suggested_frames"), l.suggested)) return (wrong = "suggested_frames", false);
-    if (!frames_or_null(d, field("fade_frames"), l.fade)) return (wrong = "fade_frames", false);
-    if (!frames(d, field("frames_run"), l.frames_run)) return (wrong = "frames_run", false);
+    else if (!truth_of(certain, l.certain)) return (wrong = field::kCertain, false);
+    if (!frames_or_null(d, get(field::kEndFrame), l.end_frame)) return (wrong = field::kEndFrame, false);
+    if (!frames_or_null(d, get(field::kSuggestedFrames), l.suggested)) return (wrong = field::kSuggestedFrames, false);
+    if (!frames_or_null(d, get(field::kFadeFrames), l.fade)) return (wrong = field::kFadeFrames, false);
+    if (!frames(d, get(field::kFramesRun), l.frames_run)) return (wrong = field::kFramesRun, false);
     // Fields only where they apply.
-    if (field("loop_exact_from") != nullptr && !frames_or_null(d, field("loop_exact_from"), l.exact_start))
-        return (wrong = "loop_exact_from", false);
-    if (field("held_tone") != nullptr && !truth_of(field("held_tone"), l.held_tone))
-        return (wrong = "held_tone", false);
+    if (get(field::kLoopExactFrom) != nullptr && !frames_or_null(d, get(field::kLoopExactFrom), l.exact_start))
+        return (wrong = field::kLoopExactFrom, false);
+    if (get(field::kHeldTone) != nullptr && !truth_of(get(field::kHeldTone), l.held_tone))
+        return (wrong = field::kHeldTone, false);
     // /measure /json does not write how nearly a loop was heard; a record
     // that carries it is told as a live run tells it.
-    if (field("near_percent") != nullptr &&
-        (!whole_number(d, field("near_percent"), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
-        return (wrong = "near_percent", false);
+    if (get(field::kNearPercent) != nullptr &&
+        (!whole_number(d, get(field::kNearPercent), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
+        return (wrong = field::kNearPercent, false);
     // A loop needs its start and period, an end its frame: what the report
     // compares a stored length with.
     if (l.heard == emu::Heard::kLoop && (l.loop_start == emu::kNotFound || l.loop_frames <= 0))
-        return (wrong = "loop_frames", false);
-    if (l.heard == emu::Heard::kEnd && l.end_frame == emu::kNotFound) return (wrong = "end_frame", false);
+        return (wrong = field::kLoopFrames, false);
+    if (l.heard == emu::Heard::kEnd && l.end_frame == emu::kNotFound) return (wrong = field::kEndFrame, false);
     return true;
 }
 
 // A song of a check record.
 bool checked_song(const Doc& d, const Node& s, EarlierSong& out, const char*& wrong) {
-    const Node* findings = d.member(s, "findings");
-    if (findings == nullptr || findings->kind != Kind::kArray) return (wrong = "findings", false);
+    const Node* findings = d.member(s, field::kFindings);
+    if (findings == nullptr || findings->kind != Kind::kArray) return (wrong = field::kFindings, false);
     for (const Node* f : d.items(*findings)) {
         Finding finding;
         std::string level;
-        if (!text_of(d, d.member(*f, "level"), level) || !level_of(level, finding.level))
-            return (wrong = "level", false);
-        if (!text_of(d, d.member(*f, "text"), finding.text)) return (wrong = "text", false);
+        if (!text_of(d, d.member(*f, field::kLevel), level) || !level_of(level, finding.level))
+            return (wrong = field::kLevel, false);
+        if (!text_of(d, d.member(*f, field::kText), finding.text)) return (wrong = field::kText, false);
         out.findings.push_back(std::move(finding));
     }
     return true;
@@ -521,8 +522,8 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
         const Node& record = doc.root();
         int32_t format = 0;
         std::string file;
-        if (record.kind != Kind::kObject || !whole_number(doc, doc.member(record, "format"), format) || format != 1 ||
-            !text_of(doc, doc.member(record, "file"), file)) {
+        if (record.kind != Kind::kObject || !whole_number(doc, doc.member(record, field::kFormat), format) || format != 1 ||
+            !text_of(doc, doc.member(record, field::kFile), file)) {
             problem(msg::kRecordNotOne);
             continue;
         }
@@ -532,10 +533,10 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
             continue;
         }
         std::string error;
-        const Node* songs = doc.member(record, "songs");
-        const bool check = doc.member(record, "frames_each") != nullptr;
+        const Node* songs = doc.member(record, field::kSongs);
+        const bool check = doc.member(record, field::kFramesEach) != nullptr;
         std::vector<EarlierSong> read_songs;
-        if (text_of(doc, doc.member(record, "error"), error)) {
+        if (text_of(doc, doc.member(record, field::kError), error)) {
             // The earlier run could not read the file.
         } else if (songs == nullptr || songs->kind != Kind::kArray) {
             problem(msg::kRecordNotOne);
@@ -548,11 +549,11 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
                 EarlierSong song;
                 int32_t number = -1;
                 const char* wrong = nullptr;
-                if (s.kind != Kind::kObject || !whole_number(doc, doc.member(s, "song"), number) ||
+                if (s.kind != Kind::kObject || !whole_number(doc, doc.member(s, field::kSong), number) ||
                     number != static_cast<int32_t>(i))
-                    wrong = "song";
-                else if (!text_of(doc, doc.member(s, "name"), song.name))
-                    wrong = "name";
+                    wrong = field::kSong;
+                else if (!text_of(doc, doc.member(s, field::kName), song.name))
+                    wrong = field::kName;
                 else
                     (void)(check ? checked_song(doc, s, song, wrong) : measured_song(doc, s, song, wrong));
                 if (wrong != nullptr) {

@@ -1,33 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What earlier runs found, read back from the lines /measure /json and
-// /check /json printed: one document per file, so that /report can show
-// a collection's results without running a song again.
-//
-// Contract: EarlierRuns::read takes the whole text of one source (a file,
-// or standard input) and its name for messages. Each line that is not
-// blank must be one JSON object (strict RFC 8259, nothing after it), a
-// record of one of those runs:
-// - {"format":1,"file":F,"songs":[...]} whose songs carry "heard": a
-//   measure record, each song's fields as /measure /json writes them;
-// - {"format":1,"file":F,"frames_each":N,...,"songs":[...]} whose songs
-//   carry "findings": a check record;
-// - {"format":1,"file":F,"error":WHY}: the earlier run could not read F.
-// Songs must come in order from 0; frame counts are whole numbers from 0
-// to a day of frames (no run measures more). A line holds at most about a
-// million values, so that reading it costs a small multiple of its
-// length; a key given twice in one object, or a file name that holds a
-// NUL byte (which names no file), makes the line no record. Strings give
-// back the bytes they were written from (\udc80 to \udcff are the bytes
-// 0x80 to 0xff, as the tool writes bytes that are no UTF-8). A line that is not such a record is a
-// problem (its source, its line number and why, in one line) and is
-// otherwise skipped; everything else is kept. Records are kept per file,
-// by the name exactly as "file" gives it (looked up by hashing, so that
-// many files cost no more than their records), in the order files first
-// appear; a later record of the same kind for a file replaces the earlier
-// (a later run). /measure /json does not say that a loop was heard only
-// nearly: near_percent stays 0 unless a song's record has the field
-// "near_percent" (a whole number 0 to 100). Records carry no picture.
-// Nothing here prints, reads a file or runs a song.
+// /check /json printed, so that /report can show a collection's results
+// without running a song. A line that is no such record is a problem (said
+// with its source and line) and is skipped; a later record of a kind for a
+// file replaces an earlier one.
 #ifndef VORTIL_EARLIER_RUNS_H
 #define VORTIL_EARLIER_RUNS_H
 
@@ -62,6 +38,16 @@ struct RecordProblem {
     std::string why;
 };
 
+// Each line that is not blank is one JSON object (strict RFC 8259): a
+// measure record (songs carry "heard"), a check record ("frames_each",
+// songs carry "findings") or an error record ("error"). Songs come in order
+// from 0; strings give back the bytes they were written from (\udc80 to
+// \udcff are the bytes 0x80 to 0xff). A loop counts as heard nearly only
+// where a song's record has "near_percent". Records carry no picture.
+// What reading costs stays a small multiple of the text: a line holds at
+// most about a million values, files and keys are found through hashes.
+// Frame counts are at most a day of frames (no run measures more), and a
+// file name holding a NUL byte (which names no file) makes no record.
 class EarlierRuns {
 public:
     void read(const std::string& source, const std::string& text);
