@@ -44,6 +44,8 @@ cmake --build "$build/off" -j "${JOBS:-2}" >"$build/build.log" 2>&1 || {
 cmake --install "$build/off" --prefix "$build/prefix" >/dev/null
 "$build/prefix/bin/vortil" /? | grep -q "^VORTIL V0.0 By Tarrowby$"
 [ ! -e "$build/prefix/bin/ay_play" ] || { echo "FAIL: ay_play was built without Game Music Emu" >&2; exit 1; }
+[ ! -e "$build/prefix/share/man/man1/ay_play.1.gz" ] || { echo "FAIL: ay_play's manual page without ay_play" >&2; exit 1; }
+[ -f "$build/prefix/share/man/man1/vortil.1.gz" ] || { echo "FAIL: vortil's manual page was not installed" >&2; exit 1; }
 mkdir -p "$build/demo"
 cp "$src/examples/demo.ini" "$src/examples/player.bin" "$src/examples/tunes.bin" "$build/demo/"
 (cd "$build/demo" && "$build/prefix/bin/vortil" demo >/dev/null) || { echo "FAIL: the demo was not built" >&2; exit 1; }
