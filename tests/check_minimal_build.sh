@@ -7,10 +7,10 @@
 # on its own Z80 (it needs no library for that); with the tests on,
 # configuring must fail and name the package and scripts/deps test.
 set -eu
-build=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
-rm -rf "$build"
-mkdir -p "$build/no-pkgconfig"
+rm -rf "$1"
+mkdir -p "$1/no-pkgconfig"
+build=$(cd "$1" && pwd)  # the runs below change directory
 hide="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
 export PKG_CONFIG_LIBDIR="$build/no-pkgconfig" PKG_CONFIG_PATH=
 
