@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "escaping.h"
 #include "handmade_ay.h"
 #include "test_support.h"
@@ -354,7 +358,9 @@ TEST(AyPlay, RequestsItCannotCarryOutFail) {
 // of range. A song that writes the chip before it chooses a register, in
 // its init or in a later interrupt, is refused with the reason; a song
 // that chooses first plays.
-TEST(AyPlay, ATrackThatWritesTheChipBeforeChoosingARegisterIsRefused) {
+// Three songs: one that chooses a register and then writes it, and two
+// that write the chip first (in init, and in the interrupt routine).
+std::string chip_written_first_file() {
     Handmade h(300);
     const size_t table = 20;
     h.songs(3);
@@ -374,8 +380,12 @@ TEST(AyPlay, ATrackThatWritesTheChipBeforeChoosingARegisterIsRefused) {
                                                 0x06, 0xBF, 0x3E, 0x0F, 0xED, 0x79, 0xC9});  // OUT (0xBFFD),15
     const std::string write_first = code({0x01, 0xFD, 0xBF, 0x3E, 0x0F, 0xED, 0x79, 0xC9});  // OUT (0xBFFD),15
     h.put(256, choose_then_write + code({0xC9, 0x00}) + write_first + write_first);
+    return h.bytes;
+}
+
+TEST(AyPlay, ATrackThatWritesTheChipBeforeChoosingARegisterIsRefused) {
     support::TempDir dir;
-    support::write_file(dir / "first.ay", h.bytes);
+    support::write_file(dir / "first.ay", chip_written_first_file());
     const std::string refused = " is not played: it writes to the AY chip before it chooses a register, "
                                 "which Game Music Emu does not survive\n";
     const support::Run all = ay_play(dir.path(), {"first.ay", "--all", "--seconds", "0.3"});
@@ -388,6 +398,133 @@ TEST(AyPlay, ATrackThatWritesTheChipBeforeChoosingARegisterIsRefused) {
     EXPECT_EQ(wav.err, "ay_play: first.ay: track 2" + refused);
     EXPECT_FALSE(support::exists(dir / "two.wav"));
 }
+
+// The library is handed the bytes the reader checked: a file replaced after
+// ay_play read it (here: the library's every open of it by name finds
+// another file, whose tracks write the chip first and make the library
+// abort) plays as it was read, listed, measured and rendered.
+TEST(AyPlay, TheLibraryPlaysTheBytesThatWereChecked) {
+    DemoDir demo;
+    support::write_file(demo.dir / "first.ay", chip_written_first_file());
+    const std::string swap = std::string("VORTIL_SWAP_FROM=demo.ay VORTIL_SWAP_TO=first.ay LD_PRELOAD=") +
+                             SWAP_ON_REOPEN +
+                             " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"" +
+                             " exec \"$0\" \"$@\"";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;  // in standard output
+    } cases[] = {
+        {{"demo.ay"}, "1: song \"Lullaby\" author \"VORTIL demo\""},
+        {{"demo.ay", "1", "0.5"}, "track 1: level "},
+        {{"demo.ay", "2", "0.5", "--wav", "two.wav"}, "wrote two.wav (0.5 s of track 2)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> argv = {"/bin/sh", "-c", swap, AY_PLAY_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const support::Run run = support::run_program(demo.dir.path(), argv);
+        EXPECT_EQ(run.status, 0) << run.err;  // not 134: the library never saw first.ay
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(support::read_file(demo.dir / "two.wav").size(), wav_size(0.5));
+}
+
+#ifndef _WIN32
+// A WAV never goes over the AY file being played, whatever name or link
+// leads there; it is put in place whole or not at all: a write cut short
+// by a file size limit leaves the file that was there, and no temporary.
+TEST(AyPlay, AWavGoesOverNoInputAndIsNeverLeftCut) {
+    DemoDir demo;
+    const std::string ay = support::read_file(demo.dir / "demo.ay");
+    ASSERT_EQ(symlink("demo.ay", (demo.dir / "soft.wav").c_str()), 0);
+    ASSERT_EQ(link((demo.dir / "demo.ay").c_str(), (demo.dir / "hard.wav").c_str()), 0);
+    ASSERT_EQ(symlink("demo.ay", (demo.dir / "all-1.wav").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+        std::string out;
+    } cases[] = {
+        {{"demo.ay", "0", "0.5", "--wav", "demo.ay"}, "ay_play: demo.ay: not written: it is the AY file being played\n",
+         ""},
+        {{"demo.ay", "0", "0.5", "--wav", "./demo.ay"},
+         "ay_play: ./demo.ay: not written: it is the AY file being played\n", ""},
+        {{"demo.ay", "0", "0.5", "--wav", "soft.wav"},
+         "ay_play: soft.wav: not written: it is the AY file being played\n", ""},
+        {{"demo.ay", "0", "0.5", "--wav", "hard.wav"},
+         "ay_play: hard.wav: not written: it is the AY file being played\n", ""},
+        {{"demo.ay", "--all", "--seconds", "0.5", "--wav", "all.wav"},
+         "ay_play: all-1.wav: not written: it is the AY file being played\n",
+         "wrote all-0.wav (0.5 s of track 0)\nwrote all-2.wav (0.5 s of track 2)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const support::Run run = ay_play(demo.dir.path(), c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(support::read_file(demo.dir / "demo.ay") == ay) << "the AY file changed";
+    }
+    // 2 s of sound is some 350 kB; the limit is 50 blocks of 512 bytes.
+    support::write_file(demo.dir / "x.wav", "earlier");
+    const support::Run cut = support::run_program(
+        demo.dir.path(), {"/bin/sh", "-c", "ulimit -f 50 && exec \"$0\" \"$@\"", AY_PLAY_BINARY, "demo.ay", "0", "2",
+                          "--wav", "x.wav"});
+    EXPECT_EQ(cut.status, 2);  // not a signal
+    EXPECT_EQ(cut.err, "ay_play: demo.ay: cannot write x.wav: File too large\n");
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(support::read_file(demo.dir / "x.wav"), "earlier");
+    for (const std::string& name : demo.dir.entries()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+// Standard output as a command-line tool's: what cannot be written there
+// ends the run with status 2 and a message; --wav - writes the WAV there
+// (the same bytes as a file gets), one track only; --version.
+TEST(AyPlay, StandardOutputAndTheVersion) {
+    DemoDir demo;
+    ASSERT_EQ(ay_play(demo.dir.path(), {"demo.ay", "2", "1.5", "--wav", "x.wav"}).status, 0);
+    const support::Run piped = ay_play(demo.dir.path(), {"demo.ay", "2", "1.5", "--wav", "-"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(piped.out == support::read_file(demo.dir / "x.wav")) << "the WAV on standard output";
+    EXPECT_FALSE(support::exists(demo.dir / "-"));
+
+    const support::Run version = ay_play(demo.dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("ay_play (VORTIL V0.0 By Tarrowby), Game Music Emu 0.", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << version.out;
+    EXPECT_EQ(version.err, "");
+
+    const support::Run all = ay_play(demo.dir.path(), {"demo.ay", "--all", "--wav", "-"});
+    EXPECT_EQ(all.status, 2);
+    EXPECT_EQ(all.out, "");
+    EXPECT_EQ(all.err.rfind("ay_play: --wav - writes one track to standard output: give a track number, not --all\n",
+                            0),
+              0u)
+        << all.err;
+
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } full[] = {
+        {{"demo.ay"}, "ay_play: cannot write standard output: No space left on device\n"},
+        {{"demo.ay", "1", "0.5"}, "ay_play: cannot write standard output: No space left on device\n"},
+        {{"demo.ay", "1", "0.5", "--wav", "y.wav"}, "ay_play: cannot write standard output: No space left on device\n"},
+        {{"demo.ay", "1", "0.5", "--wav", "-"},
+         "ay_play: cannot write the WAV to standard output: No space left on device\n"},
+        {{"--version"}, "ay_play: cannot write standard output: No space left on device\n"},
+        {{"--help"}, "ay_play: cannot write standard output: No space left on device\n"},
+    };
+    for (const auto& c : full) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), AY_PLAY_BINARY);
+        const support::Run run = support::run_program(demo.dir.path(), argv, "/dev/full");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+#endif
 
 // The first run is the library's own machine: the ports it decodes, its
 // clock. Each song runs once from init (the interrupt routine returns at

@@ -7,10 +7,10 @@
 # on its own Z80 (it needs no library for that); with the tests on,
 # configuring must fail and name the package and scripts/deps test.
 set -eu
-build=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
-rm -rf "$build"
-mkdir -p "$build/no-pkgconfig"
+rm -rf "$1"
+mkdir -p "$1/no-pkgconfig"
+build=$(cd "$1" && pwd)  # the runs below change directory
 hide="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
 export PKG_CONFIG_LIBDIR="$build/no-pkgconfig" PKG_CONFIG_PATH=
 
@@ -44,6 +44,8 @@ cmake --build "$build/off" -j "${JOBS:-2}" >"$build/build.log" 2>&1 || {
 cmake --install "$build/off" --prefix "$build/prefix" >/dev/null
 "$build/prefix/bin/vortil" /? | grep -q "^VORTIL V0.0 By Tarrowby$"
 [ ! -e "$build/prefix/bin/ay_play" ] || { echo "FAIL: ay_play was built without Game Music Emu" >&2; exit 1; }
+[ ! -e "$build/prefix/share/man/man1/ay_play.1.gz" ] || { echo "FAIL: ay_play's manual page without ay_play" >&2; exit 1; }
+[ -f "$build/prefix/share/man/man1/vortil.1.gz" ] || { echo "FAIL: vortil's manual page was not installed" >&2; exit 1; }
 mkdir -p "$build/demo"
 cp "$src/examples/demo.ini" "$src/examples/player.bin" "$src/examples/tunes.bin" "$build/demo/"
 (cd "$build/demo" && "$build/prefix/bin/vortil" demo >/dev/null) || { echo "FAIL: the demo was not built" >&2; exit 1; }

@@ -1,11 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The packages of `make package`, as a user gets them. The Debian package:
-# its files (vortil, ay_play, the manual page, the licence, nothing else) and its
-# dependencies; installed with dpkg -i, the installed vortil runs the demo
-# from a folder of its own and writes the AY file the build tree writes,
-# the installed ay_play plays it, man finds the page; removed with dpkg -r,
-# none of its files is left. The zip: vortil.exe, README.txt (CR LF, for
+# its files (vortil, ay_play, their manual pages, the licence, the
+# changelog, the lintian override, nothing else), its dependencies, and
+# lintian finds no error and no warning it was not told the reason for;
+# installed with dpkg -i, the installed vortil runs the demo from a folder
+# of its own and writes the AY file the build tree writes, the installed
+# ay_play plays it, man finds both pages; removed with dpkg -r, none of its
+# files is left. The zip: vortil.exe, README.txt (CR LF, for
 # Notepad) and LICENSE.txt in one folder.
 #
 #   sh tests/check_package.sh BUILD_DIR VORTIL.deb [VORTIL.zip]
@@ -17,7 +19,8 @@ build=$(cd "$1" && pwd)
 deb=$(realpath "$2")
 zip=${3:+$(realpath "$3")}
 source=$(cd "$(dirname "$0")/.." && pwd)
-files="/usr/bin/vortil /usr/bin/ay_play /usr/share/man/man1/vortil.1 /usr/share/doc/vortil/copyright"
+files="/usr/bin/vortil /usr/bin/ay_play /usr/share/man/man1/vortil.1.gz /usr/share/man/man1/ay_play.1.gz
+ /usr/share/doc/vortil/copyright /usr/share/doc/vortil/changelog.Debian.gz /usr/share/lintian/overrides/vortil"
 
 fail() {
     echo "check_package: $*" >&2
@@ -37,10 +40,17 @@ trap 'exit 1' INT TERM HUP
 
 # What the package holds: exactly these files, and what ay_play needs.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/contents"
-printf '%s\n' ./usr/bin/ay_play ./usr/bin/vortil ./usr/share/doc/vortil/copyright ./usr/share/man/man1/vortil.1 \
-    >"$work/expected"
+printf '%s\n' ./usr/bin/ay_play ./usr/bin/vortil ./usr/share/doc/vortil/changelog.Debian.gz \
+    ./usr/share/doc/vortil/copyright ./usr/share/lintian/overrides/vortil ./usr/share/man/man1/ay_play.1.gz \
+    ./usr/share/man/man1/vortil.1.gz >"$work/expected"
 diff "$work/expected" "$work/contents" >&2 ||
-    fail "the package holds other files than vortil, ay_play, the manual page and the licence"
+    fail "the package holds other files than vortil, ay_play, their manual pages, the licence, the changelog and the override"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+printf '%s\n' "$maintainer" | grep -q '^[^<>]* <[^<>@ ]*@[^<>@ ]*>$' || fail "the Maintainer has no address: $maintainer"
+# lintian: no error, and every warning mended or overridden with its reason.
+command -v lintian >/dev/null || fail "lintian is missing: run scripts/deps test (package lintian)"
+lintian --fail-on error,warning "$deb" >&2 || fail "lintian finds errors or warnings in $(basename "$deb")"
+echo "lintian: no error, no warning"
 [ "$(dpkg-deb -f "$deb" Package)" = vortil ] || fail "the package is not named vortil"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -56,20 +66,28 @@ dpkg-query -W -f='${Status}' vortil 2>/dev/null | grep -q "ok installed" &&
 for f in $files; do
     [ ! -e "$f" ] || fail "$f is there already: it would be replaced, then removed"
 done
-! MANPATH=/usr/share/man man -w vortil >/dev/null 2>&1 || fail "man finds a vortil page before the install"
+for page in vortil ay_play; do
+    ! MANPATH=/usr/share/man man -w $page >/dev/null 2>&1 || fail "man finds a $page page before the install"
+done
 
-# Installed; the page is included explicitly where dpkg is told to leave
-# out manual pages (as in slim container images).
+# Installed; the pages, the documents and the override are included
+# explicitly where dpkg is told to leave such files out (as in slim
+# container images).
 installed=yes
-dpkg -i --path-include='/usr/share/man/man1/vortil.1*' "$deb" >/dev/null
+dpkg -i --path-include='/usr/share/man/man1/vortil.1*' --path-include='/usr/share/man/man1/ay_play.1*' \
+    --path-include='/usr/share/doc/vortil/*' --path-include='/usr/share/lintian/overrides/vortil' "$deb" >/dev/null
 for f in $files; do
     [ -f "$f" ] || fail "$f is not installed"
 done
 version=$(/usr/bin/vortil --version)
 [ "$version" = "$("$build/vortil" --version)" ] || fail "the installed vortil says: $version"
 echo "$version"
-page=$(MANPATH=/usr/share/man man -w vortil) || fail "man -w vortil finds no page"
-[ "$page" = /usr/share/man/man1/vortil.1 ] || fail "man -w vortil finds $page"
+for name in vortil ay_play; do
+    page=$(MANPATH=/usr/share/man man -w $name) || fail "man -w $name finds no page"
+    [ "$page" = /usr/share/man/man1/$name.1.gz ] || fail "man -w $name finds $page"
+    gzip -dc "$page" | cmp -s - "$source/doc/$name.1" || fail "$page is not doc/$name.1"
+done
+/usr/bin/ay_play --version | grep -q "^ay_play (VORTIL " || fail "the installed ay_play --version says: $(/usr/bin/ay_play --version)"
 if ldd /usr/bin/ay_play | grep -q "not found"; then
     ldd /usr/bin/ay_play >&2
     fail "ay_play needs a library that is not installed"
@@ -97,7 +115,9 @@ for f in $files; do
     [ ! -e "$f" ] || fail "$f is left after dpkg -r"
 done
 dpkg-query -W -f='${Status}' vortil 2>/dev/null | grep -q "ok installed" && fail "dpkg still has vortil installed"
-! MANPATH=/usr/share/man man -w vortil >/dev/null 2>&1 || fail "man finds a vortil page after dpkg -r"
+for page in vortil ay_play; do
+    ! MANPATH=/usr/share/man man -w $page >/dev/null 2>&1 || fail "man finds a $page page after dpkg -r"
+done
 echo "$(basename "$deb"): installed, run and removed"
 
 [ -n "$zip" ] || exit 0

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -562,6 +563,35 @@ TEST(FillProgram, InPlaceKeepsWhatTheFileWas) {
             EXPECT_EQ(support::read_file(dir / "m.ay"), filled);
         }
     }
+}
+
+// Many files with nothing to fill: each name is looked at once (not once
+// for every other name), and a file named again, through a link or
+// another spelling, is still filled once.
+TEST(FillProgram, ManyFilesCostWhatEachCosts) {
+#if defined(__SANITIZE_ADDRESS__)
+    const double most_seconds = 4;
+#else
+    const double most_seconds = 1;
+#endif
+    const std::string all_set = with_lengths(four_songs(), {{0, kLoopFrames}, {1, kEndingFrames}, {2, 100}});
+    support::TempDir dir;
+    std::vector<std::string> argv = {support::vortil_binary(), "/fill"};
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".ay";
+        support::write_file(dir / name, all_set);
+        argv.push_back(name);
+    }
+    ASSERT_EQ(symlink("f7.ay", (dir / "link.ay").c_str()), 0);
+    for (const char* again : {"link.ay", "./f7.ay", "f7.ay"}) argv.push_back(again);
+    support::Cost cost;
+    const support::Run run = support::run_program_costed(dir.path(), argv, cost);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4 * 4000);
+    EXPECT_EQ(run.out.find("link.ay"), std::string::npos);
+    EXPECT_EQ(run.out.find("./f7.ay"), std::string::npos);
+    EXPECT_LT(cost.cpu_seconds, most_seconds);
 }
 
 // Where the host does not let the owner be given (any user but root, for

@@ -77,6 +77,11 @@ TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
     long_loop.loop_start = 0;
     long_loop.loop_frames = 3000;
     long_loop.suggested = 3000;
+    vortil::emu::SongLength far_loop;  // a pass that ends beyond int32_t
+    far_loop.heard = Heard::kLoop;
+    far_loop.loop_start = 2147483000;
+    far_loop.loop_frames = 2000;
+    far_loop.suggested = 2147483000;
     vortil::emu::SongLength budget;
     budget.heard = Heard::kBudget;
     vortil::emu::SongLength nothing;
@@ -115,6 +120,8 @@ TEST(LengthAgreement, TellsWhatAStoredLengthMeans) {
         {"near loop, before one pass", 300, near, Agreement::kUnsure},
         {"a long pass less a second", 2950, long_loop, Agreement::kAgrees},
         {"a long pass less two seconds, within 5%", 2900, long_loop, Agreement::kCutShort},
+        {"2.4 s, a loop from near the top of int32_t", 120, far_loop, Agreement::kCutShort},
+        {"the longest length, the same loop", 65535, far_loop, Agreement::kCutShort},
         {"budget ran out", 3000, budget, Agreement::kUnsure},
         {"nothing heard", 100, nothing, Agreement::kUnsure},
         {"none stored, budget ran out", 0, budget, Agreement::kMissing},

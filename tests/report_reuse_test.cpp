@@ -21,6 +21,7 @@
 
 #ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -249,6 +250,148 @@ TEST(ProgressLine, NowAndThenInALog) {
         }
     }
 }
+
+// Lines that must not be taken for records, each said on standard error
+// and in the page, the rest read: frame counts beyond what any run
+// measures (near the top of int32_t, where sums overflow), and a name that
+// holds a NUL byte, which would open the file named by its start.
+TEST(ReportFromEarlierRuns, RecordsThatNoRunWritesAreRefused) {
+    const std::string song = "\"song\":0,\"name\":\"pic\",\"heard\":\"loop\",\"periods\":1,\"certain\":true,"
+                             "\"end_frame\":null,\"suggested_frames\":null,\"fade_frames\":null,\"frames_run\":3000";
+    const struct {
+        const char* what;
+        std::string line;  // in place of picture.ay's measure record
+        std::string said;  // the line's problem
+    } cases[] = {
+        {"a loop from near the top of int32_t",
+         "{\"format\":1,\"file\":\"picture.ay\",\"songs\":[{" + song +
+             ",\"loop_start\":2147483000,\"loop_frames\":600}]}",
+         "m.json, line 2: not a record of /measure /json or /check /json: song 0: its \"loop_start\" is missing or "
+         "wrong"},
+        {"a period beyond a day",
+         "{\"format\":1,\"file\":\"picture.ay\",\"songs\":[{" + song + ",\"loop_start\":21,\"loop_frames\":4320001}]}",
+         "m.json, line 2: not a record of /measure /json or /check /json: song 0: its \"loop_frames\" is missing or "
+         "wrong"},
+        {"a name cut by a NUL",
+         "{\"format\":1,\"file\":\"picture.ay\\u0000.ay\",\"songs\":[{" + song +
+             ",\"loop_start\":21,\"loop_frames\":40}]}",
+         "m.json, line 2: not a record: its \"file\" holds a NUL byte (\\u0000), and no file's name can"},
+    };
+    Collection c;
+    record(c);
+    const std::string measured = c.read("m.json");
+    const size_t first_end = measured.find('\n') + 1, second_end = measured.find('\n', first_end) + 1;
+    ASSERT_NE(measured.substr(first_end, second_end - first_end).find("\"file\":\"picture.ay\""), std::string::npos);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.write("m.json", measured.substr(0, first_end) + k.line + "\n" + measured.substr(second_end));
+        const support::Run run = c.run({"/report", "/from=m.json", "/from=c.json", "page.html"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("vortil: " + k.said + "\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("vortil: picture.ay: no /measure /json record of it"), std::string::npos) << run.err;
+        const std::string page = c.read("page.html");
+        EXPECT_EQ(count_of(page, "<section class=\"file\""), 3);  // the files of the records that were read
+        EXPECT_EQ(song_rows(page).size(), 5u);
+    }
+}
+
+#ifndef _WIN32
+// Reading records costs a small multiple of what they are: one line of 20
+// MB of small values, and a file over the limit (never read: its size
+// says it), take little memory; 50,000 files named once each and an object
+// of 100,000 keys take little time (each name and key is found through a
+// hash, not compared with all the others).
+TEST(ReportFromEarlierRuns, RecordsReadInBoundedTimeAndMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    const long most_kib = 1024 * 1024;  // the sanitizer's own bookkeeping
+    const double most_seconds = 20;
+#else
+    const long most_kib = 200 * 1024;
+    const double most_seconds = 4;
+#endif
+    Collection c;
+    record(c);
+    std::string line = "{\"format\":1,\"file\":\"x.ay\",\"songs\":[";
+    while (line.size() < 20'000'000) line += "0,";
+    line += "0]}\n";
+    c.write("long.json", line);
+    line.clear();
+    line.shrink_to_fit();
+    support::write_file(c.dir / "huge.json", "");
+    ASSERT_EQ(truncate((c.dir / "huge.json").c_str(), (off_t{1} << 30) + 1), 0);  // sparse: no disk taken
+    std::string many = c.read("m.json");
+    for (int i = 0; i < 50'000; ++i)
+        many += "{\"format\":1,\"file\":\"f" + std::to_string(i) + ".ay\",\"error\":\"gone\"}\n";
+    many += "{\"format\":1,\"file\":\"keys.ay\",\"error\":\"gone\"";
+    for (int i = 0; i < 100'000; ++i) many += ",\"k" + std::to_string(i) + "\":0";
+    many += "}\n";
+    c.write("many.json", many);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string err;  // standard error begins with it
+    } cases[] = {
+        {"one long line", {"/report", "/from=long.json", "p.html", "picture.ay"},
+         "vortil: long.json, line 1: not a record: more than 1048576 values on one line\n"},
+        {"over the limit", {"/report", "/from=huge.json", "p.html", "picture.ay"},
+         "vortil: huge.json: the earlier results cannot be read: File too large\n"},
+        {"many files and keys", {"/report", "/from=many.json", "/from=c.json", "p.html", "picture.ay"},
+         "vortil: reading earlier results: "},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> argv = k.args;
+        argv.insert(argv.begin(), support::vortil_binary());
+        support::Cost cost;
+        const support::Run run = support::run_program_costed(c.dir.path(), argv, cost);
+        EXPECT_EQ(run.err.rfind(k.err, 0), 0u) << run.err;
+        EXPECT_LT(cost.peak_kib, most_kib);
+        EXPECT_LT(cost.cpu_seconds, most_seconds);
+    }
+    // The many records were read: the file named has its row.
+    EXPECT_EQ(song_rows(c.read("p.html")).size(), 1u);
+}
+
+// The page is never written over a file it reports on, nor over a file of
+// earlier results, whatever name or link leads there; the files stay.
+TEST(ReportFromEarlierRuns, ThePageGoesOverNoInput) {
+    Collection c;
+    record(c);
+    c.write("rec.html", c.read("m.json"));
+    ASSERT_EQ(link((c.dir / "m.json").c_str(), (c.dir / "hard.html").c_str()), 0);
+    ASSERT_EQ(symlink("GAME1.ay", (c.dir / "soft.html").c_str()), 0);
+    ASSERT_EQ(symlink("picture.ini", (c.dir / "described.html").c_str()), 0);
+    const std::string input = "report not written: it is also one of the files to report on\n";
+    const std::string source = "report not written: it is also a file of earlier results (/from=)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"/report", "/from=rec.html", "rec.html"}, "vortil: rec.html: " + source},
+        {{"/report", "/from=./rec.html", "rec.html", "picture.ay"}, "vortil: rec.html: " + source},
+        {{"/report", "/from=m.json", "hard.html"}, "vortil: hard.html: " + source},
+        {{"/report", "soft.html", "GAME1.ay"}, "vortil: soft.html: " + input},
+        {{"/report", "/from=m.json", "/from=c.json", "soft.html", "GAME1.ay"}, "vortil: soft.html: " + input},
+        {{"/report", "described.html", "GAME1.ay", "picture"}, "vortil: described.html: " + input},
+    };
+    const std::vector<std::string> kept = {"rec.html", "m.json", "GAME1.ay", "picture.ini"};
+    std::vector<std::string> before;
+    for (const std::string& name : kept) before.push_back(c.read(name));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.args[k.args.size() - 1]);
+        const support::Run run = c.run(k.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, k.err);
+        EXPECT_EQ(run.out, "");
+        for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(c.read(kept[i]) == before[i]) << kept[i] << " changed";
+    }
+    // Another page there is replaced as ever.
+    c.write("old.html", "old");
+    EXPECT_EQ(c.run({"/report", "/from=m.json", "/from=c.json", "old.html", "GAME1.ay"}).status, 0);
+    EXPECT_EQ(song_rows(c.read("old.html")).size(), 3u);
+}
+#endif
 
 #ifndef _WIN32
 // A real SIGINT while /report runs: the page has the files done so far and

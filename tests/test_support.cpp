@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,8 +165,26 @@ std::string lf_lines(std::string text) {
 
 }  // namespace
 
+namespace {
+
+Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
+                     Cost* cost);
+
+}  // namespace
+
 Run run_program(const std::string& dir, const std::vector<std::string>& args,
                 const std::string& stdout_to) {
+    return run_program_with(dir, args, stdout_to, nullptr);
+}
+
+Run run_program_costed(const std::string& dir, const std::vector<std::string>& argv, Cost& cost) {
+    return run_program_with(dir, argv, "", &cost);
+}
+
+namespace {
+
+Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
+                     Cost* cost) {
     TempDir capture;
     std::string out_path = stdout_to.empty() ? capture / "out" : stdout_to;
     std::string err_path = capture / "err";
@@ -206,8 +225,26 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
 
 #else
 
+namespace {
+
+Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
+                     Cost* cost);
+
+}  // namespace
+
 Run run_program(const std::string& dir, const std::vector<std::string>& args,
                 const std::string& stdout_to) {
+    return run_program_with(dir, args, stdout_to, nullptr);
+}
+
+Run run_program_costed(const std::string& dir, const std::vector<std::string>& argv, Cost& cost) {
+    return run_program_with(dir, argv, "", &cost);
+}
+
+namespace {
+
+Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
+                     Cost* cost) {
     TempDir capture;
     std::string out_path = stdout_to.empty() ? capture / "out" : stdout_to;
     std::string err_path = capture / "err";
@@ -228,12 +265,20 @@ Run run_program(const std::string& dir, const std::vector<std::string>& args,
     }
     Run run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (cost != nullptr) {
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        cost->cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        cost->peak_kib = usage.ru_maxrss;
+    }
     if (stdout_to.empty()) run.out = read_file(out_path);
     run.err = read_file(err_path);
     return run;
 }
+
+}  // namespace
 
 int start_vortil_quietly(const std::string& dir, const std::vector<std::string>& args) {
     const std::string binary = vortil_binary();

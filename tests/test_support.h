@@ -78,6 +78,15 @@ int start_vortil_quietly(const std::string& dir, const std::vector<std::string>&
 Run run_program(const std::string& dir, const std::vector<std::string>& argv,
                 const std::string& stdout_to = "");
 
+// (POSIX only) What a run cost: the CPU time it used (user and system) and
+// its peak resident memory, as the kernel counts them for the child.
+struct Cost {
+    double cpu_seconds = 0;
+    long peak_kib = 0;
+};
+// (POSIX only) run_program, and what the run cost.
+Run run_program_costed(const std::string& dir, const std::vector<std::string>& argv, Cost& cost);
+
 // (POSIX only) Runs fn in a child process as an unprivileged user and returns fn's
 // result (or 128 + signal). When the tests run as root the child takes the
 // ids of "nobody" (the kernel then checks permissions as for any user);

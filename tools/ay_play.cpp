@@ -9,14 +9,22 @@
 //   ay_play FILE TRACK [TIME]                  level and frequency of the track
 //   ay_play FILE TRACK [TIME] --wav OUT.wav    the track rendered
 //   ay_play FILE --all [--wav OUT.wav]         every track (OUT-0.wav, OUT-1.wav, ...)
+//   ay_play FILE TRACK [TIME] --wav -          the track's WAV on standard output
 //   ay_play --help                             the usage (also -h)
+//   ay_play --version                          the version
 //
 // TIME (or --seconds TIME) is seconds (2.5) or M:SS (0:05, 1:02.50); it
 // replaces the song's length and fade. Without it a track plays for the
 // length and fade its file gives it, or for as long as the player plays a
 // song without a length. A track vortil's AY reader drops (players cannot
 // load it) is refused with the reader's reason and never handed to Game
-// Music Emu, and so is a file the reader refuses.
+// Music Emu, and so is a file the reader refuses. The library gets the
+// bytes the reader checked, from memory: the file is read once, and
+// whatever replaces it meanwhile is never played.
+//
+// A WAV file is written beside its name and put in place whole (as vortil
+// writes its files), never over the AY file being played; a write cut
+// short (a full disk, a file size limit, a signal) leaves what was there.
 //
 // Texts from the file and names from the command line are shown as vortil
 // shows them (escaping.h): in messages on standard error their control
@@ -24,14 +32,18 @@
 // that a pipe gets the bytes of the file as they are.
 //
 // Exit status: 0 when it did what was asked, 2 when it could not (a message
-// on standard error says why, with the usage text for wrong arguments).
+// on standard error says why, with the usage text for wrong arguments),
+// standard output that cannot be written included.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <gme/gme.h>
 
 #include "ay_input.h"
 #include "ay_reader.h"
@@ -40,6 +52,8 @@
 #include "file_io.h"
 #include "gme_probe.h"
 #include "line_syntax.h"
+#include "model.h"
+#include "temp_file.h"
 #include "terminal.h"
 
 namespace {
@@ -48,14 +62,16 @@ constexpr const char* kUsage =
     "usage: ay_play FILE [TRACK [TIME]] [--seconds TIME] [--wav OUT.wav]\n"
     "       ay_play FILE --all [--seconds TIME] [--wav OUT.wav]\n"
     "TIME: seconds (2.5) or M:SS (0:05); without it, the song's length and fade\n";
+constexpr const char* kStdout = "-";  // --wav -: the WAV on standard output
 // --help: the usage, then what each form does.
 constexpr const char* kHelp =
     "\n"
     "ay_play FILE                  the tracks: texts, length and fade of each\n"
     "ay_play FILE TRACK [TIME]     the level and pitch of a track over time\n"
-    "--wav OUT.wav                 the track rendered as players play it\n"
+    "--wav OUT.wav                 the track rendered as players play it (-: on standard output)\n"
     "--all                         every track (--wav OUT.wav: OUT-0.wav, OUT-1.wav, ...)\n"
     "--help, -h                    this text\n"
+    "--version                     the version of ay_play and of Game Music Emu\n"
     "Exit status: 0 when done, 2 when it could not be done (the message says why).\n";
 constexpr double kMeasureFrom = 0.1;  // the first moments of a track are its set-up
 constexpr int kFrameRate = 50;        // lengths and fades count frames of 1/50 s
@@ -112,14 +128,16 @@ bool bad_time(const std::string& text) {
     return false;
 }
 
-// --help or -h anywhere but as the value of an option asks for the usage.
-bool asks_help(int argc, char** argv) {
+// --help or -h (or --version) anywhere but as the value of an option
+// asks for the usage (the version): the first of them.
+const char* asks_help(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return true;
+        if (arg == "--help" || arg == "-h") return "--help";
+        if (arg == "--version") return "--version";
         if (arg == "--wav" || arg == "--seconds") ++i;
     }
-    return false;
+    return nullptr;
 }
 
 // False (after the message) for arguments that ask for nothing sensible.
@@ -166,6 +184,14 @@ bool parse(int argc, char** argv, Args& args) {
         return std::fprintf(stderr, "ay_play: --wav needs a track number (or --all)\n"), false;
     if (args.has_seconds && !args.has_track && !args.all)
         return std::fprintf(stderr, "ay_play: a time needs a track number (or --all)\n"), false;
+    if (args.wav == kStdout && args.all)
+        return std::fprintf(stderr, "ay_play: --wav - writes one track to standard output: give a track number, "
+                                    "not --all\n"),
+               false;
+    if (args.wav == kStdout && args.terminal)
+        return std::fprintf(stderr, "ay_play: --wav - would write the WAV to the terminal: redirect standard output "
+                                    "or give a file name\n"),
+               false;
     return true;
 }
 
@@ -188,6 +214,8 @@ struct Loaded {
     probe::FileInfo info;
     std::string bytes;
     vortil::AyFile ay;
+    bool has_identity = false;
+    vortil::FileIdentity identity;  // of the file read: no WAV goes over it
 };
 
 // The reader first: a file or track it refuses never reaches Game Music
@@ -201,7 +229,8 @@ bool load(const std::string& path, Loaded& loaded) {
     }
     loaded.ay = std::move(in.ay);
     loaded.bytes = std::move(in.bytes);
-    loaded.info = probe::load_info(path, [&loaded](int track) {
+    loaded.has_identity = vortil::file_identity(path, loaded.identity);
+    loaded.info = probe::load_info(probe::InMemory{loaded.bytes}, [&loaded](int track) {
         return track < static_cast<int>(loaded.ay.songs.size()) && !loaded.ay.songs[track].dropped;
     });
     if (!loaded.info.error.empty()) {
@@ -288,11 +317,59 @@ std::string wav_name(const Args& args, int track) {
     return base + "-" + std::to_string(track) + ".wav";
 }
 
-bool render(const Args& args, int track, const Playing& playing) {
-    const std::string wav = wav_name(args, track);
-    const std::string err = probe::render_wav(args.path, track, playing.seconds, wav, playing.fade);
+// The WAV of a track on standard output.
+bool render_to_stdout(const Args& args, const Loaded& loaded, int track, const Playing& playing) {
+    if (std::fflush(stdout) != 0) return false;  // nothing of ours may come after the WAV's first bytes
+    int error = 0;
+    const std::string err = probe::render_wav(probe::InMemory{loaded.bytes}, track, playing.seconds, playing.fade,
+                                              [&error](const char* data, size_t size) {
+                                                  if (vortil::write_all(vortil::system_io(), 1, data, size)) return true;
+                                                  error = errno;
+                                                  return false;
+                                              });
+    if (error != 0) {
+        std::fprintf(stderr, "ay_play: cannot write the WAV to standard output: %s\n", std::strerror(error));
+        return false;
+    }
     if (!err.empty()) {
         std::fprintf(stderr, "ay_play: %s: %s\n", in_message(args.path).c_str(), in_message(err).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The WAV of a track written into a temporary beside its name and put in
+// place whole.
+bool render(const Args& args, const Loaded& loaded, int track, const Playing& playing) {
+    if (args.wav == kStdout) return render_to_stdout(args, loaded, track, playing);
+    const std::string wav = wav_name(args, track);
+    const std::string shown = in_message(wav);
+    vortil::FileIdentity there;
+    if (loaded.has_identity && vortil::file_identity(vortil::native_path(wav), there) && there == loaded.identity) {
+        std::fprintf(stderr, "ay_play: %s: not written: it is the AY file being played\n", shown.c_str());
+        return false;
+    }
+    vortil::TempFile temp(vortil::system_io());
+    if (!temp.create(vortil::native_path(wav), vortil::Commit::kReplace)) {
+        std::fprintf(stderr, "ay_play: %s: cannot create %s\n", in_message(args.path).c_str(), shown.c_str());
+        return false;
+    }
+    int error = 0;
+    const std::string err = probe::render_wav(probe::InMemory{loaded.bytes}, track, playing.seconds, playing.fade,
+                                              [&](const char* data, size_t size) {
+                                                  if (vortil::write_all(vortil::system_io(), temp.fd(), data, size))
+                                                      return true;
+                                                  error = errno;
+                                                  return false;
+                                              });
+    if (error == 0 && err.empty() && !(temp.finish() && temp.commit())) error = errno;
+    if (error != 0 || !err.empty()) {
+        temp.discard();  // whatever was at the name stays as it was
+        if (error != 0)
+            std::fprintf(stderr, "ay_play: %s: cannot write %s: %s\n", in_message(args.path).c_str(), shown.c_str(),
+                         std::strerror(error));
+        else
+            std::fprintf(stderr, "ay_play: %s: %s\n", in_message(args.path).c_str(), in_message(err).c_str());
         return false;
     }
     std::printf("wrote %s (%.1f s of track %d", vortil::on_stdout(wav, args.terminal).c_str(), playing.seconds, track);
@@ -304,7 +381,7 @@ bool render(const Args& args, int track, const Playing& playing) {
 // The level and pitch of the track from its start on: the first line is
 // the start of the window, a short timeline follows (each slice's level,
 // and its pitch at its start: over its first quarter second).
-bool measure(const Args& args, int track, const Playing& playing) {
+bool measure(const Args& args, const Loaded& loaded, int track, const Playing& playing) {
     if (!(playing.seconds > kMeasureFrom)) {
         std::fprintf(stderr, "ay_play: a track is measured from %.1f s on: give more seconds than that\n",
                      kMeasureFrom);
@@ -313,7 +390,7 @@ bool measure(const Args& args, int track, const Playing& playing) {
     const double window = playing.seconds - kMeasureFrom;
     const double step = std::max(kShortestSlice, window / kMostSlices);
     const std::vector<probe::Slice> slices =
-        probe::timeline(args.path, track, kMeasureFrom, playing.seconds, step, kShortestSlice);
+        probe::timeline(probe::InMemory{loaded.bytes}, track, kMeasureFrom, playing.seconds, step, kShortestSlice);
     if (!slices.front().tone.error.empty()) {
         std::fprintf(stderr, "ay_play: %s: %s\n", in_message(args.path).c_str(),
                      in_message(slices.front().tone.error).c_str());
@@ -330,16 +407,29 @@ bool measure(const Args& args, int track, const Playing& playing) {
 bool play_track(const Args& args, const Loaded& loaded, int track) {
     Playing playing;
     if (!playing_of(args, loaded, track, playing)) return false;
-    return args.wav.empty() ? measure(args, track, playing) : render(args, track, playing);
+    return args.wav.empty() ? measure(args, loaded, track, playing) : render(args, loaded, track, playing);
 }
 
-}  // namespace
+// Standard output flushed: status 2 (after the message) when it could not
+// be written, whatever the run did.
+int finished(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "ay_play: cannot write standard output%s%s\n", errno != 0 ? ": " : "",
+                 errno != 0 ? std::strerror(errno) : "");
+    return 2;
+}
 
-int main(int argc, char** argv) {
-    if (asks_help(argc, argv)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+int run(int argc, char** argv) {
+    if (const char* asked = asks_help(argc, argv)) {
+        if (std::string(asked) == "--version") {
+            std::printf("ay_play (%s), Game Music Emu %d.%d.%d\n", vortil::version_no, GME_VERSION >> 16,
+                        (GME_VERSION >> 8) & 0xFF, GME_VERSION & 0xFF);
+        } else {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+        }
+        return 0;
     }
     Args args;
     args.terminal = vortil::stdout_is_terminal();
@@ -357,3 +447,7 @@ int main(int argc, char** argv) {
     if (!args.has_track) return list_tracks(loaded, args.terminal);
     return play_track(args, loaded, args.track) ? 0 : 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return finished(run(argc, argv)); }

@@ -21,18 +21,33 @@ struct EmuDeleter {
 };
 using Emu = std::unique_ptr<Music_Emu, EmuDeleter>;
 
-std::string open(const std::string& path, Emu& emu) {
+// Where the library takes a file from: its name (the library reads it) or
+// bytes in memory.
+struct Source {
+    const std::string* path = nullptr;
+    const std::string* bytes = nullptr;
+};
+Source named(const std::string& path) { return {&path, nullptr}; }
+Source held(const InMemory& file) { return {nullptr, &file.bytes}; }
+
+std::string open(const Source& from, Emu& emu) {
     Music_Emu* raw = nullptr;
-    gme_err_t err = gme_open_file(path.c_str(), &raw, kRate);
+    gme_err_t err = nullptr;
+    if (from.bytes != nullptr) {
+        if (from.bytes->empty()) return "the file is empty";
+        err = gme_open_data(from.bytes->data(), static_cast<long>(from.bytes->size()), &raw, kRate);
+    } else {
+        err = gme_open_file(from.path->c_str(), &raw, kRate);
+    }
     emu.reset(raw);
     return err ? err : "";
 }
 
 // Renders seconds of a track as interleaved stereo samples.
-std::string render(const std::string& path, int track, double seconds, std::vector<short>& out) {
+std::string render(const Source& from, int track, double seconds, std::vector<short>& out) {
     if (!(seconds > 0) || seconds > kMaxSeconds) return "the time to render must be above 0 and at most 3600 seconds";
     Emu emu;
-    std::string err = open(path, emu);
+    std::string err = open(from, emu);
     if (!err.empty()) return err;
     gme_ignore_silence(emu.get(), 1);
     if (gme_err_t e = gme_start_track(emu.get(), track)) return e;
@@ -53,10 +68,10 @@ double goertzel_power(const std::vector<double>& x, double freq) {
 
 }  // namespace
 
-FileInfo load_info(const std::string& path, const std::function<bool(int)>& asks) {
+static FileInfo info_of(const Source& from, const std::function<bool(int)>& asks) {
     FileInfo info;
     Emu emu;
-    info.error = open(path, emu);
+    info.error = open(from, emu);
     if (!info.error.empty()) return info;
     info.track_count = gme_track_count(emu.get());
     for (int t = 0; t < info.track_count; ++t) {
@@ -115,39 +130,67 @@ size_t frame_at(double seconds) { return static_cast<size_t>(seconds * kRate); }
 
 }  // namespace
 
-Tone measure(const std::string& path, int track, double start_s, double end_s) {
+namespace {
+
+Tone measured(const Source& from, int track, double start_s, double end_s) {
     std::vector<short> stereo;
     Tone tone;
-    tone.error = render(path, track, end_s, stereo);
+    tone.error = render(from, track, end_s, stereo);
     if (!tone.error.empty()) return tone;
     return tone_of(stereo, frame_at(start_s), stereo.size() / 2);
 }
 
-std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s,
-                            double pitch_s) {
+std::vector<Slice> sliced(const Source& from, int track, double start_s, double end_s, double step_s,
+                          double pitch_s) {
     std::vector<short> stereo;
     Slice failed;
-    failed.tone.error = render(path, track, end_s, stereo);
+    failed.tone.error = render(from, track, end_s, stereo);
     if (!failed.tone.error.empty()) return {failed};
     if (!(step_s > 0) || !(end_s > start_s)) {
         failed.tone.error = "nothing to measure: the end is not after the start";
         return {failed};
     }
     std::vector<Slice> slices;
-    for (double from = start_s; from < end_s - 1e-9; from += step_s) {
+    for (double from_s = start_s; from_s < end_s - 1e-9; from_s += step_s) {
         Slice slice;
-        slice.from_s = from;
-        slice.to_s = std::min(from + step_s, end_s);
+        slice.from_s = from_s;
+        slice.to_s = std::min(from_s + step_s, end_s);
         slice.tone = tone_of(stereo, frame_at(slice.from_s), frame_at(slice.to_s), frame_at(pitch_s));
         slices.push_back(slice);
     }
     return slices;
 }
 
-std::string render_wav(const std::string& path, int track, double seconds,
-                       const std::string& wav_path, double fade_s) {
+void put_le(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+FileInfo load_info(const std::string& path, const std::function<bool(int)>& asks) {
+    return info_of(named(path), asks);
+}
+FileInfo load_info(const InMemory& file, const std::function<bool(int)>& asks) { return info_of(held(file), asks); }
+
+Tone measure(const std::string& path, int track, double start_s, double end_s) {
+    return measured(named(path), track, start_s, end_s);
+}
+Tone measure(const InMemory& file, int track, double start_s, double end_s) {
+    return measured(held(file), track, start_s, end_s);
+}
+
+std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s,
+                            double pitch_s) {
+    return sliced(named(path), track, start_s, end_s, step_s, pitch_s);
+}
+std::vector<Slice> timeline(const InMemory& file, int track, double start_s, double end_s, double step_s,
+                            double pitch_s) {
+    return sliced(held(file), track, start_s, end_s, step_s, pitch_s);
+}
+
+std::string render_wav(const InMemory& file, int track, double seconds, double fade_s, const Writer& write) {
     std::vector<short> stereo;
-    std::string err = render(path, track, seconds, stereo);
+    std::string err = render(held(file), track, seconds, stereo);
     if (!err.empty()) return err;
     const size_t frames = stereo.size() / 2;
     const size_t fade = std::min(frames, fade_s > 0 ? frame_at(fade_s) : 0);
@@ -157,17 +200,29 @@ std::string render_wav(const std::string& path, int track, double seconds,
         for (size_t c = 0; c < 2; ++c)
             stereo[f * 2 + c] = static_cast<short>(std::lround(stereo[f * 2 + c] * gain));
     }
-    std::FILE* f = std::fopen(wav_path.c_str(), "wb");
-    if (!f) return "cannot create " + wav_path;
-    auto le32 = [f](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, f); };
-    auto le16 = [f](uint32_t v) { for (int i = 0; i < 2; ++i) std::fputc((v >> (8 * i)) & 0xFF, f); };
-    uint32_t bytes = static_cast<uint32_t>(stereo.size() * 2);
-    std::fputs("RIFF", f), le32(36 + bytes), std::fputs("WAVEfmt ", f), le32(16), le16(1), le16(2);
-    le32(kRate), le32(kRate * 4), le16(4), le16(16), std::fputs("data", f), le32(bytes);
-    for (short s : stereo) le16(static_cast<uint16_t>(s));
-    bool ok = !std::ferror(f);
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? "" : "cannot write " + wav_path;
+    const auto bytes = static_cast<uint32_t>(stereo.size() * 2);
+    std::string piece = "RIFF";
+    put_le(piece, 36 + bytes, 4);
+    piece += "WAVEfmt ";
+    put_le(piece, 16, 4);
+    put_le(piece, 1, 2);  // PCM
+    put_le(piece, 2, 2);  // stereo
+    put_le(piece, kRate, 4);
+    put_le(piece, kRate * 4, 4);
+    put_le(piece, 4, 2);
+    put_le(piece, 16, 2);
+    piece += "data";
+    put_le(piece, bytes, 4);
+    constexpr size_t kPiece = 1 << 16;  // bytes handed to write at once
+    for (const short s : stereo) {
+        put_le(piece, static_cast<uint16_t>(s), 2);
+        if (piece.size() >= kPiece) {
+            if (!write(piece.data(), piece.size())) return kWriteFailed;
+            piece.clear();
+        }
+    }
+    if (!piece.empty() && !write(piece.data(), piece.size())) return kWriteFailed;
+    return "";
 }
 
 }  // namespace probe

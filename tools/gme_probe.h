@@ -4,11 +4,19 @@
 #ifndef VORTIL_TOOLS_GME_PROBE_H
 #define VORTIL_TOOLS_GME_PROBE_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace probe {
+
+// A file's bytes, handed to the library from memory: what the caller read
+// and checked is what plays, whatever happens to the file meanwhile. The
+// bytes must outlive the call.
+struct InMemory {
+    const std::string& bytes;
+};
 
 struct TrackText {
     std::string song, author, comment;
@@ -25,6 +33,7 @@ struct FileInfo {
 // The file's tracks; the texts of a track only when asks(track) says so
 // (a track a player cannot load is best not touched): empty otherwise.
 FileInfo load_info(const std::string& path, const std::function<bool(int)>& asks = nullptr);
+FileInfo load_info(const InMemory& file, const std::function<bool(int)>& asks = nullptr);
 
 struct Tone {
     std::string error;
@@ -35,6 +44,7 @@ struct Tone {
 // Renders track from start_s to end_s (seconds from the start of the track)
 // and measures the part between them.
 Tone measure(const std::string& path, int track, double start_s, double end_s);
+Tone measure(const InMemory& file, int track, double start_s, double end_s);
 
 // One part of a track as measure() measures it.
 struct Slice {
@@ -48,12 +58,18 @@ struct Slice {
 // slice whose tone carries the error.
 std::vector<Slice> timeline(const std::string& path, int track, double start_s, double end_s, double step_s,
                             double pitch_s);
+std::vector<Slice> timeline(const InMemory& file, int track, double start_s, double end_s, double step_s,
+                            double pitch_s);
 
-// Renders seconds of track into a 16-bit stereo WAV file; "" or an error.
+// Renders seconds of track as a 16-bit stereo WAV file at 44100 Hz and
+// hands its bytes to write, in order, a piece at a time; "" or an error.
 // With fade_s above 0 the last fade_s seconds fade out linearly to
-// silence, as players end a song whose file gives it a fade.
-std::string render_wav(const std::string& path, int track, double seconds,
-                       const std::string& wav_path, double fade_s = 0);
+// silence, as players end a song whose file gives it a fade. When write
+// returns false nothing more is written and the result is kWriteFailed
+// (the writer knows why).
+constexpr const char* kWriteFailed = "the WAV file could not be written";
+using Writer = std::function<bool(const char* data, size_t size)>;
+std::string render_wav(const InMemory& file, int track, double seconds, double fade_s, const Writer& write);
 
 }  // namespace probe
 

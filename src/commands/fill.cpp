@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "auto_length.h"
 #include "ay_input.h"
 #include "escaping.h"
+#include "file_io.h"
 #include "format.h"
 #include "length_fields.h"
 #include "length_text.h"
@@ -208,11 +210,17 @@ int run_fill(const RunSettings& settings, FileIo& io) {
     const emu::Caps caps = run_caps(settings.budget_seconds);
     bool failed = false;
     // A file named twice is filled once: a second fill would find it changed.
+    // Each name is looked at once, and the file it leads to compared with
+    // the others by its identity: the same name again, or another path or
+    // link to one file. A name that leads nowhere is kept for its message.
     std::vector<std::string> names;
+    std::unordered_set<std::string> named;
+    std::unordered_set<FileIdentity, FileIdentityHash> files;
     for (const std::string& name : settings.names) {
-        bool again = false;
-        for (const std::string& earlier : names) again = again || same_file(earlier, name);
-        if (!again) names.push_back(name);
+        if (!named.insert(name).second) continue;
+        FileIdentity id;
+        if (file_identity(name, id) && !files.insert(id).second) continue;
+        names.push_back(name);
     }
     run_files_in_order(names.size(), settings.jobs, [&](size_t i) {
         std::unique_ptr<FileRun> run = open_file(names[i], settings, caps, io, failed);

@@ -217,29 +217,13 @@ private:
     Page& page_;
 };
 
-// A name as a path, for comparing: "./" and doubled separators dropped.
-std::string plain_path(const std::string& name) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const bool starts = out.empty() || out.back() == '/';
-        if (name[i] == '/' && !out.empty() && out.back() == '/') continue;
-        if (starts && name[i] == '.' && i + 1 < name.size() && name[i + 1] == '/') {
-            ++i;
-            continue;
-        }
-        out += name[i];
-    }
-    return out;
-}
-
 // The records of a file named on the command line: by the name its
 // messages give it, by the name as given, or by the same path.
 const EarlierFile* records_of(const EarlierRuns& runs, const std::string& label, const std::string& name) {
     if (const EarlierFile* f = runs.find(label)) return f;
     if (const EarlierFile* f = runs.find(name)) return f;
-    for (const EarlierFile& f : runs.files())
-        if (plain_path(f.file) == plain_path(label) || plain_path(f.file) == plain_path(name)) return &f;
-    return nullptr;
+    if (const EarlierFile* f = runs.find_path(label)) return f;
+    return runs.find_path(name);
 }
 
 // The sources of /from=FILE read in order; false when one cannot be read
@@ -248,8 +232,14 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
     constexpr size_t kLargest = size_t{1} << 30;
     for (const std::string& source : sources) {
         std::string text;
-        const bool read = source == "-" ? read_up_to(system_io(), 0, kLargest, text)
-                                        : read_whole_file(system_io(), native_path(source), kLargest, text);
+        // A file's size is looked at before it is read; standard input is
+        // read up to a byte past the limit, which tells it is too long.
+        bool read = source == "-" ? read_up_to(system_io(), 0, kLargest + 1, text)
+                                  : read_whole_file(system_io(), native_path(source), kLargest, text);
+        if (read && text.size() > kLargest) {
+            errno = EFBIG;
+            read = false;
+        }
         if (!read) {
             std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), system_failure().reason().c_str());
             return false;
@@ -257,6 +247,24 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
         runs.read(source == "-" ? msg::kReportFromStdin : source, text);
     }
     return true;
+}
+
+// Whether the page, where a file is there already, is the file of an
+// input (the one its name reads) or of a source of records, through
+// whatever name or link: the message that says so, or nullptr.
+const char* page_over_input(const std::string& out, const std::vector<std::string>& names,
+                            const std::vector<std::string>& sources) {
+    FileIdentity page;
+    if (!file_identity(native_path(out), page)) return nullptr;  // nothing there yet: nothing to lose
+    const auto is_page = [&page](const std::string& path) {
+        FileIdentity id;
+        return file_identity(native_path(path), id) && id == page;
+    };
+    for (const std::string& source : sources)
+        if (source != "-" && is_page(source)) return msg::kReportPageIsSource;
+    for (const std::string& name : names)
+        if (is_page(input_path(name))) return msg::kReportPageIsInput;
+    return nullptr;
 }
 
 std::string sources_named(const std::vector<std::string>& sources) {
@@ -303,6 +311,12 @@ int run_report(const RunSettings& settings) {
             std::fprintf(stderr, msg::kReportFromEmpty, controls_escaped(sources_named(settings.from)).c_str());
             failed = true;
         }
+    }
+    // The page goes over no file it reports on nor any source of records,
+    // whatever name or link leads there.
+    if (const char* over = page_over_input(out, names, settings.from)) {
+        std::fprintf(stderr, over, controls_escaped(out).c_str());
+        return kExitFailed;
     }
     // The page's place is tried before any song runs.
     Page page;

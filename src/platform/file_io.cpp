@@ -66,8 +66,15 @@ bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes) {
 bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) return false;
-    // One byte past the limit tells a file that is too big.
-    bool ok = io.regular_size(fd) >= 0 && read_up_to(io, fd, limit + 1, bytes);
+    // A file too big is told by its size, before anything of it is read;
+    // one byte past the limit tells one that grew meanwhile.
+    const int64_t size = io.regular_size(fd);
+    bool ok = size >= 0;
+    if (ok && static_cast<uint64_t>(size) > limit) {
+        errno = EFBIG;
+        ok = false;
+    }
+    ok = ok && read_up_to(io, fd, limit + 1, bytes);
     if (ok && bytes.size() > limit) {
         errno = EFBIG;
         ok = false;

@@ -78,9 +78,23 @@ bool write_protected(const std::string& path);
 // of a new folder (0777 less the umask); false with errno set (EEXIST when
 // something is there).
 bool make_directory(const std::string& path);
-// Whether a and b name one file: the same name, or (POSIX) the same file
-// through links or other spellings of its path.
-bool same_file(const std::string& a, const std::string& b);
+// Which file a path names, after symbolic links: its device and inode
+// (on Windows its volume and file index). Two names with equal identities
+// are one file, whatever links or spellings lead to it.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity& id) const {
+        return static_cast<size_t>(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+// The identity of what is at path; false with errno set (ENOENT when
+// nothing is there).
+bool file_identity(const std::string& path, FileIdentity& id);
 // What is at path, looked at through symbolic links.
 enum class PathKind : uint8_t { kNothing, kDirectory, kRegular, kOther };
 PathKind path_kind(const std::string& path);

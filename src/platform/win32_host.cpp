@@ -273,7 +273,26 @@ int FileIo::set_mode(int fd, unsigned) {
 
 int FileIo::set_owner(int, uint32_t, uint32_t) { return 0; }  // a new file is its maker's
 
-bool same_file(const std::string& a, const std::string& b) { return a == b; }
+bool file_identity(const std::string& path, FileIdentity& id) {
+    std::wstring wide;
+    if (!widen(path, wide)) return false;
+    // Attributes only: a file another program holds open is looked at too.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        failed();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(handle, &info) != 0;
+    if (!ok) failed();
+    CloseHandle(handle);
+    if (!ok) return false;
+    id.device = info.dwVolumeSerialNumber;
+    id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
 
 bool make_directory(const std::string& path) {
     std::wstring wide;

@@ -2,13 +2,17 @@
 #include "earlier_runs.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "escaping.h"
 #include "length_text.h"
 #include "messages.h"
+#include "paths.h"
 
 namespace vortil {
 
@@ -16,35 +20,69 @@ namespace {
 
 namespace field = msg::field;  // the names the documents were written with
 
-// ---- one line as a JSON value ------------------------------------------------
+// ---- one line as JSON values ------------------------------------------------
 
-struct Value {
-    enum class Kind : uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
+enum class Kind : uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
+
+// One value of a line. A line's values are kept together, 16 bytes each,
+// and their texts in one string (decoded strings, numbers as written):
+// what a line costs stays a small multiple of its length, whatever it
+// holds.
+struct Node {
     Kind kind = Kind::kNull;
     bool truth = false;
-    std::string text;  // a string's bytes, a number as written
-    std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    uint32_t at = 0;    // string, number: where its text starts; array, object: its first child (0: none)
+    uint32_t size = 0;  // string, number: the length of its text
+    uint32_t next = 0;  // the next child of the same array or object (0: none); an object's are key, value, ...
+};
 
-    const Value* member(const std::string& key) const {
-        for (const auto& m : members)
-            if (m.first == key) return &m.second;
+// A line's values; the first is the whole line's.
+class Doc {
+public:
+    std::vector<Node> nodes;
+    std::string texts;
+
+    const Node& root() const { return nodes.front(); }
+    std::string_view text(const Node& n) const { return std::string_view(texts).substr(n.at, n.size); }
+    // An object's member by its key; nullptr when it has none.
+    const Node* member(const Node& object, std::string_view key) const {
+        if (object.kind != Kind::kObject) return nullptr;
+        for (uint32_t k = object.at; k != 0;) {
+            const Node& value = nodes[nodes[k].next];
+            if (text(nodes[k]) == key) return &value;
+            k = value.next;
+        }
         return nullptr;
+    }
+    // An array's items in order.
+    std::vector<const Node*> items(const Node& array) const {
+        std::vector<const Node*> out;
+        for (uint32_t i = array.at; i != 0; i = nodes[i].next) out.push_back(&nodes[i]);
+        return out;
     }
 };
 
 // Records are flat: a file, its songs, their findings. Deeper nesting is
 // no record, and is refused before it costs the stack anything.
 constexpr int kDeepest = 16;
+// The most values one line may hold: a record of the most songs a file
+// has, each with every field and a long list of findings, has some
+// thousands.
+constexpr uint32_t kMostValues = uint32_t{1} << 20;
+// An object's keys are compared one by one up to this many; a bigger one
+// finds a key given twice through a hash set.
+constexpr uint32_t kFewKeys = 8;
 
 class Parser {
 public:
-    explicit Parser(const std::string& text) : t_(text) {}
+    Parser(std::string_view text, Doc& doc) : t_(text), doc_(doc) {}
 
     // The whole text as one value; false with why.
-    bool whole(Value& v, std::string& why) {
+    bool whole(std::string& why) {
+        doc_.nodes.clear();
+        doc_.texts.clear();
         blanks();
-        if (!value(v, 0)) {
+        if (!value(0)) {
             why = why_;
             return false;
         }
@@ -57,9 +95,21 @@ public:
     }
 
 private:
-    const std::string& t_;
+    std::string_view t_;
+    Doc& doc_;
     size_t at_ = 0;
     std::string why_;
+
+    // Hashes and compares the keys of an object through their nodes (the
+    // texts grow as the line is read: the nodes' places hold).
+    struct KeyHash {
+        const Doc* doc;
+        size_t operator()(uint32_t n) const { return std::hash<std::string_view>()(doc->text(doc->nodes[n])); }
+    };
+    struct KeyEqual {
+        const Doc* doc;
+        bool operator()(uint32_t a, uint32_t b) const { return doc->text(doc->nodes[a]) == doc->text(doc->nodes[b]); }
+    };
 
     bool fail() {
         if (why_.empty()) why_ = msg::format(msg::kRecordNotJson, at_ + 1);
@@ -70,49 +120,79 @@ private:
     void blanks() {
         while (more() && (peek() == ' ' || peek() == '\t' || peek() == '\r' || peek() == '\n')) ++at_;
     }
-    bool word(const char* w) {
-        const std::string_view want(w);
-        if (t_.compare(at_, want.size(), want) != 0) return fail();
+    bool word(std::string_view want) {
+        if (t_.substr(at_, want.size()) != want) return fail();
         at_ += want.size();
         return true;
     }
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-    bool value(Value& v, int depth) {
+    // A new node; false (after why) when the line holds too many.
+    bool add(Kind kind, uint32_t& index) {
+        if (doc_.nodes.size() >= kMostValues) {
+            why_ = msg::format(msg::kRecordTooMany, static_cast<size_t>(kMostValues));
+            return false;
+        }
+        index = static_cast<uint32_t>(doc_.nodes.size());
+        doc_.nodes.emplace_back();
+        doc_.nodes.back().kind = kind;
+        return true;
+    }
+    // The texts from `from` on are node n's.
+    void text_from(uint32_t n, size_t from) {
+        doc_.nodes[n].at = static_cast<uint32_t>(from);
+        doc_.nodes[n].size = static_cast<uint32_t>(doc_.texts.size() - from);
+    }
+    // Links child after last (0: the first child of parent).
+    void link(uint32_t parent, uint32_t& last, uint32_t child) {
+        if (last == 0) doc_.nodes[parent].at = child;
+        else doc_.nodes[last].next = child;
+        last = child;
+    }
+
+    bool value(int depth) {
         if (depth > kDeepest) return fail();
+        uint32_t n = 0;
         switch (peek()) {
-            case '{': return object(v, depth);
-            case '[': return array(v, depth);
-            case '"': v.kind = Value::Kind::kString; return string(v.text);
-            case 't': v.kind = Value::Kind::kBool; v.truth = true; return word("true");
-            case 'f': v.kind = Value::Kind::kBool; return word("false");
-            case 'n': v.kind = Value::Kind::kNull; return word("null");
-            default: v.kind = Value::Kind::kNumber; return number(v.text);
+            case '{': return add(Kind::kObject, n) && object(n, depth);
+            case '[': return add(Kind::kArray, n) && array(n, depth);
+            case '"': return add(Kind::kString, n) && string(n);
+            case 't':
+                if (!add(Kind::kBool, n)) return false;
+                doc_.nodes[n].truth = true;
+                return word("true");
+            case 'f': return add(Kind::kBool, n) && word("false");
+            case 'n': return add(Kind::kNull, n) && word("null");
+            default: return add(Kind::kNumber, n) && number(n);
         }
     }
 
-    bool object(Value& v, int depth) {
-        v.kind = Value::Kind::kObject;
+    bool object(uint32_t n, int depth) {
         ++at_;
         blanks();
         if (peek() == '}') {
             ++at_;
             return true;
         }
+        uint32_t last = 0, keys = 0;
+        std::unique_ptr<std::unordered_set<uint32_t, KeyHash, KeyEqual>> seen;
         for (;;) {
             blanks();
-            std::string key;
-            if (peek() != '"' || !string(key)) return fail();
-            if (v.member(key) != nullptr) {
-                why_ = msg::format(msg::kRecordTwice, json_string(key).c_str());
+            uint32_t key = 0;
+            if (peek() != '"') return fail();
+            if (!add(Kind::kString, key) || !string(key)) return false;
+            if (!first_time(n, key, ++keys, seen)) {
+                why_ = msg::format(msg::kRecordTwice, json_string(doc_.text(doc_.nodes[key])).c_str());
                 return false;
             }
+            link(n, last, key);
             blanks();
             if (peek() != ':') return fail();
             ++at_;
             blanks();
-            v.members.emplace_back(std::move(key), Value());
-            if (!value(v.members.back().second, depth + 1)) return false;
+            const auto value_at = static_cast<uint32_t>(doc_.nodes.size());
+            if (!value(depth + 1)) return false;
+            link(n, last, value_at);
             blanks();
             if (peek() == ',') {
                 ++at_;
@@ -124,18 +204,31 @@ private:
         }
     }
 
-    bool array(Value& v, int depth) {
-        v.kind = Value::Kind::kArray;
+    // Whether key (the object's keys-th) is new to object: compared with
+    // the others while they are few, then through a hash set of them all.
+    bool first_time(uint32_t object, uint32_t key, uint32_t keys,
+                    std::unique_ptr<std::unordered_set<uint32_t, KeyHash, KeyEqual>>& seen) {
+        if (seen) return seen->insert(key).second;
+        if (keys <= kFewKeys) return doc_.member(doc_.nodes[object], doc_.text(doc_.nodes[key])) == nullptr;
+        seen = std::make_unique<std::unordered_set<uint32_t, KeyHash, KeyEqual>>(16, KeyHash{&doc_},
+                                                                                  KeyEqual{&doc_});
+        for (uint32_t k = doc_.nodes[object].at; k != 0; k = doc_.nodes[doc_.nodes[k].next].next) seen->insert(k);
+        return seen->insert(key).second;
+    }
+
+    bool array(uint32_t n, int depth) {
         ++at_;
         blanks();
         if (peek() == ']') {
             ++at_;
             return true;
         }
+        uint32_t last = 0;
         for (;;) {
             blanks();
-            v.items.emplace_back();
-            if (!value(v.items.back(), depth + 1)) return false;
+            const auto item = static_cast<uint32_t>(doc_.nodes.size());
+            if (!value(depth + 1)) return false;
+            link(n, last, item);
             blanks();
             if (peek() == ',') {
                 ++at_;
@@ -147,7 +240,7 @@ private:
         }
     }
 
-    bool number(std::string& out) {
+    bool number(uint32_t n) {
         const size_t from = at_;
         if (peek() == '-') ++at_;
         if (peek() == '0') {
@@ -168,7 +261,9 @@ private:
             if (!digit(peek())) return fail();
             while (digit(peek())) ++at_;
         }
-        out = t_.substr(from, at_ - from);
+        const size_t texts = doc_.texts.size();
+        doc_.texts.append(t_.substr(from, at_ - from));
+        text_from(n, texts);
         return true;
     }
 
@@ -224,21 +319,24 @@ private:
         return true;
     }
 
-    bool string(std::string& out) {
+    bool string(uint32_t n) {
         ++at_;  // the opening quote
+        const size_t from = doc_.texts.size();
+        std::string& out = doc_.texts;
         for (;;) {
             if (!more()) return fail();
             const char c = peek();
             const auto byte = static_cast<unsigned char>(c);
             if (c == '"') {
                 ++at_;
+                text_from(n, from);
                 return true;
             }
             if (byte < 0x20) return fail();
             if (c != '\\') {
                 const size_t takes = utf8_char_at(t_, at_);
                 if (takes == 0) return fail();
-                out.append(t_, at_, takes);
+                out.append(t_.substr(at_, takes));
                 at_ += takes;
                 continue;
             }
@@ -265,10 +363,15 @@ private:
 
 // ---- a value as a record ---------------------------------------------------------
 
-// A whole number of frames, song numbers and counts: within int32_t.
-bool whole_number(const Value* v, int32_t& out) {
-    if (v == nullptr || v->kind != Value::Kind::kNumber) return false;
-    const std::string& t = v->text;
+// The most frames a record may give: a day. Measuring gives up after
+// minutes, so no run finds more; sums of such counts stay far within
+// int32_t.
+constexpr int32_t kMostFrames = 24 * 60 * 60 * emu::kFramesPerSecond;
+
+// A whole number of song numbers and counts: within int32_t.
+bool whole_number(const Doc& d, const Node* v, int32_t& out) {
+    if (v == nullptr || v->kind != Kind::kNumber) return false;
+    const std::string_view t = d.text(*v);
     const bool negative = !t.empty() && t[0] == '-';
     int64_t n = 0;
     for (size_t i = negative ? 1 : 0; i < t.size(); ++i) {
@@ -280,23 +383,28 @@ bool whole_number(const Value* v, int32_t& out) {
     return true;
 }
 
+// A count of frames: 0 to kMostFrames.
+bool frames(const Doc& d, const Node* v, int32_t& out) {
+    return whole_number(d, v, out) && out >= 0 && out <= kMostFrames;
+}
+
 // Frames or null (kNotFound).
-bool frames_or_null(const Value* v, int32_t& out) {
-    if (v != nullptr && v->kind == Value::Kind::kNull) {
+bool frames_or_null(const Doc& d, const Node* v, int32_t& out) {
+    if (v != nullptr && v->kind == Kind::kNull) {
         out = emu::kNotFound;
         return true;
     }
-    return whole_number(v, out) && out >= 0;
+    return frames(d, v, out);
 }
 
-bool text_of(const Value* v, std::string& out) {
-    if (v == nullptr || v->kind != Value::Kind::kString) return false;
-    out = v->text;
+bool text_of(const Doc& d, const Node* v, std::string& out) {
+    if (v == nullptr || v->kind != Kind::kString) return false;
+    out = std::string(d.text(*v));
     return true;
 }
 
-bool truth_of(const Value* v, bool& out) {
-    if (v == nullptr || v->kind != Value::Kind::kBool) return false;
+bool truth_of(const Node* v, bool& out) {
+    if (v == nullptr || v->kind != Kind::kBool) return false;
     out = v->truth;
     return true;
 }
@@ -322,31 +430,32 @@ bool level_of(const std::string& word, Level& out) {
 }
 
 // A song of a measure record; false with the field that is wrong.
-bool measured_song(const Value& s, EarlierSong& out, const char*& wrong) {
+bool measured_song(const Doc& d, const Node& s, EarlierSong& out, const char*& wrong) {
     emu::SongLength& l = out.length;
+    const auto get = [&](std::string_view key) { return d.member(s, key); };
     std::string heard;
-    if (!text_of(s.member(field::kHeard), heard) || !heard_of(heard, l.heard)) return (wrong = field::kHeard, false);
-    if (!frames_or_null(s.member(field::kLoopStart), l.loop_start)) return (wrong = field::kLoopStart, false);
-    if (!frames_or_null(s.member(field::kLoopFrames), l.loop_frames)) return (wrong = field::kLoopFrames, false);
-    const Value* periods = s.member(field::kPeriods);
-    if (periods != nullptr && periods->kind == Value::Kind::kNull) l.periods = 0;
-    else if (!whole_number(periods, l.periods) || l.periods < 0) return (wrong = field::kPeriods, false);
-    const Value* certain = s.member(field::kCertain);
-    if (certain != nullptr && certain->kind == Value::Kind::kNull) l.certain = false;
+    if (!text_of(d, get(field::kHeard), heard) || !heard_of(heard, l.heard)) return (wrong = field::kHeard, false);
+    if (!frames_or_null(d, get(field::kLoopStart), l.loop_start)) return (wrong = field::kLoopStart, false);
+    if (!frames_or_null(d, get(field::kLoopFrames), l.loop_frames)) return (wrong = field::kLoopFrames, false);
+    const Node* periods = get(field::kPeriods);
+    if (periods != nullptr && periods->kind == Kind::kNull) l.periods = 0;
+    else if (!frames(d, periods, l.periods)) return (wrong = field::kPeriods, false);
+    const Node* certain = get(field::kCertain);
+    if (certain != nullptr && certain->kind == Kind::kNull) l.certain = false;
     else if (!truth_of(certain, l.certain)) return (wrong = field::kCertain, false);
-    if (!frames_or_null(s.member(field::kEndFrame), l.end_frame)) return (wrong = field::kEndFrame, false);
-    if (!frames_or_null(s.member(field::kSuggestedFrames), l.suggested)) return (wrong = field::kSuggestedFrames, false);
-    if (!frames_or_null(s.member(field::kFadeFrames), l.fade)) return (wrong = field::kFadeFrames, false);
-    if (!whole_number(s.member(field::kFramesRun), l.frames_run) || l.frames_run < 0) return (wrong = field::kFramesRun, false);
+    if (!frames_or_null(d, get(field::kEndFrame), l.end_frame)) return (wrong = field::kEndFrame, false);
+    if (!frames_or_null(d, get(field::kSuggestedFrames), l.suggested)) return (wrong = field::kSuggestedFrames, false);
+    if (!frames_or_null(d, get(field::kFadeFrames), l.fade)) return (wrong = field::kFadeFrames, false);
+    if (!frames(d, get(field::kFramesRun), l.frames_run)) return (wrong = field::kFramesRun, false);
     // Fields only where they apply.
-    if (s.member(field::kLoopExactFrom) != nullptr && !frames_or_null(s.member(field::kLoopExactFrom), l.exact_start))
+    if (get(field::kLoopExactFrom) != nullptr && !frames_or_null(d, get(field::kLoopExactFrom), l.exact_start))
         return (wrong = field::kLoopExactFrom, false);
-    if (s.member(field::kHeldTone) != nullptr && !truth_of(s.member(field::kHeldTone), l.held_tone))
+    if (get(field::kHeldTone) != nullptr && !truth_of(get(field::kHeldTone), l.held_tone))
         return (wrong = field::kHeldTone, false);
     // /measure /json does not write how nearly a loop was heard; a record
     // that carries it is told as a live run tells it.
-    if (s.member(field::kNearPercent) != nullptr &&
-        (!whole_number(s.member(field::kNearPercent), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
+    if (get(field::kNearPercent) != nullptr &&
+        (!whole_number(d, get(field::kNearPercent), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
         return (wrong = field::kNearPercent, false);
     // A loop needs its start and period, an end its frame: what the report
     // compares a stored length with.
@@ -357,14 +466,15 @@ bool measured_song(const Value& s, EarlierSong& out, const char*& wrong) {
 }
 
 // A song of a check record.
-bool checked_song(const Value& s, EarlierSong& out, const char*& wrong) {
-    const Value* findings = s.member(field::kFindings);
-    if (findings == nullptr || findings->kind != Value::Kind::kArray) return (wrong = field::kFindings, false);
-    for (const Value& f : findings->items) {
+bool checked_song(const Doc& d, const Node& s, EarlierSong& out, const char*& wrong) {
+    const Node* findings = d.member(s, field::kFindings);
+    if (findings == nullptr || findings->kind != Kind::kArray) return (wrong = field::kFindings, false);
+    for (const Node* f : d.items(*findings)) {
         Finding finding;
         std::string level;
-        if (!text_of(f.member(field::kLevel), level) || !level_of(level, finding.level)) return (wrong = field::kLevel, false);
-        if (!text_of(f.member(field::kText), finding.text)) return (wrong = field::kText, false);
+        if (!text_of(d, d.member(*f, field::kLevel), level) || !level_of(level, finding.level))
+            return (wrong = field::kLevel, false);
+        if (!text_of(d, d.member(*f, field::kText), finding.text)) return (wrong = field::kText, false);
         out.findings.push_back(std::move(finding));
     }
     return true;
@@ -373,58 +483,79 @@ bool checked_song(const Value& s, EarlierSong& out, const char*& wrong) {
 }  // namespace
 
 const EarlierFile* EarlierRuns::find(const std::string& file) const {
-    for (const EarlierFile& f : files_)
-        if (f.file == file) return &f;
-    return nullptr;
+    const auto at = by_name_.find(file);
+    return at == by_name_.end() ? nullptr : &files_[at->second];
+}
+
+const EarlierFile* EarlierRuns::find_path(const std::string& path) const {
+    const auto at = by_path_.find(plain_path(path));
+    return at == by_path_.end() ? nullptr : &files_[at->second];
+}
+
+EarlierFile& EarlierRuns::kept(const std::string& file) {
+    const auto [at, added] = by_name_.emplace(file, files_.size());
+    if (added) {
+        files_.emplace_back();
+        files_.back().file = file;
+        by_path_.emplace(plain_path(file), at->second);
+    }
+    return files_[at->second];
 }
 
 void EarlierRuns::read(const std::string& source, const std::string& text) {
     size_t line_number = 0;
+    Doc doc;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
+        const std::string_view line = std::string_view(text).substr(start, end - start);
         start = end + 1;
         ++line_number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         auto problem = [&](const std::string& why) { problems_.push_back({source, line_number, why}); };
 
-        Value record;
         std::string why;
-        if (!Parser(line).whole(record, why)) {
+        if (!Parser(line, doc).whole(why)) {
             problem(why);
             continue;
         }
+        const Node& record = doc.root();
         int32_t format = 0;
         std::string file;
-        if (record.kind != Value::Kind::kObject || !whole_number(record.member(field::kFormat), format) || format != 1 ||
-            !text_of(record.member(field::kFile), file)) {
+        if (record.kind != Kind::kObject || !whole_number(doc, doc.member(record, field::kFormat), format) || format != 1 ||
+            !text_of(doc, doc.member(record, field::kFile), file)) {
             problem(msg::kRecordNotOne);
             continue;
         }
+        // A name cut at its NUL would open another file than the one named.
+        if (file.find('\0') != std::string::npos) {
+            problem(msg::kRecordNulName);
+            continue;
+        }
         std::string error;
-        const Value* songs = record.member(field::kSongs);
-        const bool check = record.member(field::kFramesEach) != nullptr;
+        const Node* songs = doc.member(record, field::kSongs);
+        const bool check = doc.member(record, field::kFramesEach) != nullptr;
         std::vector<EarlierSong> read_songs;
-        if (text_of(record.member(field::kError), error)) {
+        if (text_of(doc, doc.member(record, field::kError), error)) {
             // The earlier run could not read the file.
-        } else if (songs == nullptr || songs->kind != Value::Kind::kArray) {
+        } else if (songs == nullptr || songs->kind != Kind::kArray) {
             problem(msg::kRecordNotOne);
             continue;
         } else {
             bool ok = true;
-            for (size_t i = 0; i < songs->items.size() && ok; ++i) {
-                const Value& s = songs->items[i];
+            const std::vector<const Node*> items = doc.items(*songs);
+            for (size_t i = 0; i < items.size() && ok; ++i) {
+                const Node& s = *items[i];
                 EarlierSong song;
                 int32_t number = -1;
                 const char* wrong = nullptr;
-                if (s.kind != Value::Kind::kObject || !whole_number(s.member(field::kSong), number) ||
+                if (s.kind != Kind::kObject || !whole_number(doc, doc.member(s, field::kSong), number) ||
                     number != static_cast<int32_t>(i))
                     wrong = field::kSong;
-                else if (!text_of(s.member(field::kName), song.name))
+                else if (!text_of(doc, doc.member(s, field::kName), song.name))
                     wrong = field::kName;
                 else
-                    (void)(check ? checked_song(s, song, wrong) : measured_song(s, song, wrong));
+                    (void)(check ? checked_song(doc, s, song, wrong) : measured_song(doc, s, song, wrong));
                 if (wrong != nullptr) {
                     problem(msg::format(msg::kRecordBadSong, i, wrong));
                     ok = false;
@@ -433,22 +564,15 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
             }
             if (!ok) continue;
         }
-        EarlierFile* kept = nullptr;
-        for (EarlierFile& f : files_)
-            if (f.file == file) kept = &f;
-        if (kept == nullptr) {
-            files_.emplace_back();
-            kept = &files_.back();
-            kept->file = file;
-        }
+        EarlierFile& f = kept(file);
         if (!error.empty() || songs == nullptr) {
-            kept->error = error.empty() ? std::string(msg::kRecordNoReason) : error;
+            f.error = error.empty() ? std::string(msg::kRecordNoReason) : error;
         } else if (check) {
-            kept->checked = true;
-            kept->checked_songs = std::move(read_songs);
+            f.checked = true;
+            f.checked_songs = std::move(read_songs);
         } else {
-            kept->measured = true;
-            kept->measured_songs = std::move(read_songs);
+            f.measured = true;
+            f.measured_songs = std::move(read_songs);
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "check_findings.h"
@@ -43,6 +44,10 @@ struct RecordProblem {
 // from 0; strings give back the bytes they were written from (\udc80 to
 // \udcff are the bytes 0x80 to 0xff). A loop counts as heard nearly only
 // where a song's record has "near_percent". Records carry no picture.
+// What reading costs stays a small multiple of the text: a line holds at
+// most about a million values, files and keys are found through hashes.
+// Frame counts are at most a day of frames (no run measures more), and a
+// file name holding a NUL byte (which names no file) makes no record.
 class EarlierRuns {
 public:
     void read(const std::string& source, const std::string& text);
@@ -51,9 +56,16 @@ public:
     // The records of a file by its name as the records give it; nullptr
     // when there are none.
     const EarlierFile* find(const std::string& file) const;
+    // The records of the first file whose name is path spelled otherwise
+    // (plain_path); nullptr when there are none.
+    const EarlierFile* find_path(const std::string& path) const;
 
 private:
+    EarlierFile& kept(const std::string& file);  // the file's records, new ones where it has none
+
     std::vector<EarlierFile> files_;
+    std::unordered_map<std::string, size_t> by_name_;  // index into files_
+    std::unordered_map<std::string, size_t> by_path_;  // by plain_path, the first file
     std::vector<RecordProblem> problems_;
 };
 

@@ -77,4 +77,18 @@ void strip_extension(std::string& this_path) {
     if (this_path[pos] == '.') this_path.resize(pos);
 }
 
+std::string plain_path(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool starts = out.empty() || out.back() == '/';
+        if (name[i] == '/' && !out.empty() && out.back() == '/') continue;
+        if (starts && name[i] == '.' && i + 1 < name.size() && name[i + 1] == '/') {
+            ++i;
+            continue;
+        }
+        out += name[i];
+    }
+    return out;
+}
+
 }  // namespace vortil

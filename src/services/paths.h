@@ -22,6 +22,10 @@ bool is_ini_name(const std::string& name);
 // any letter case (what /report writes).
 bool is_page_name(const std::string& name);
 
+// A name as a path, for comparing names: "./" and doubled separators
+// dropped ("./a//b" is "a/b").
+std::string plain_path(const std::string& name);
+
 // The command line that builds the description base.ini into base.ay
 // again, quoted as this host's shell needs: strip_extension gives base back.
 std::string rebuild_command(const std::string& base);

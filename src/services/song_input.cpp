@@ -81,4 +81,11 @@ bool load_song_input(const std::string& name, const BuildSettings& settings, Son
     return true;
 }
 
+std::string input_path(const std::string& name) {
+    if (is_ay_name(name)) return name;
+    std::string base = name;
+    strip_extension(base);
+    return base + ".ini";
+}
+
 }  // namespace vortil

@@ -19,6 +19,10 @@ struct SongInput {
 
 bool load_song_input(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why);
 
+// The file load_song_input reads for a name: the AY file as given, or the
+// description NAME.ini.
+std::string input_path(const std::string& name);
+
 }  // namespace vortil
 
 #endif

@@ -145,7 +145,9 @@ bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const
             slot.run = std::move(run);
             for (size_t s = 0; s < slot.songs; ++s) queue.push_back({&slot, s});
             ++opened;
-            wake_workers.notify_all();
+            // Workers are woken only for songs: a file without any (one
+            // that cannot be read) costs no thread a switch.
+            if (slot.songs > 0) wake_workers.notify_all();
             continue;
         }
         Slot& front = window.front();

@@ -246,6 +246,8 @@ constexpr const char* kReportNoFiles = "vortil: /report needs the files to repor
 constexpr const char* kReportNotWritten = "vortil: %s: report not written: %s\n";  // path, reason
 constexpr const char* kReportPageIsInput =
     "vortil: %s: report not written: it is also one of the files to report on\n";  // path
+constexpr const char* kReportPageIsSource =
+    "vortil: %s: report not written: it is also a file of earlier results (/from=)\n";  // path
 constexpr const char* kReportWritten = "vortil: %s: %s, %s\n";  // page, counted files and songs
 // /report /from=FILE: the page made from the records of earlier runs.
 constexpr const char* kReportFromTitle = "AY files: lengths and checks from earlier runs";
@@ -282,6 +284,9 @@ constexpr const char* kRecordTwice = "not a record: the key %s is given twice";
 constexpr const char* kRecordNotOne = "not a record of /measure /json or /check /json";
 constexpr const char* kRecordBadSong = "not a record of /measure /json or /check /json: song %zu: its \"%s\" is missing or wrong";
 constexpr const char* kRecordNoReason = "no reason given";
+constexpr const char* kRecordTooMany = "not a record: more than %zu values on one line";  // the most
+constexpr const char* kRecordNulName =
+    "not a record: its \"file\" holds a NUL byte (\\u0000), and no file's name can";
 constexpr const char* kReportFromUnread = "vortil: %s: the earlier results cannot be read: %s\n";  // source, reason
 constexpr const char* kReportFromFileProblem = "vortil: %s: %s\n";  // file, what is wrong with its records
 constexpr const char* kReportInterruptedSaid =
