@@ -330,14 +330,14 @@ TEST(ReportFromEarlierRuns, RecordsReadInBoundedTimeAndMemory) {
     const struct {
         const char* what;
         std::vector<std::string> args;
-        std::string err;  // standard error begins with it
+        std::string err;  // standard error begins with it ("": is empty)
     } cases[] = {
         {"one long line", {"/report", "/from=long.json", "p.html", "picture.ay"},
          "vortil: long.json, line 1: not a record: more than 1048576 values on one line\n"},
         {"over the limit", {"/report", "/from=huge.json", "p.html", "picture.ay"},
          "vortil: huge.json: the earlier results cannot be read: File too large\n"},
-        {"many files and keys", {"/report", "/from=many.json", "/from=c.json", "p.html", "picture.ay"},
-         "vortil: reading earlier results: "},
+        // Read within a second: no progress line in a log.
+        {"many files and keys", {"/report", "/from=many.json", "/from=c.json", "p.html", "picture.ay"}, ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -345,7 +345,10 @@ TEST(ReportFromEarlierRuns, RecordsReadInBoundedTimeAndMemory) {
         argv.insert(argv.begin(), support::vortil_binary());
         support::Cost cost;
         const support::Run run = support::run_program_costed(c.dir.path(), argv, cost);
-        EXPECT_EQ(run.err.rfind(k.err, 0), 0u) << run.err;
+        if (k.err.empty())
+            EXPECT_EQ(run.err, "");
+        else
+            EXPECT_EQ(run.err.rfind(k.err, 0), 0u) << run.err;
         EXPECT_LT(cost.peak_kib, most_kib);
         EXPECT_LT(cost.cpu_seconds, most_seconds);
     }
