@@ -45,13 +45,15 @@ constexpr Z80exDifferenceName kZ80exDifferences[] = {
     {Z80exDifference::kBitHlWz, "F bits 3 and 5 of BIT n,(HL), whose WZ cannot be given to z80ex", "cb 46.json"},
 };
 
-// The known difference the instruction whose bytes start at op (at least 4)
-// may show, from the state before it and the hardware's (or the core's)
-// after it; wz_unknown: z80ex could not be given the WZ of the state before.
+// The known difference the instruction whose bytes start at op (at least
+// 8: up to 6 prefixes DD and FD, then the instruction's own two) may show,
+// from the state before it and the hardware's (or the core's) after it;
+// wz_unknown: z80ex could not be given the WZ of the state before.
 inline Z80exDifference z80ex_difference(const uint8_t* op, const vortil::z80::State& before,
                                         const vortil::z80::State& after, bool wz_unknown) {
+    if (before.halted) return Z80exDifference::kHaltPc;  // waiting: no instruction runs
     int k = 0;
-    while (k < 3 && (op[k] == 0xDD || op[k] == 0xFD)) ++k;
+    while (k < 6 && (op[k] == 0xDD || op[k] == 0xFD)) ++k;
     const bool indexed = k > 0;
     const uint8_t code = op[k];
     if (code == 0x37 || code == 0x3F) return Z80exDifference::kScfCcfBits35;

@@ -23,8 +23,8 @@ TEST(Z80exOracle, SingleStepDiffersOnlyWhereKnown) {
                      << " (set VORTIL_Z80_CASES to a folder of them, or keep ../shared/z80-tests beside the checkout)";
     std::map<Z80exDifference, long> forgiven;
     const z80cases::Summary s = z80cases::run_case_folder(folder, [&](const z80cases::Case& c, z80cases::CaseBus& bus) {
-        uint8_t op[4];
-        for (int k = 0; k < 4; ++k) op[k] = bus.memory[static_cast<uint16_t>(c.initial.pc + k)];
+        uint8_t op[8];
+        for (int k = 0; k < 8; ++k) op[k] = bus.memory[static_cast<uint16_t>(c.initial.pc + k)];
         Z80exCpu<z80cases::CaseBus> cpu(bus);
         cpu.set(c.initial);
         const int tstates = cpu.run_instruction();
