@@ -22,7 +22,7 @@
 namespace vortil::z80 {
 
 // The prefix a step has run and the rest of its instruction waits for.
-enum class Prefix : uint8_t { kNone, kDD, kFD, kCB, kED, kDDCB, kFDCB };
+enum class Prefix : uint8_t { kNone, kDD, kFD, kCB, kED };
 
 struct State {
     uint8_t a = 0xFF, f = 0xFF, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
