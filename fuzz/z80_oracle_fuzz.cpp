@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Z80 core against z80ex on random code: arbitrary bytes give the
 // registers, how often an interrupt comes and what the data bus holds
-// then, and the code, repeated through all 64 KiB; both cores run it
-// instruction by instruction (z80ex's prefix steps summed to whole
-// instructions) and must agree after each on every register z80ex shows,
-// on halting and on whether an interrupt may come, on the T-states, on
-// every memory write and port access in order (a port write's T-state
-// too), and at the end on all the memory. The differences that
+// then, and the code, repeated through all 64 KiB; both cores run it step
+// by step (a prefix is a step of its own in both; a halted CPU idles 4
+// T-states a step) and must agree on where an instruction ends, and after
+// each whole instruction on every register z80ex shows, on halting and on
+// whether an interrupt may come, on the T-states, on every memory write
+// and port access in order (a port write's T-state too), and at the end
+// on all the memory. The differences that
 // tests/z80ex_differences.h names are forgiven, and z80ex is given the
 // core's flags there, so that one known difference does not lead to
 // others; nothing else is. A disagreement aborts with what differs.
@@ -57,7 +58,7 @@ struct LoggingBus {
     void out(uint16_t port, uint8_t value, int at) { log.push_back({port, value, 'o', at}); }
 };
 
-constexpr int kInstructions = 2000;
+constexpr int kSteps = 3000;
 constexpr size_t kHeader = 22;
 
 [[noreturn]] void differ(const char* what, const uint8_t* op, const State& before, unsigned core, unsigned z80ex) {
@@ -139,35 +140,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     z80ex.set(start);
     z80ex.set_data_bus(data_bus);
 
-    for (int n = 1; n <= kInstructions; ++n) {
-        uint8_t op[8];
-        for (int k = 0; k < 8; ++k) op[k] = core_bus.memory[static_cast<uint16_t>(core.pc + k)];
-        const State before = core;
-        core_bus.log.clear();
-        z80ex_bus.log.clear();
-        int core_t = 0, z80ex_t = 0;
-        const bool possible = vortil::z80::interrupt_possible(core);
-        if (possible != z80ex.interrupt_possible())
-            differ("whether an interrupt may come", op, before, possible, z80ex.interrupt_possible());
-        const bool interrupted = interrupt_every != 0 && n % interrupt_every == 0 && possible;
-        if (interrupted) {
-            core_t = vortil::z80::interrupt(core, core_bus, data_bus);
-            z80ex_t = z80ex.interrupt();
-        } else {
-            core_t = vortil::z80::run_instruction(core, core_bus);
-            z80ex_t = z80ex.run_instruction();
+    // Step by step (code of prefixes alone never ends an instruction),
+    // compared where both have ended one.
+    int instructions = 0, core_t = 0, z80ex_t = 0;
+    uint8_t op[8] = {};
+    State before = core;
+    for (int n = 0; n < kSteps; ++n) {
+        const bool starts = core.prefix == vortil::z80::Prefix::kNone;
+        if (starts) {
+            for (int k = 0; k < 8; ++k) op[k] = core_bus.memory[static_cast<uint16_t>(core.pc + k)];
+            before = core;
+            core_bus.log.clear();
+            z80ex_bus.log.clear();
+            core_t = z80ex_t = 0;
+            ++instructions;
+            const bool possible = vortil::z80::interrupt_possible(core);
+            if (possible != z80ex.interrupt_possible())
+                differ("whether an interrupt may come", op, before, possible, z80ex.interrupt_possible());
+            if (interrupt_every != 0 && instructions % interrupt_every == 0 && possible) {
+                core_t = vortil::z80::interrupt(core, core_bus, data_bus);
+                z80ex_t = z80ex.interrupt();
+                compare(op, before, core, z80ex.get());
+                if (core_t != z80ex_t)
+                    differ("an interrupt's T-states", op, before, static_cast<unsigned>(core_t), static_cast<unsigned>(z80ex_t));
+                compare_logs(op, before, core_bus, z80ex_bus);
+                continue;
+            }
         }
+        core_t += vortil::z80::step(core, core_bus);
+        z80ex_t += z80ex.step();
+        const bool core_mid = core.prefix != vortil::z80::Prefix::kNone;
+        if (core_mid != z80ex.prefix_pending())
+            differ("whether a prefix waits for the rest", op, before, core_mid, z80ex.prefix_pending());
+        if (core_mid) continue;
         State seen = z80ex.get();
-        if (!interrupted) {
-            const Z80exDifference d = z80ex_difference(op, before, core, false);
-            const uint8_t f = seen.f;
-            forgive(d, core, seen);
-            if (seen.f != f) z80ex.set(seen);  // the core's flags from here on
-        }
+        const Z80exDifference d = z80ex_difference(op, before, core, false);
+        const uint8_t f = seen.f;
+        forgive(d, core, seen);
+        forgive_writes(d, z80ex_bus.log);
+        if (seen.f != f) z80ex.set(seen);  // the core's flags from here on
         compare(op, before, core, seen);
-        if (core_t != z80ex_t)
-            differ(interrupted ? "an interrupt's T-states" : "T-states", op, before, static_cast<unsigned>(core_t),
-                   static_cast<unsigned>(z80ex_t));
+        if (core_t != z80ex_t) differ("T-states", op, before, static_cast<unsigned>(core_t), static_cast<unsigned>(z80ex_t));
         compare_logs(op, before, core_bus, z80ex_bus);
         if (core.halted && !core.iff1) break;  // nothing more will run
     }

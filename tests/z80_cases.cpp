@@ -75,6 +75,15 @@ Case case_of(const json& j) {
     c.ram_initial = ram_of(j.at("initial"));
     c.ram_final = ram_of(j.at("final"));
     c.tstates = static_cast<int>(j.at("cycles").size());
+    for (const json& cycle : j.at("cycles")) {
+        // [address, data, "rwmi"]: a memory write has w and m.
+        const std::string pins = cycle.at(2).get<std::string>();
+        if (pins.size() == 4 && pins[1] == 'w' && pins[2] == 'm') {
+            const long address = cycle.at(0).get<long>(), value = cycle.at(1).get<long>();
+            if (address < 0 || address > 0xFFFF || value < 0 || value > 0xFF) throw std::out_of_range("cycle out of range");
+            c.writes.emplace_back(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+        }
+    }
     if (j.contains("ports"))
         for (const json& p : j.at("ports")) {
             const long port = p.at(0).get<long>(), value = p.at(1).get<long>();
@@ -99,6 +108,12 @@ std::string ports_text(const std::vector<PortAccess>& ports) {
     return out + "]";
 }
 
+std::string writes_text(const std::vector<std::pair<uint16_t, uint8_t>>& writes) {
+    std::string out = "[";
+    for (const auto& [address, value] : writes) out += (out.size() > 1 ? " " : "") + hex(address, 4) + "=" + hex(value, 2);
+    return out + "]";
+}
+
 }  // namespace
 
 void CaseBus::load(const Case& c) {
@@ -111,7 +126,7 @@ void CaseBus::load(const Case& c) {
 
 void CaseBus::clear(const Case& c) {
     for (const auto& cell : c.ram_initial) memory[cell.first] = 0;
-    for (uint16_t address : written) memory[address] = 0;
+    for (const auto& cell : written) memory[cell.first] = 0;
 }
 
 std::vector<std::string> compare(const Case& c, const State& got, int tstates, const CaseBus& bus, unsigned unseen) {
@@ -149,13 +164,8 @@ std::vector<std::string> compare(const Case& c, const State& got, int tstates, c
     for (const auto& [address, value] : c.ram_final)
         if (bus.memory[address] != value)
             diffs.push_back("ram " + hex(address, 4) + ": " + hex(bus.memory[address], 2) + ", want " + hex(value, 2));
-    // A write anywhere the case does not name: that byte must still be 0.
-    for (uint16_t address : bus.written) {
-        const bool named = std::any_of(c.ram_final.begin(), c.ram_final.end(),
-                                       [address](const auto& cell) { return cell.first == address; });
-        if (!named && bus.memory[address] != 0)
-            diffs.push_back("ram " + hex(address, 4) + " written: " + hex(bus.memory[address], 2) + ", want 0x00");
-    }
+    // The writes in the cycles' order: a stray write shows there too.
+    if (bus.written != c.writes) diffs.push_back("memory writes: " + writes_text(bus.written) + ", want " + writes_text(c.writes));
     if (bus.ports != c.ports) diffs.push_back("ports: " + ports_text(bus.ports) + ", want " + ports_text(c.ports));
     return diffs;
 }

@@ -29,6 +29,7 @@ struct Case {
     vortil::z80::State initial, final;
     std::vector<std::pair<uint16_t, uint8_t>> ram_initial, ram_final;
     int tstates = 0;                  // len(cycles)
+    std::vector<std::pair<uint16_t, uint8_t>> writes;  // memory writes in the order of the cycles
     std::vector<PortAccess> ports;    // in order, reads and writes
 };
 
@@ -37,7 +38,7 @@ struct Case {
 // What the instruction does to ports is kept in order.
 struct CaseBus {
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x10000, 0);
-    std::vector<uint16_t> written;       // addresses, in order
+    std::vector<std::pair<uint16_t, uint8_t>> written;  // in order
     std::vector<PortAccess> ports;       // what the instruction did
     const Case* running = nullptr;
     size_t next_read = 0;
@@ -46,7 +47,7 @@ struct CaseBus {
     uint8_t read(uint16_t address) { return memory[address]; }
     void write(uint16_t address, uint8_t value) {
         memory[address] = value;
-        written.push_back(address);
+        written.emplace_back(address, value);
     }
     uint8_t in(uint16_t port) {
         uint8_t value = 0xFF;

@@ -80,6 +80,8 @@ public:
     uint16_t pc() const { return z80ex_get_reg(cpu_, regPC); }
     bool interrupt_possible() const { return z80ex_int_possible(cpu_) != 0; }
     bool halted() const { return z80ex_doing_halt(cpu_) != 0; }
+    // The last step ran a prefix, and the rest of its instruction waits.
+    bool prefix_pending() const { return z80ex_last_op_type(cpu_) != 0; }
 
     // One step: an instruction, or a prefix alone; its T-states.
     int step() { return z80ex_step(cpu_); }

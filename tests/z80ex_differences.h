@@ -8,7 +8,9 @@
 #ifndef VORTIL_TESTS_Z80EX_DIFFERENCES_H
 #define VORTIL_TESTS_Z80EX_DIFFERENCES_H
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "z80.h"
 
@@ -26,6 +28,9 @@ enum class Z80exDifference : uint8_t {
     kRepeatingIoBlockFlags,
     // HALT: the hardware's PC is past it while it waits; z80ex's stays on it.
     kHaltPc,
+    // EX (SP),HL (IX, IY): the hardware writes (SP + 1) and then (SP);
+    // z80ex the other way round. Only the order differs.
+    kExSpWriteOrder,
     // BIT n,(HL): bits 3 and 5 are WZ's high byte's. z80ex is right, but its
     // WZ cannot be set: a single-step case's WZ cannot be given to it.
     kBitHlWz,
@@ -42,6 +47,7 @@ constexpr Z80exDifferenceName kZ80exDifferences[] = {
     {Z80exDifference::kRepeatingBlockBits35, "F bits 3 and 5 of LDIR, LDDR, CPIR, CPDR while they repeat", "ed b0.json"},
     {Z80exDifference::kRepeatingIoBlockFlags, "F bits 2 to 5 of INIR, INDR, OTIR, OTDR while they repeat", "ed b2.json"},
     {Z80exDifference::kHaltPc, "PC while HALT waits", "76.json"},
+    {Z80exDifference::kExSpWriteOrder, "the order of EX (SP),HL's two memory writes", "e3.json (its cycles)"},
     {Z80exDifference::kBitHlWz, "F bits 3 and 5 of BIT n,(HL), whose WZ cannot be given to z80ex", "cb 46.json"},
 };
 
@@ -58,6 +64,7 @@ inline Z80exDifference z80ex_difference(const uint8_t* op, const vortil::z80::St
     const uint8_t code = op[k];
     if (code == 0x37 || code == 0x3F) return Z80exDifference::kScfCcfBits35;
     if (code == 0x76) return Z80exDifference::kHaltPc;
+    if (code == 0xE3) return Z80exDifference::kExSpWriteOrder;
     if (code == 0xCB && !indexed && (op[k + 1] & 0xC7) == 0x46 && wz_unknown) return Z80exDifference::kBitHlWz;
     if (code == 0xED && (op[k + 1] & 0xF4) == 0xB0) {
         // Repeats: PC is back on the ED.
@@ -78,10 +85,18 @@ inline void forgive(Z80exDifference d, const vortil::z80::State& hardware, vorti
         case Z80exDifference::kRepeatingBlockBits35:
         case Z80exDifference::kBitHlWz: take_f(0x28); break;
         case Z80exDifference::kRepeatingIoBlockFlags: take_f(0x3C); break;
+        case Z80exDifference::kExSpWriteOrder: break;  // forgive_writes
         case Z80exDifference::kHaltPc:
             if (static_cast<uint16_t>(z80ex.pc + 1) == hardware.pc) z80ex.pc = hardware.pc;
             break;
     }
+}
+
+// z80ex's memory writes during the instruction (and only those) in the
+// hardware's order where the difference lies in their order.
+template <class Write>
+void forgive_writes(Z80exDifference d, std::vector<Write>& z80ex_writes) {
+    if (d == Z80exDifference::kExSpWriteOrder) std::reverse(z80ex_writes.begin(), z80ex_writes.end());
 }
 
 #endif

@@ -32,7 +32,9 @@ TEST(Z80exOracle, SingleStepDiffersOnlyWhereKnown) {
         const Z80exDifference d = z80ex_difference(op, c.initial, c.final, true);
         const vortil::z80::State before = got;
         forgive(d, c.final, got);
-        if (got.f != before.f || got.pc != before.pc) ++forgiven[d];
+        const auto written = bus.written;
+        forgive_writes(d, bus.written);
+        if (got.f != before.f || got.pc != before.pc || bus.written != written) ++forgiven[d];
         return z80cases::compare(c, got, tstates, bus, z80cases::kNoWz | z80cases::kNoQ);
     });
     const std::string report = z80cases::report(s);
