@@ -85,8 +85,10 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/z80_oracle_fuzz -max_total_time=$$(( ($(FUZZ_SECONDS) + 3) / 4 )) -timeout=10 -max_len=1024 \
 	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/z80_corpus
 
+# Then the Z80 core against the last build on z80ex (bench/z80).
 bench: build
 	bench/run
+	BUILD=$(BUILD) bench/z80
 
 # The packages: build/vortil_VERSION-1_ARCH.deb (vortil, ay_play and the
 # manual page, from the build configured as for the demo: no test) and

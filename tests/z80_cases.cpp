@@ -157,7 +157,7 @@ std::vector<std::string> compare(const Case& c, const State& got, int tstates, c
     check("im", got.im, want.im, 1);
     check("iff1", got.iff1, want.iff1, 1);
     check("iff2", got.iff2, want.iff2, 1);
-    if ((unseen & kNoEi) == 0) check("ei", got.after_ei, want.after_ei, 1);
+    check("ei", got.after_ei, want.after_ei, 1);
     if ((unseen & kNoQ) == 0) check("q", got.q, want.q, 2);
     if (got.prefix != vortil::z80::Prefix::kNone) diffs.push_back("a prefix still waits for the rest");
     check("T-states", static_cast<unsigned>(tstates), static_cast<unsigned>(c.tstates), 1);

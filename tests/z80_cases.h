@@ -67,9 +67,9 @@ struct CaseBus {
     void clear(const Case& c);
 };
 
-// The registers a core may not show (z80ex shows neither WZ nor Q, nor
-// whether EI ran last): left out of compare().
-enum Unseen : unsigned { kSeeAll = 0, kNoWz = 1, kNoQ = 2, kNoEi = 4 };
+// The registers a core may not show (z80ex shows neither WZ nor Q): left
+// out of compare().
+enum Unseen : unsigned { kSeeAll = 0, kNoWz = 1, kNoQ = 2 };
 
 // What differs between the case's final state and a run's: one text each
 // ("f: 0x2C, want 0x04"); empty where the run is right.
