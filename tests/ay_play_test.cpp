@@ -389,4 +389,92 @@ TEST(AyPlay, ATrackThatWritesTheChipBeforeChoosingARegisterIsRefused) {
     EXPECT_FALSE(support::exists(dir / "two.wav"));
 }
 
+// The first run is the library's own machine: the ports it decodes, its
+// clock. Each song runs once from init (the interrupt routine returns at
+// once); the ones refused are those Game Music Emu would not survive, the
+// others it plays.
+TEST(AyPlay, TheFirstRunIsThePlayerLibrarysMachine) {
+    const std::vector<int> write_bffd = {0x01, 0xFD, 0xBF, 0x3E, 0x0F, 0xED, 0x79};  // OUT (0xBFFD),15
+    auto with_write = [&](std::vector<int> bytes) {
+        bytes.insert(bytes.end(), write_bffd.begin(), write_bffd.end());
+        bytes.push_back(0xC9);
+        return bytes;
+    };
+    // About 176 million T-states of init: 52,444 rounds of 3,356.
+    const std::vector<int> busy = {0x11, 0xDC, 0xCC,   // LD DE,52444
+                                   0x06, 0x00,         // LD B,0
+                                   0x10, 0xFE,         // DJNZ $
+                                   0x1B, 0x7A, 0xB3,   // DEC DE; LD A,D; OR E
+                                   0x20, 0xF7};        // JR NZ,LD B,0
+    const struct {
+        const char* what;
+        std::vector<int> init;
+        const char* seconds;
+        bool played;
+    } cases[] = {
+        // A Spectrum 128 takes 0xC0FD as choosing a register; the library does not.
+        {"chosen through 0xC0FD", with_write({0x01, 0xFD, 0xC0, 0x3E, 0x08, 0xED, 0x79}), "0.2", false},
+        // OUT (C),0 at 0xFE00: the beeper's port for the library.
+        {"OUT (C),0 at 0xFE00", with_write({0x01, 0x00, 0xFE, 0xED, 0x71}), "0.2", false},
+        // A write to 0x80FD goes nowhere in the library; then a proper choice.
+        {"0x80FD first", with_write({0x01, 0xFD, 0x80, 0xED, 0x79, 0x01, 0xFD, 0xFF, 0x3E, 0x08, 0xED, 0x79}), "0.2",
+         true},
+        {"0xFEFD and 0xBEFD", {0x01, 0xFD, 0xFE, 0x3E, 0x08, 0xED, 0x79, 0x06, 0xBE, 0xED, 0x79, 0xC9}, "0.2", true},
+        // The write comes after 2,501 of the library's frames, but after
+        // more than 2,501 frames of a 48K Spectrum's 69,888 T-states.
+        {"a write after 176 million T-states", with_write(busy), "50", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Handmade h(400);
+        h.songs(1);
+        h.pointer(vortil::ay_header::kSongTable, 20);
+        h.text(200, "x");
+        h.pointer(vortil::ay_header::kAuthor, 200);
+        h.pointer(vortil::ay_header::kMisc, 200);
+        h.entry(20, 0, 200, 40);
+        h.data(40, 0, 0, 100, 130);
+        h.points(100, 0xF000, 0x8000, 0x80F0);
+        h.block(130, 0, 0x8000, 0xF1, 160);
+        std::string body(0xF1, '\0');
+        for (size_t i = 0; i < c.init.size(); ++i) body[i] = static_cast<char>(c.init[i]);
+        body[0xF0] = static_cast<char>(0xC9);  // the interrupt routine: RET
+        h.put(160, body);
+        support::TempDir dir;
+        support::write_file(dir / "port.ay", h.bytes);
+        const support::Run run = ay_play(dir.path(), {"port.ay", "0", c.seconds});
+        if (c.played) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out.rfind("track 0: level ", 0), 0u) << run.out;
+        } else {
+            EXPECT_EQ(run.status, 2) << run.out << run.err;
+            EXPECT_EQ(run.err, "ay_play: port.ay: track 0 is not played: it writes to the AY chip before it chooses a "
+                               "register, which Game Music Emu does not survive\n");
+        }
+    }
+}
+
+// A track the first run cannot finish within its budget is not handed over:
+// nothing said it is safe.
+TEST(AyPlay, ATrackTheFirstRunCannotFinishIsRefused) {
+    Handmade h(300);
+    h.songs(1);
+    h.pointer(vortil::ay_header::kSongTable, 20);
+    h.text(200, "x");
+    h.pointer(vortil::ay_header::kAuthor, 200);
+    h.pointer(vortil::ay_header::kMisc, 200);
+    h.entry(20, 0, 200, 40);
+    h.data(40, 0, 0, 100, 130);
+    h.points(100, 0xF000, 0x8000, 0x8002);
+    h.block(130, 0, 0x8000, 3, 160);
+    h.put(160, code({0x18, 0xFE, 0xC9}));  // JR $: init never returns
+    support::TempDir dir;
+    support::write_file(dir / "busy.ay", h.bytes);
+    // Some 900 hours of Z80 time: no machine runs that in 10 s.
+    const support::Run run = ay_play(dir.path(), {"busy.ay", "0", "9999:00"});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.err, "ay_play: busy.ay: track 0 is not played: it could not be run to its end within 10 s of CPU "
+                       "time, to see whether Game Music Emu survives it\n");
+}
+
 }  // namespace

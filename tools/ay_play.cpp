@@ -259,17 +259,26 @@ bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& play
 #if VORTIL_HAVE_EMU
     // A song that writes the chip before it chooses a register makes Game
     // Music Emu write a register it never set up, and it stops the whole
-    // program on that; the song is run here first, as long as it is to
-    // play or up to its first choice.
+    // program on that; the song is run here first on the library's own
+    // machine (its ports, its clock), as long as it is to play or up to its
+    // first choice. A run the budget cuts short proves nothing: not played.
     vortil::emu::Caps caps;
     caps.budget_seconds = kChoiceBudget;
+    caps.machine = vortil::emu::kPlayerLibrary;
     const auto frames = static_cast<int32_t>(std::ceil(playing.seconds * kFrameRate)) + 1;
-    if (vortil::emu::chip_written_first(loaded.bytes, loaded.ay, track, frames, caps) ==
-        vortil::emu::ChipChoice::kWrittenFirst) {
+    const vortil::emu::ChipChoice choice = vortil::emu::chip_written_first(loaded.bytes, loaded.ay, track, frames, caps);
+    if (choice == vortil::emu::ChipChoice::kWrittenFirst) {
         std::fprintf(stderr,
                      "ay_play: %s: track %d is not played: it writes to the AY chip before it chooses a register, "
                      "which Game Music Emu does not survive\n",
                      in_message(args.path).c_str(), track);
+        return false;
+    }
+    if (choice == vortil::emu::ChipChoice::kUnfinished) {
+        std::fprintf(stderr,
+                     "ay_play: %s: track %d is not played: it could not be run to its end within %.0f s of CPU time, "
+                     "to see whether Game Music Emu survives it\n",
+                     in_message(args.path).c_str(), track, kChoiceBudget);
         return false;
     }
 #endif

@@ -30,6 +30,7 @@ struct Caps {
     double budget_seconds = 2;                           // CPU time a song may take; 0: no limit
     int32_t check_frames = 10 * kFramesPerSecond;        // what check_song runs
     int32_t init_frames = 2 * kFramesPerSecond;          // init still running then: a finding
+    MachineModel machine = kSpectrum128;                 // what the songs run on
 };
 
 }  // namespace vortil::emu

@@ -16,7 +16,10 @@ public:
         ++run_;
         look(machine);
     }
-    void end(const SongMachine& machine, bool) override { look(machine); }
+    void end(const SongMachine& machine, bool budget_out) override {
+        look(machine);
+        if (budget_out && choice_ == ChipChoice::kUntouched) choice_ = ChipChoice::kUnfinished;
+    }
     ChipChoice choice() const { return choice_; }
 
 private:

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "song_machine.h"
 
-#include <z80ex/z80ex.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "ay_chip.h"
+#include "z80.h"
 
 namespace vortil::emu {
 
@@ -23,20 +24,6 @@ constexpr uint8_t kStacked = 16;
 // How far below its start the players' stack is followed: deeper than
 // songs nest their calls and pushes.
 constexpr uint16_t kStackDepth = 256;
-
-// The Spectrum 128 decodes the AY by A15, A14 and A1; the ULA by A0.
-bool ay_select_port(uint16_t port) { return (port & 0xC002u) == 0xC000u; }
-bool ay_write_port(uint16_t port) { return (port & 0xC002u) == 0x8000u; }
-bool ula_port(uint16_t port) { return (port & 0x0001u) == 0; }
-
-// A 64-bit mix of x (the finaliser of splitmix64): the digests below add
-// these up, so that a change anywhere changes them.
-uint64_t mixed(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
 
 uint64_t memory_cell(uint16_t address, uint8_t value) { return mixed(static_cast<uint64_t>(address) << 8 | value); }
 
@@ -57,8 +44,8 @@ uint32_t moment_mask(uint32_t mask, uint32_t events) {
 struct MachineState {
     uint8_t memory[0x10000];
     uint8_t owner[0x10000];
-    Z80EX_CONTEXT* cpu = nullptr;
-    Timings timings = kSpectrumTimings;
+    z80::State cpu;
+    MachineModel model = kSpectrum128;
     bool loaded = false;
     uint16_t init = 0;
     uint16_t stack = 0;  // SP as players give it
@@ -81,12 +68,7 @@ struct MachineState {
     bool astray = false;
     uint16_t interrupt_vector = 0;
 
-    uint8_t ay_selected = 0xFF;
-    // Whether the song has chosen a chip register yet, and whether it wrote
-    // the chip before it had: a chip just powered up writes whichever
-    // register it happened to latch, and some players stop on it.
-    bool ay_chosen = false;
-    bool ay_written_unchosen = false;
+    AyChip chip;
     uint8_t ula = 0;
     int32_t envelope_age = 0;  // T-states since the envelope last restarted, up to 2^30
     Frame frame;
@@ -99,7 +81,6 @@ struct MachineState {
     bool memory_summed = false;
     bool moment_due = false;      // a Moment is to be taken after this instruction
     uint32_t enables = 0;         // EI fetched so far
-    uint8_t fetched = 0;          // the last byte fetched
     std::vector<Moment> moments;  // in this frame
     // Which writes and which beeper edges ask for a Moment: those whose
     // digest (of the memory after the write; of the time since the edge
@@ -234,7 +215,7 @@ struct MachineState {
         uint8_t& o = owner[address];
         // Most writes: outside the stack players gave, where kStacked is never set.
         const bool players_stack = static_cast<uint16_t>(stack - 1 - address) < kStackDepth &&
-                                   static_cast<uint16_t>(address - z80ex_get_reg(cpu, regSP)) <= 1;
+                                   static_cast<uint16_t>(address - cpu.sp) <= 1;
         if (!players_stack)
             o = static_cast<uint8_t>(o & ~kStacked);
         else if ((o & kLoaded) != 0 && value != memory[address])
@@ -245,7 +226,6 @@ struct MachineState {
 
     // A byte fetched (an M1 read): the EIs counted for the Moments.
     void counted(uint8_t value) {
-        fetched = value;
         if (value == 0xFB) ++enables;  // EI, or SET 7,E after its prefix: counted all the same
     }
 
@@ -282,102 +262,83 @@ struct MachineState {
         read_stacked(address, false);
         return memory[address];
     }
+
+    uint8_t port_in(uint16_t port) const {
+        if (port_use(model.decoding, port) == PortUse::kChipSelect) return chip.read();
+        return 0xFF;  // no key pressed, nothing on the bus
+    }
+    void port_out(uint16_t port, uint8_t value, int at_in_step) {
+        switch (port_use(model.decoding, port)) {
+            case PortUse::kChipSelect: chip.select(value); break;
+            case PortUse::kChipWrite: chip.write(value); break;
+            case PortUse::kBeeper:
+                if (((value ^ ula) & 0x10u) != 0) {
+                    ++frame.beeper_changes;
+                    const int32_t at = step_at + at_in_step;
+                    edges.push_back(at);
+                    const int64_t now = static_cast<int64_t>(frames) * model.timings.frame_tstates + at;
+                    if ((mixed(static_cast<uint64_t>(now - last_edge)) & edge_mask) == 0) moment_due = true;
+                    last_edge = now;
+                }
+                ula = value;
+                break;
+            case PortUse::kNone: note(EventKind::kForeignPort, port, value, Reach::kRunOn); break;
+        }
+    }
 };
 
 namespace {
 
-MachineState& of(void* data) { return *static_cast<MachineState*>(data); }
-
-Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
-    MachineState& m = of(data);
-    const uint8_t owner = m.owner[address];
-    if (m1 != 0) {
-        const uint8_t value = m.fetch(address, owner);
+// The Z80's bus while events are kept: every access looked at.
+struct TrackingBus {
+    MachineState& m;
+    uint8_t fetch(uint16_t address) {
+        const uint8_t value = m.fetch(address, m.owner[address]);
         m.counted(value);
         return value;
     }
-    if ((owner & kStacked) != 0) return m.read_stacked_data(address);
-    if (owner == 0) return m.read_unloaded(address);
-    return m.memory[address];
-}
-
-void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
-    of(data).written(address, value);
-}
+    uint8_t read(uint16_t address) {
+        const uint8_t owner = m.owner[address];
+        if ((owner & kStacked) != 0) return m.read_stacked_data(address);
+        if (owner == 0) return m.read_unloaded(address);
+        return m.memory[address];
+    }
+    void write(uint16_t address, uint8_t value) { m.written(address, value); }
+    uint8_t in(uint16_t port) { return m.port_in(port); }
+    void out(uint16_t port, uint8_t value, int at) { m.port_out(port, value, at); }
+};
 
 // Only measuring: memory as it is, and the EIs counted.
-Z80EX_BYTE read_only_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* data) {
-    MachineState& m = of(data);
-    const uint8_t value = m.memory[address];
-    if (m1) m.counted(value);
-    return value;
-}
-
-void write_only_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* data) {
-    MachineState& m = of(data);
-    m.sum(address, value);
-    m.memory[address] = value;
-}
-
-Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* data) {
-    const MachineState& m = of(data);
-    if (ay_select_port(port) && m.ay_selected < kAyRegisters) return m.frame.ay[m.ay_selected];
-    return 0xFF;  // no key pressed, nothing on the bus
-}
-
-void write_port(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* data) {
-    MachineState& m = of(data);
-    if (ay_select_port(port)) {
-        m.ay_selected = value;
-        m.ay_chosen = true;
-    } else if (ay_write_port(port)) {
-        if (!m.ay_chosen) m.ay_written_unchosen = true;
-        const uint8_t r = m.ay_selected;
-        if (r >= kAyRegisters) return;  // the I/O ports and registers that are not there
-        const uint8_t before = m.frame.ay[r];
-        m.frame.ay[r] = static_cast<uint8_t>(value & kRegisterMask[r]);
-        if (r == 13) ++m.frame.envelope_restarts;
-        if (r >= 8 && r <= 10 && m.frame.ay[r] != before) {
-            if (m.frame.ay[r] != 0) ++m.frame.volume_writes;
-            // Where a channel plays neither tone nor noise its volume is the
-            // wave itself: every change is heard.
-            if (volume_is_wave(m.frame.ay[7], r - 8))
-                m.frame.volume_trace = mixed(m.frame.volume_trace ^ (static_cast<uint64_t>(r) << 8 | m.frame.ay[r]));
-        }
-    } else if (ula_port(port)) {
-        if (((value ^ m.ula) & 0x10u) != 0) {
-            ++m.frame.beeper_changes;
-            const int32_t at = m.step_at + z80ex_op_tstate(m.cpu);
-            m.edges.push_back(at);
-            const int64_t now = static_cast<int64_t>(m.frames) * m.timings.frame_tstates + at;
-            if ((mixed(static_cast<uint64_t>(now - m.last_edge)) & m.edge_mask) == 0) m.moment_due = true;
-            m.last_edge = now;
-        }
-        m.ula = value;
-    } else {
-        m.note(EventKind::kForeignPort, port, value, Reach::kRunOn);
+struct MeasuringBus {
+    MachineState& m;
+    uint8_t fetch(uint16_t address) {
+        const uint8_t value = m.memory[address];
+        m.counted(value);
+        return value;
     }
-}
-
-Z80EX_BYTE interrupt_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }  // the idle bus
-
-void set_registers(Z80EX_CONTEXT* cpu, const PlayerSetup& setup) {
-    const struct {
-        Z80_REG_T main, alternate;
-        uint16_t value;
-    } pairs[] = {{regAF, regAF_, setup.af}, {regBC, regBC_, setup.bc}, {regDE, regDE_, setup.de}, {regHL, regHL_, setup.hl}};
-    for (const auto& p : pairs) {
-        z80ex_set_reg(cpu, p.main, p.value);
-        z80ex_set_reg(cpu, p.alternate, p.value);
+    uint8_t read(uint16_t address) { return m.memory[address]; }
+    void write(uint16_t address, uint8_t value) {
+        m.sum(address, value);
+        m.memory[address] = value;
     }
-    z80ex_set_reg(cpu, regIX, setup.ix);
-    z80ex_set_reg(cpu, regIY, setup.iy);
-    z80ex_set_reg(cpu, regSP, setup.sp);
-    z80ex_set_reg(cpu, regPC, setup.pc);
-    z80ex_set_reg(cpu, regI, 0);
-    z80ex_set_reg(cpu, regIM, 0);
-    z80ex_set_reg(cpu, regIFF1, 0);
-    z80ex_set_reg(cpu, regIFF2, 0);
+    uint8_t in(uint16_t port) { return m.port_in(port); }
+    void out(uint16_t port, uint8_t value, int at) { m.port_out(port, value, at); }
+};
+
+void set_registers(z80::State& cpu, const PlayerSetup& setup) {
+    cpu = z80::State{};
+    cpu.set_af(setup.af);
+    cpu.set_bc(setup.bc);
+    cpu.set_de(setup.de);
+    cpu.set_hl(setup.hl);
+    cpu.af_ = setup.af;
+    cpu.bc_ = setup.bc;
+    cpu.de_ = setup.de;
+    cpu.hl_ = setup.hl;
+    cpu.ix = setup.ix;
+    cpu.iy = setup.iy;
+    cpu.sp = setup.sp;
+    cpu.pc = setup.pc;
 }
 
 uint8_t owner_of(Given given) {
@@ -465,114 +426,52 @@ namespace {
 // at_frame_end: where the next frame's first instruction stands and the
 // envelope's age count too; a Moment is taken where no frame matters.
 uint64_t machine_digest(const MachineState& m, bool at_frame_end) {
-    Z80EX_CONTEXT* cpu = m.cpu;
+    const z80::State& c = m.cpu;
     uint64_t h = m.memory_sum;
     uint64_t k = 1;
     auto add = [&h, &k](uint64_t value) { h += mixed(value ^ (k++ << 40)); };
-    for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY, regPC, regSP, regI,
-                        regIM, regIFF1, regIFF2})
-        add(z80ex_get_reg(cpu, r));
-    add(static_cast<uint64_t>(z80ex_doing_halt(cpu)) | static_cast<uint64_t>(z80ex_int_possible(cpu)) << 1 |
-        static_cast<uint64_t>(z80ex_last_op_type(cpu)) << 2 | static_cast<uint64_t>(m.stopped) << 10);
-    for (size_t r = 0; r < kAyRegisters; ++r) add(m.frame.ay[r] | r << 8);
-    add(m.ay_selected | (m.ula & 0x10u) << 8);
+    for (uint16_t r : {c.af(), c.bc(), c.de(), c.hl(), c.af_, c.bc_, c.de_, c.hl_, c.ix, c.iy, c.pc, c.sp})
+        add(r);
+    add(c.i | static_cast<unsigned>(c.im) << 8 | static_cast<unsigned>(c.iff1) << 10 |
+        static_cast<unsigned>(c.iff2) << 11);
+    add(static_cast<uint64_t>(c.halted) | static_cast<uint64_t>(z80::interrupt_possible(c)) << 1 |
+        static_cast<uint64_t>(c.prefix) << 2 | static_cast<uint64_t>(m.stopped) << 10);
+    const AyRegisters& ay = m.chip.registers();
+    for (size_t r = 0; r < kAyRegisters; ++r) add(ay[r] | r << 8);
+    add(m.chip.latch() | (m.ula & 0x10u) << 8);
     if (!at_frame_end) return h;
     add(static_cast<uint64_t>(m.carry));
     // How long ago the envelope restarted matters only until a shape that
     // ends has ended.
-    const bool ends = envelope_shape_ends(m.frame.ay);
+    const bool ends = envelope_shape_ends(ay);
     add(m.frame.envelope_done ? 1u : ends ? static_cast<uint64_t>(m.envelope_age) << 1 : 0u);
     return h;
 }
 
-}  // namespace
-
-SongMachine::SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames)
-    : state_(std::make_unique<MachineState>()) {
-    MachineState& m = *state_;
-    m.init_frames = init_frames;
-    if (song < 0 || static_cast<size_t>(song) >= ay.songs.size()) return;
-    const SongValues& start = ay.songs[static_cast<size_t>(song)];
-    const PlayerSetup setup = player_setup(start, bytes);
-    std::memcpy(m.memory, setup.memory.data(), sizeof m.memory);
-    if (setup.refused) return;  // players refuse it: no data
-    m.loaded = true;
-    for (size_t a = 0; a < sizeof m.owner; ++a) m.owner[a] = owner_of(setup.given[a]);
-    m.init = setup.init;
-    m.stack = setup.sp;
-    m.cpu = z80ex_create(read_memory, &m, write_memory, &m, read_port, &m, write_port, &m, interrupt_vector, &m);
-    set_registers(m.cpu, setup);
-    // The driver's call of init, the song's first push, overwrites what a block loaded there.
-    const int pushed = block_under_first_push(start);
-    if (pushed >= 0) m.note(EventKind::kStackInBlock, setup.sp, start.blocks[static_cast<size_t>(pushed)].address, Reach::kRunOn);
-}
-
-SongMachine::~SongMachine() {
-    if (state_->cpu != nullptr) z80ex_destroy(state_->cpu);
-}
-
-bool SongMachine::loaded() const { return state_->loaded; }
-int32_t SongMachine::frames() const { return state_->frames; }
-bool SongMachine::init_returned() const { return state_->init_returned; }
-bool SongMachine::stopped() const { return state_->stopped; }
-bool SongMachine::chip_chosen() const { return state_->ay_chosen; }
-bool SongMachine::chip_written_unchosen() const { return state_->ay_written_unchosen; }
-uint16_t SongMachine::init_address() const { return state_->init; }
-const std::vector<Event>& SongMachine::events() const { return state_->events; }
-const LostReads& SongMachine::lost_reads() const { return state_->lost; }
-bool SongMachine::read_lost(uint16_t address) const { return state_->lost_seen[address]; }
-const std::vector<int32_t>& SongMachine::beeper_edges() const { return state_->edges; }
-const std::vector<Moment>& SongMachine::moments() const { return state_->moments; }
-
-void SongMachine::measure_only() {
-    MachineState& m = *state_;
-    m.tracking = false;
-    if (m.cpu == nullptr) return;
-    z80ex_set_memread_callback(m.cpu, read_only_memory, &m);
-    z80ex_set_memwrite_callback(m.cpu, write_only_memory, &m);
-}
-uint8_t SongMachine::peek(uint16_t address) const { return state_->memory[address]; }
-
-Frame SongMachine::run_frame() {
-    MachineState& m = *state_;
-    m.frame.envelope_restarts = 0;
-    m.frame.beeper_changes = 0;
-    m.frame.volume_writes = 0;
-    m.frame.volume_trace = 0;
-    m.edges.clear();
-    m.moments.clear();
-    m.writes = 0;
-    if (!m.loaded) return m.frame;
-    Z80EX_CONTEXT* cpu = m.cpu;
-    if (!m.memory_summed) {
-        m.memory_summed = true;
-        for (uint32_t a = 0; a < 0x10000; ++a) m.memory_sum += memory_cell(static_cast<uint16_t>(a), m.memory[a]);
-    }
+// One frame on the bus the machine has now: with events kept, or only
+// measuring. Starts with the interrupt, ends after the frame's T-states.
+template <class Bus>
+void run_frame_on(MachineState& m) {
+    Bus bus{m};
+    z80::State& cpu = m.cpu;
     int32_t t = m.carry;
     // The ULA holds the interrupt line for a while at the frame's start.
-    const int32_t frame_end = m.timings.frame_tstates;
+    const int32_t frame_end = m.model.timings.frame_tstates;
     bool interrupt = true;
-    bool halted = z80ex_doing_halt(cpu) != 0;
     while (t < frame_end && !m.stopped) {
         if (interrupt) {
-            if (t >= m.timings.interrupt_tstates) {
+            if (t >= m.model.timings.interrupt_tstates) {
                 interrupt = false;
-            } else if (z80ex_int_possible(cpu)) {
-                m.interrupt_vector = z80ex_get_reg(cpu, regIM) == 2
-                                         ? static_cast<uint16_t>(z80ex_get_reg(cpu, regI) << 8 | 0xFF)
-                                         : kInterruptEntry;
-                const int taken = z80ex_int(cpu);
-                if (taken > 0) {
-                    t += taken;
-                    interrupt = false;
-                    halted = false;
-                    m.after_interrupt = true;
-                    continue;
-                }
+            } else if (z80::interrupt_possible(cpu)) {
+                m.interrupt_vector = cpu.im == 2 ? static_cast<uint16_t>(cpu.i << 8 | 0xFF) : kInterruptEntry;
+                t += z80::interrupt(cpu, bus, 0xFF);  // the idle bus
+                interrupt = false;
+                m.after_interrupt = true;
+                continue;
             }
         }
-        if (halted) {
-            if (z80ex_get_reg(cpu, regIFF1) == 0) {
+        if (cpu.halted) {
+            if (!cpu.iff1) {
                 m.note(EventKind::kHaltInterruptsOff, m.current_pc, 0, Reach::kRunOn);
                 m.stopped = true;
                 break;
@@ -582,7 +481,7 @@ Frame SongMachine::run_frame() {
             continue;
         }
         m.step_at = t;
-        const int took = z80ex_step(cpu);
+        const int took = z80::step(cpu, bus);
         if (m.moment_due) {
             m.moment_due = false;
             if (m.moments.size() < kMaxMoments) {
@@ -590,19 +489,79 @@ Frame SongMachine::run_frame() {
                 moment.machine = machine_digest(m, false);
                 moment.at = t + took;
                 moment.enables = m.enables;
-                moment.interrupts_off = z80ex_get_reg(cpu, regIFF1) == 0 && z80ex_get_reg(cpu, regIFF2) == 0;
+                moment.interrupts_off = !cpu.iff1 && !cpu.iff2;
                 m.moments.push_back(moment);
             }
         }
         t += took;
         // A prefix is a step of its own: the fetch that follows belongs to
         // the same instruction.
-        if (m.tracking) m.after_prefix = z80ex_last_op_type(cpu) != 0;
-        // Only HALT (0x76) halts, in 4 T-states: the question costs a call.
-        halted = took == 4 && (m.tracking || m.fetched == 0x76) && z80ex_doing_halt(cpu) != 0;
+        m.after_prefix = cpu.prefix != z80::Prefix::kNone;
     }
     m.carry = m.stopped ? 0 : t - frame_end;
+}
+
+}  // namespace
+
+SongMachine::SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames,
+                         const MachineModel& model)
+    : state_(std::make_unique<MachineState>()) {
+    MachineState& m = *state_;
+    m.init_frames = init_frames;
+    m.model = model;
+    if (song < 0 || static_cast<size_t>(song) >= ay.songs.size()) return;
+    const SongValues& start = ay.songs[static_cast<size_t>(song)];
+    const PlayerSetup setup = player_setup(start, bytes);
+    std::memcpy(m.memory, setup.memory.data(), sizeof m.memory);
+    if (setup.refused) return;  // players refuse it: no data
+    m.loaded = true;
+    for (size_t a = 0; a < sizeof m.owner; ++a) m.owner[a] = owner_of(setup.given[a]);
+    m.init = setup.init;
+    m.stack = setup.sp;
+    set_registers(m.cpu, setup);
+    // The driver's call of init, the song's first push, overwrites what a block loaded there.
+    const int pushed = block_under_first_push(start);
+    if (pushed >= 0) m.note(EventKind::kStackInBlock, setup.sp, start.blocks[static_cast<size_t>(pushed)].address, Reach::kRunOn);
+}
+
+SongMachine::~SongMachine() = default;
+
+bool SongMachine::loaded() const { return state_->loaded; }
+int32_t SongMachine::frames() const { return state_->frames; }
+bool SongMachine::init_returned() const { return state_->init_returned; }
+bool SongMachine::stopped() const { return state_->stopped; }
+bool SongMachine::chip_chosen() const { return state_->chip.chosen(); }
+bool SongMachine::chip_written_unchosen() const { return state_->chip.written_unchosen(); }
+uint16_t SongMachine::init_address() const { return state_->init; }
+const std::vector<Event>& SongMachine::events() const { return state_->events; }
+const LostReads& SongMachine::lost_reads() const { return state_->lost; }
+bool SongMachine::read_lost(uint16_t address) const { return state_->lost_seen[address]; }
+const std::vector<int32_t>& SongMachine::beeper_edges() const { return state_->edges; }
+const std::vector<Moment>& SongMachine::moments() const { return state_->moments; }
+const MachineModel& SongMachine::model() const { return state_->model; }
+void SongMachine::measure_only() { state_->tracking = false; }
+uint8_t SongMachine::peek(uint16_t address) const { return state_->memory[address]; }
+
+Frame SongMachine::run_frame() {
+    MachineState& m = *state_;
+    m.chip.new_frame();
+    m.frame.beeper_changes = 0;
+    m.edges.clear();
+    m.moments.clear();
+    m.writes = 0;
+    if (!m.loaded) return m.frame;
+    if (!m.memory_summed) {
+        m.memory_summed = true;
+        for (uint32_t a = 0; a < 0x10000; ++a) m.memory_sum += memory_cell(static_cast<uint16_t>(a), m.memory[a]);
+    }
+    if (m.tracking) run_frame_on<TrackingBus>(m);
+    else run_frame_on<MeasuringBus>(m);
+    const int32_t frame_end = m.model.timings.frame_tstates;
     ++m.frames;
+    m.frame.ay = m.chip.registers();
+    m.frame.envelope_restarts = m.chip.envelope_restarts;
+    m.frame.volume_writes = m.chip.volume_writes;
+    m.frame.volume_trace = m.chip.volume_trace;
     m.envelope_age = m.frame.envelope_restarts != 0 ? 0 : std::min(m.envelope_age + frame_end, 1 << 30);
     m.frame.envelope_done = envelope_ended(m.frame.ay, m.envelope_age);
     m.frame.machine = machine_digest(m, true);
@@ -610,7 +569,9 @@ Frame SongMachine::run_frame() {
     m.edge_mask = moment_mask(m.edge_mask, m.frame.beeper_changes);
     if (!m.init_returned && !m.init_noted && m.frames >= m.init_frames) {
         m.init_noted = true;
-        m.note(EventKind::kInitNeverReturns, m.init, z80ex_get_reg(cpu, regPC), Reach::kRunOn);
+        // A CPU halted stands at its HALT.
+        const uint16_t at = m.cpu.halted ? static_cast<uint16_t>(m.cpu.pc - 1) : m.cpu.pc;
+        m.note(EventKind::kInitNeverReturns, m.init, at, Reach::kRunOn);
     }
     return m.frame;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Song machine: one song of an AY file run on an emulated Z80 (z80ex) the
+// Song machine: one song of an AY file run on the Z80 (z80.h) the
 // way AY players run it, frame by frame, with what it sends to the AY chip
 // and the beeper, and what its code does that players cannot follow.
 //
@@ -9,8 +9,8 @@
 // registers), the CPU starting at 0x0000. A song without blocks is
 // refused, as players refuse it: loaded() is false and run_frame does
 // nothing.
-// run_frame runs one frame (kSpectrumTimings: 69,888 T-states, 50 a
-// second), starting with the interrupt, and returns the 14 AY registers
+// run_frame runs one frame of its machine (machine_model.h; by default a
+// Spectrum 128's decoding, 69,888 T-states, 50 a second), starting with the interrupt, and returns the 14 AY registers
 // after it, the envelope restarts (writes to register 13), the beeper's
 // changes, the changes of the volumes and a digest of the whole machine
 // (Frame); beeper_edges() then gives the T-state of each beeper change.
@@ -45,6 +45,7 @@
 
 #include "ay_reader.h"
 #include "chip_sound.h"
+#include "machine_model.h"
 #include "player_setup.h"
 
 namespace vortil::emu {
@@ -170,7 +171,8 @@ struct MachineState;  // the CPU and its memory
 
 class SongMachine {
 public:
-    SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames);
+    SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames,
+                const MachineModel& model = kSpectrum128);
     ~SongMachine();
     SongMachine(const SongMachine&) = delete;
     SongMachine& operator=(const SongMachine&) = delete;
@@ -195,6 +197,7 @@ public:
     // Only the sound is wanted from now on: no events are kept, and the
     // code runs faster for it.
     void measure_only();
+    const MachineModel& model() const;
 
 private:
     std::unique_ptr<MachineState> state_;

@@ -20,7 +20,7 @@ uint64_t song_runs_started() { return g_runs.load(std::memory_order_relaxed); }
 void run_song(const std::string& bytes, const AyFile& ay, int song, const Caps& caps,
               const std::vector<SongWatch*>& watches) {
     g_runs.fetch_add(1, std::memory_order_relaxed);
-    SongMachine machine(bytes, ay, song, caps.init_frames);
+    SongMachine machine(bytes, ay, song, caps.init_frames, caps.machine);
     std::vector<SongWatch*> running(watches);
     if (!machine.loaded()) {
         for (SongWatch* w : running) w->end(machine, false);

@@ -45,10 +45,11 @@ public:
     Core(State& s, Bus& bus) : s(s), bus(bus) {}
 
     int step() {
+        if (s.prefix == Prefix::kNone) return exec<0>(m1());  // most steps
         switch (s.prefix) {
-            case Prefix::kNone: return main_op(m1());
-            case Prefix::kDD: s.prefix = Prefix::kNone; return index_op<1>(m1());
-            case Prefix::kFD: s.prefix = Prefix::kNone; return index_op<2>(m1());
+            case Prefix::kNone: return exec<0>(m1());
+            case Prefix::kDD: s.prefix = Prefix::kNone; return exec<1>(m1());
+            case Prefix::kFD: s.prefix = Prefix::kNone; return exec<2>(m1());
             case Prefix::kCB: s.prefix = Prefix::kNone; begin(); return cb_op(m1());
             case Prefix::kED: s.prefix = Prefix::kNone; begin(); return ed_op(m1());
         }
@@ -147,6 +148,60 @@ private:
             default: s.a = v; break;
         }
     }
+    // The same with the number known when compiling.
+    template <int X, int K>
+    uint8_t reg() const {
+        if constexpr (K == 0) return s.b;
+        else if constexpr (K == 1) return s.c;
+        else if constexpr (K == 2) return s.d;
+        else if constexpr (K == 3) return s.e;
+        else if constexpr (K == 4) return X == 0 ? s.h : hi(get_hl<X>());
+        else if constexpr (K == 5) return X == 0 ? s.l : lo(get_hl<X>());
+        else return s.a;
+    }
+    template <int X, int K>
+    void set_reg(uint8_t v) {
+        if constexpr (K == 0) s.b = v;
+        else if constexpr (K == 1) s.c = v;
+        else if constexpr (K == 2) s.d = v;
+        else if constexpr (K == 3) s.e = v;
+        else if constexpr (K == 4 && X == 0) s.h = v;
+        else if constexpr (K == 5 && X == 0) s.l = v;
+        else if constexpr (K == 4) set_hl<X>(word(v, lo(get_hl<X>())));
+        else if constexpr (K == 5) set_hl<X>(word(hi(get_hl<X>()), v));
+        else s.a = v;
+    }
+    // LD r,r' and its (HL) forms; with (IX+d), H and L are themselves.
+    template <int X, int D, int S>
+    int load() {
+        if constexpr (D == 6 && S == 6) {
+            s.halted = true;
+            return 4;
+        } else if constexpr (S == 6) {
+            const uint16_t a = operand_address<X>();
+            set_reg<0, D>(rd(a));
+            return X == 0 ? 7 : 15;
+        } else if constexpr (D == 6) {
+            const uint16_t a = operand_address<X>();
+            wr(a, reg<0, S>());
+            return X == 0 ? 7 : 15;
+        } else {
+            set_reg<X, D>(reg<X, S>());
+            return 4;
+        }
+    }
+    // ADD ADC SUB SBC AND XOR OR CP with register K, or (HL).
+    template <int X, int O, int K>
+    int arith() {
+        if constexpr (K == 6) {
+            const uint16_t a = operand_address<X>();
+            alu<O>(rd(a));
+            return X == 0 ? 7 : 15;
+        } else {
+            alu<O>(reg<X, K>());
+            return 4;
+        }
+    }
     // Register pairs by their number: BC DE HL SP (HL: the index register).
     template <int X>
     uint16_t get_rp(int k) const {
@@ -191,6 +246,10 @@ private:
     }
 
     // --- arithmetic ---------------------------------------------------
+    template <int O>
+    void alu(uint8_t v) {
+        alu(O, v);
+    }
     void alu(int op, uint8_t v) {
         const int a = s.a;
         switch (op) {
@@ -293,31 +352,48 @@ private:
     }
 
     // --- the main table, HL or an index register --------------------------
-    int main_op(uint8_t op) {
-        switch (op) {
-            case 0xDD: s.prefix = Prefix::kDD; return 4;
-            case 0xFD: s.prefix = Prefix::kFD; return 4;
-            case 0xCB: s.prefix = Prefix::kCB; return 4;
-            case 0xED: s.prefix = Prefix::kED; return 4;
-            default: begin(); return exec<0>(op);
-        }
-    }
-    template <int X>
-    int index_op(uint8_t op) {
-        switch (op) {
-            case 0xDD: s.prefix = Prefix::kDD; return 4;
-            case 0xFD: s.prefix = Prefix::kFD; return 4;
-            case 0xED: s.prefix = Prefix::kED; return 4;
-            case 0xCB: begin(); return index_cb<X>();
-            default: begin(); return exec<X>(op);
-        }
-    }
-
     template <int X>
     int exec(uint8_t op) {
         // The extra T-states of (IX+d) over (HL).
         constexpr int kIndexed = X == 0 ? 0 : 8;
+        begin();
         switch (op) {
+            // The prefixes: the instruction goes on in the next step; Q stays.
+            case 0xDD: s.q = q_before; s.prefix = Prefix::kDD; return 4;
+            case 0xFD: s.q = q_before; s.prefix = Prefix::kFD; return 4;
+            case 0xED: s.q = q_before; s.prefix = Prefix::kED; return 4;
+            case 0xCB:
+                if constexpr (X == 0) {
+                    s.q = q_before;
+                    s.prefix = Prefix::kCB;
+                    return 4;
+                } else {
+                    return index_cb<X>();
+                }
+#define VORTIL_Z80_LOADS(D)                                                                          \
+    case 0x40 + D * 8: return load<X, D, 0>();                                                       \
+    case 0x41 + D * 8: return load<X, D, 1>();                                                       \
+    case 0x42 + D * 8: return load<X, D, 2>();                                                       \
+    case 0x43 + D * 8: return load<X, D, 3>();                                                       \
+    case 0x44 + D * 8: return load<X, D, 4>();                                                       \
+    case 0x45 + D * 8: return load<X, D, 5>();                                                       \
+    case 0x46 + D * 8: return load<X, D, 6>();                                                       \
+    case 0x47 + D * 8: return load<X, D, 7>();
+#define VORTIL_Z80_ARITH(O)                                                                          \
+    case 0x80 + O * 8: return arith<X, O, 0>();                                                      \
+    case 0x81 + O * 8: return arith<X, O, 1>();                                                      \
+    case 0x82 + O * 8: return arith<X, O, 2>();                                                      \
+    case 0x83 + O * 8: return arith<X, O, 3>();                                                      \
+    case 0x84 + O * 8: return arith<X, O, 4>();                                                      \
+    case 0x85 + O * 8: return arith<X, O, 5>();                                                      \
+    case 0x86 + O * 8: return arith<X, O, 6>();                                                      \
+    case 0x87 + O * 8: return arith<X, O, 7>();
+            VORTIL_Z80_LOADS(0) VORTIL_Z80_LOADS(1) VORTIL_Z80_LOADS(2) VORTIL_Z80_LOADS(3)
+            VORTIL_Z80_LOADS(4) VORTIL_Z80_LOADS(5) VORTIL_Z80_LOADS(6) VORTIL_Z80_LOADS(7)
+            VORTIL_Z80_ARITH(0) VORTIL_Z80_ARITH(1) VORTIL_Z80_ARITH(2) VORTIL_Z80_ARITH(3)
+            VORTIL_Z80_ARITH(4) VORTIL_Z80_ARITH(5) VORTIL_Z80_ARITH(6) VORTIL_Z80_ARITH(7)
+#undef VORTIL_Z80_LOADS
+#undef VORTIL_Z80_ARITH
             case 0x00: return 4;
             case 0x01: case 0x11: case 0x21: case 0x31: set_rp<X>(op >> 4, imm16()); return 10;
             case 0x02: case 0x12: {  // LD (BC),A / LD (DE),A
@@ -446,23 +522,6 @@ private:
             case 0x3F:  // CCF
                 flags(u8(((s.f & (kS | kZ | kPV | kC)) | ((s.f & kC) << 4) | (((q_before ^ s.f) | s.a) & kXY)) ^ kC));
                 return 4;
-            case 0x76: s.halted = true; return 4;
-            case 0x46: case 0x4E: case 0x56: case 0x5E: case 0x66: case 0x6E: case 0x7E: {
-                // LD r,(HL): with (IX+d), H and L are themselves
-                const uint16_t a = operand_address<X>();
-                set_r<0>(op >> 3 & 7, rd(a));
-                return 7 + kIndexed;
-            }
-            case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x77: {
-                const uint16_t a = operand_address<X>();
-                wr(a, get_r<0>(op & 7));
-                return 7 + kIndexed;
-            }
-            case 0x86: case 0x8E: case 0x96: case 0x9E: case 0xA6: case 0xAE: case 0xB6: case 0xBE: {
-                const uint16_t a = operand_address<X>();
-                alu(op >> 3 & 7, rd(a));
-                return 7 + kIndexed;
-            }
             case 0xC0: case 0xC8: case 0xD0: case 0xD8: case 0xE0: case 0xE8: case 0xF0: case 0xF8:
                 if (condition(op >> 3 & 7)) {
                     s.pc = s.wz = pop();
@@ -546,15 +605,8 @@ private:
                 s.after_ei = true;
                 return 4;
             case 0xF9: s.sp = get_hl<X>(); return 6;
-            default: break;
         }
-        if (op >= 0x40 && op < 0x80) {  // LD r,r' (the (HL) forms are above)
-            set_r<X>(op >> 3 & 7, get_r<X>(op & 7));
-            return 4;
-        }
-        // 0x80 to 0xBF without (HL)
-        alu(op >> 3 & 7, get_r<X>(op & 7));
-        return 4;
+        return 4;  // not reached: every opcode has its case
     }
 
     // --- CB, and DD CB / FD CB ----------------------------------------
