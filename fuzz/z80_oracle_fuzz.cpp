@@ -123,9 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start.im = static_cast<uint8_t>(data[21] % 3);
     start.iff1 = start.iff2 = (data[21] & 0x04) != 0;
     // Every so many instructions (0: never) an interrupt, the data bus
-    // holding an RST in IM 0 (the only instruction players' buses give).
+    // holding an RST where the CPU is in IM 0 then (the only instruction
+    // the cores take from it).
     const int interrupt_every = data[21] >> 3;
-    const uint8_t data_bus = start.im == 0 ? static_cast<uint8_t>(data[21] | 0xC7) : data[20] ^ data[0];
+    const uint8_t data_bus = static_cast<uint8_t>(data[20] ^ data[0]);
     start.sp = static_cast<uint16_t>(0x8000 + data[1] * 0x80);
     start.pc = 0;
     start.wz = 0;  // z80ex's, as it starts
@@ -138,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     State core = start;
     Z80exCpu<LoggingBus> z80ex(z80ex_bus);
     z80ex.set(start);
-    z80ex.set_data_bus(data_bus);
 
     // Step by step (code of prefixes alone never ends an instruction),
     // compared where both have ended one.
@@ -158,7 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (possible != z80ex.interrupt_possible())
                 differ("whether an interrupt may come", op, before, possible, z80ex.interrupt_possible());
             if (interrupt_every != 0 && instructions % interrupt_every == 0 && possible) {
-                core_t = vortil::z80::interrupt(core, core_bus, data_bus);
+                const uint8_t on_bus = core.im == 0 ? static_cast<uint8_t>(data_bus | 0xC7) : data_bus;
+                z80ex.set_data_bus(on_bus);
+                core_t = vortil::z80::interrupt(core, core_bus, on_bus);
                 z80ex_t = z80ex.interrupt();
                 compare(op, before, core, z80ex.get());
                 if (core_t != z80ex_t)
