@@ -77,7 +77,6 @@ DemoBuild build_demo(const std::string& lengths, FileIo& io) {
 TEST(Build, CodeFilesAreReadOnceAndWrittenAsSized) {
     for (const std::string lengths : {"", "allsonglen=auto\n"}) {
         SCOPED_TRACE(lengths);
-        if (!lengths.empty() && !can_run_songs()) continue;  // no Z80 emulation in this build
         const DemoBuild unchanged = build_demo(lengths, system_io());
         ASSERT_EQ(unchanged.result, BuildResult::kDone) << unchanged.printed.out << unchanged.printed.err;
         SwappingIo io;

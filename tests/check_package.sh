@@ -47,6 +47,8 @@ echo "Depends: $depends"
 for needed in libgme libc6 libstdc++; do
     printf '%s\n' "$depends" | grep -q "$needed" || fail "Depends names no $needed: $depends"
 done
+# Songs run on vortil's own Z80: z80ex is the tests' second opinion only.
+case "$depends" in *z80ex*) fail "Depends names z80ex: $depends" ;; esac
 
 # Nothing of vortil in /usr before: the files found after are the package's.
 dpkg-query -W -f='${Status}' vortil 2>/dev/null | grep -q "ok installed" &&

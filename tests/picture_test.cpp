@@ -433,11 +433,14 @@ TEST(SongPictures, AFolderThatTakesNoPictureIsRefusedFirst) {
     support::give_to_unprivileged(folder);
     std::filesystem::permissions(folder, std::filesystem::perms(0555));
     const int refused = support::as_unprivileged(
-        [&] { return vortil::folder_takes_files(folder) ? 1 : errno == EACCES ? 0 : 2; });
+        [&] {
+            const vortil::Outcome takes = vortil::folder_takes_files(folder);
+            return takes ? 1 : takes.error() == EACCES ? 0 : 2;
+        });
     EXPECT_EQ(refused, 0) << "1: taken, 2: refused for another reason";
     EXPECT_EQ(support::TempDir::entries_of(folder), std::vector<std::string>()) << "the check leaves nothing";
     support::TempDir writable;
-    EXPECT_TRUE(vortil::folder_takes_files(writable.path()));
+    EXPECT_TRUE(vortil::folder_takes_files(writable.path()).ok());
     EXPECT_EQ(writable.entries(), std::vector<std::string>());
 #endif
 }

@@ -35,9 +35,7 @@
 
 #include "ay_input.h"
 #include "ay_reader.h"
-#if VORTIL_HAVE_EMU
 #include "chip_choice.h"
-#endif
 #include "escaping.h"
 #include "file_io.h"
 #include "gme_probe.h"
@@ -256,7 +254,6 @@ bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& play
         // No length: as long as the player plays a song without one.
         playing.seconds = loaded.info.tracks.at(static_cast<size_t>(track)).play_ms / 1000.0;
     }
-#if VORTIL_HAVE_EMU
     // A song that writes the chip before it chooses a register makes Game
     // Music Emu write a register it never set up, and it stops the whole
     // program on that; the song is run here first on the library's own
@@ -281,7 +278,6 @@ bool playing_of(const Args& args, const Loaded& loaded, int track, Playing& play
                      in_message(args.path).c_str(), track, kChoiceBudget);
         return false;
     }
-#endif
     return true;
 }
 

@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The AY file format ("ZXAYEMUL"), stated once: the size of every record,
-// the offset of every field in it, the one way a 16-bit field is written
-// and read, and the one way a relative pointer is made and followed.
-//
-// Contract: constants and pure functions of values and positions; nothing
-// here touches a file, allocates or prints. The layout planner, the AY
-// reader, the unpack planner and the tests' hand-made files take every
-// offset and size from here. put_word and get_word touch exactly the bytes
-// at and at + 1, which the caller has checked are there. pointer_word says
-// when a distance is beyond a pointer's reach, follow_pointer when a
-// pointer leads outside the file; nothing here fails otherwise.
+// The AY file format ("ZXAYEMUL") stated once: every record's size, every
+// field's offset, how a 16-bit word is written and read (big-endian), and
+// how a self-relative pointer is made and followed. The planner, the
+// reader, unpack and the tests' hand-made files take every offset from here.
 #ifndef VORTIL_AY_FORMAT_H
 #define VORTIL_AY_FORMAT_H
 

@@ -1,19 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AY file layout: every position and pointer of the AY file a model makes,
-// the bytes of all of it but the code file copies, and the choices vortil
-// makes where the format leaves them open.
-//
-// Contract: plan_ay_file reads a model that was read and sized, and
-// nothing else; it knows nothing of files. It lays out in memory the
-// header, the author and misc texts, the song table, the song names, the
-// data records, the points records and the block lists, and places the copy
-// of each used code file after them (CopySequence). It cannot fail: a
-// relative pointer whose target lies beyond its reach is counted in the
-// plan (overstretched), whose caller says the two warning lines once per
-// such pointer (overstretch_warnings); such a plan must not be written. Every offset and size comes from
-// ay_format.h, every 16-bit field goes through its put_word. The choices
-// below (the gap word, the copies' places) are stated here once: the
-// planner makes them and unpack recognises them with the same functions.
+// The AY file a model makes, planned in memory: every position and pointer,
+// and the choices the format leaves open (the gap word, where the code
+// copies go), made here once; unpack recognises them with the same
+// functions. A pointer beyond its reach marks the plan overstretched, and
+// such a plan is never written.
 #ifndef VORTIL_AY_LAYOUT_H
 #define VORTIL_AY_LAYOUT_H
 

@@ -1,35 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AY reader: what an AY file carries, read the way players read it.
-//
-// Contract: read_ay_file takes the bytes of a file, already in memory, and
-// returns its header values, texts, songs and blocks as plain values. Texts
-// and block bytes are given as positions into those bytes, which the caller
-// keeps. Offsets, words and pointers are read as ay_format.h states them;
-// a zero pointer means none. It also returns the extent of every
-// record it read, so that a caller can tell which bytes nothing points at.
-// - A block that runs past the end of the file or past address 65535 is
-//   cut where players cut it, with a warning; a zero pointer where a record
-//   was due gives a warning too (the song then lacks it).
-// - A damaged song is salvaged as players salvage it, with one warning:
-//   when one of its records runs past the end of the file, a pointer of
-//   its data record, points record, block list or block bytes leads outside
-//   it, or a block has a length and its bytes pointer is 0 (players copy
-//   that length from nowhere), players cannot load the song, and it is
-//   marked dropped (it keeps
-//   only its name); when only its name is broken, the name is dropped (the
-//   song's name is then empty) and the song kept, playing as players play
-//   it. Either way the song is no longer whole, and one warning says so.
-// - Bytes that are no AY file are refused with one reason and no result:
-//   fewer than 20 bytes, no "ZXAYEMUL" magic, more than kAyMaxFileSize
-//   bytes, a broken header (the song table pointer 0 or leading outside
-//   the file, the song table running past its end, the author or misc text
-//   outside it or without its closing zero byte), or no song that players
-//   can load (the reason is then the first dropped song's first fault in
-//   its records; a broken name beside it is not the reason).
-// It never reads outside the bytes, allocates in proportion to the songs
-// (at most kAyMaxBlocks blocks are kept a song), and cannot fail otherwise.
-// With the writer it shares only ay_format.h; the golden bytes of the tests
-// and Game Music Emu check both.
+// An AY file read the way players read it, from its bytes in memory. A
+// damaged song is salvaged as players salvage it (a block cut, a name
+// dropped) or dropped when players cannot load it, each with one warning;
+// bytes that are no AY file are refused with one reason. It also gives the
+// extent of every record, so that a caller can tell the bytes nothing
+// points at. It shares only ay_format.h with the writer.
 #ifndef VORTIL_AY_READER_H
 #define VORTIL_AY_READER_H
 

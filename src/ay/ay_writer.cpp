@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ay_writer.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 
 // Reports a failed output operation with its message; the result of the run.
 uint8_t fail_output(const std::string& the_ay_path, const char* message, int error, Console& console) {
-    console.err(format(msg::kSystemError, controls_escaped(the_ay_path).c_str(), std::strerror(error)));
+    console.err(format(msg::kSystemError, controls_escaped(the_ay_path).c_str(), system_reason(error).c_str()));
     console.out(format(message, console.out_shown(the_ay_path).c_str()));
     return 1;
 }

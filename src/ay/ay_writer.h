@@ -1,22 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AY file writer: puts the planned AY file of a model in place at the_ay_path
-// (as the user wrote it).
-//
-// Contract: construct_ay_file reads the model (read and sized without
-// failure) with the code files' bytes that its sizing pass read, and plans
-// the file first: an overstretched plan prints its warnings and fails
-// before any file is made. Otherwise it writes a new temporary beside
-// the_ay_path front to back once (the AY file assembled in memory,
-// ay_image.h: the planned bytes, then each used code file's bytes as they
-// were sized, whatever became of the files since), syncs it and puts it in
-// place (temp_file.h), so an existing AY file is either replaced whole or
-// left exactly as it was. It opens no code file.
-// It returns 0 on success; on failure it says its message for standard
-// output ("Can't create file", "Can't write file", or the overstretch
-// warnings) and a reason for standard error to console, leaves no
-// temporary and returns 1.
-// Every file operation goes through FileIo, so tests can make any one of
-// them fail.
+// The AY file written: planned first (an overstretched plan writes
+// nothing), then the image written into a temporary beside the target and
+// put in place, so an existing file is replaced whole or left as it was.
+// It writes the code files' bytes of the sizing pass and opens none.
 #ifndef VORTIL_AY_WRITER_H
 #define VORTIL_AY_WRITER_H
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "code_files.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace {
 // Reports a code file that cannot be used: "File %s not present" on
 // standard output, the system's reason (error) on standard error.
 void report_missing_code_file(const char* name, int error, Console& console) {
-    console.err(format(msg::kSystemError, controls_escaped(name).c_str(), std::strerror(error)));
+    console.err(format(msg::kSystemError, controls_escaped(name).c_str(), system_reason(error).c_str()));
     console.out(format(msg::kFileNotPresent, console.out_shown(name).c_str()));
 }
 

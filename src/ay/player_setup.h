@@ -1,32 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Player setup: what AY players give a song before its first instruction
-// runs (the memory, the driver that calls it, the CPU's registers) and the
-// timing they run it with, written once for every part that needs it: the
-// song machine, the song checks of a description, /check's messages.
-//
-// Contract: plain values and pure functions; nothing here reads a file,
-// prints or fails. A song is given as its values (song_values.h): its
-// register bytes, stack, init and interrupt addresses and its blocks in
-// list order, each with the number of bytes players load at its address
-// (already cut at the file's end and at 0xFFFF) and where those bytes are
-// in the AY file's bytes, when there is a file (a described song has none
-// yet: its blocks' bytes are not known). Players:
-// - fill 0x0000-0x00FF with 0xC9 (RET: a routine there returns at once,
-//   which is what dummy, 0x001B, means), 0x0100-0x3FFF with 0xFF and the
-//   rest with 0;
-// - copy the blocks in list order, so a later block overwrites an earlier
-//   one; a song without blocks is refused;
-// - write their driver (the bytes below) at 0x0000 and EI at 0x0038,
-//   followed by the page's RET, and start the CPU at 0x0000 with
-//   interrupts off, I 0 and IM 0;
-// - give A, B, D, H and their alternates the high register byte, F, C, E,
-//   L and their alternates the low one, IX and IY the value of HL, SP the
-//   stack;
-// - call init (0: the first block's address) and, once it returns, the
-//   interrupt routine once a frame; interrupt 0 means the song installs
-//   its own handler (IM 2).
-// The driver's CALL of init is the song's first push: it writes the return
-// address at sp-1 and sp-2, over whatever a block loaded there.
+// What AY players give a song before its first instruction runs (memory,
+// driver, registers) and the frame timing they run it with, written once
+// for the machine, the song checks and /check's messages. Surprising: the
+// driver's CALL of init is the song's first push, which writes over
+// whatever a block loaded at sp-1 and sp-2.
 #ifndef VORTIL_PLAYER_SETUP_H
 #define VORTIL_PLAYER_SETUP_H
 
@@ -39,6 +16,20 @@
 namespace vortil {
 
 // A Spectrum's frame as players run songs: the interrupt starts each one.
+// Players:
+// - fill 0x0000-0x00FF with 0xC9 (RET: a routine there returns at once,
+//   which is what dummy, 0x001B, means), 0x0100-0x3FFF with 0xFF and the
+//   rest with 0;
+// - copy the blocks in list order, so a later block overwrites an earlier
+//   one; a song without blocks is refused;
+// - write their driver (below) at 0x0000 and EI at 0x0038, followed by the
+//   page's RET, and start the CPU at 0x0000 with interrupts off, I 0, IM 0;
+// - give A, B, D, H and their alternates the high register byte, F, C, E,
+//   L and their alternates the low one, IX and IY the value of HL, SP the
+//   stack;
+// - call init (0: the first block's address) and, once it returns, the
+//   interrupt routine once a frame; interrupt 0 means the song installs
+//   its own handler (IM 2).
 struct Timings {
     int32_t frame_tstates = 69888;    // one 50 Hz frame of a 3.5 MHz Spectrum
     int32_t interrupt_tstates = 32;   // how long the ULA holds the interrupt line

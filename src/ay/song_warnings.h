@@ -1,16 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Song warnings: what players will do with a described song that its
-// writer hardly meant, said once the code files are sized and before any
-// AY file exists.
-//
-// Contract: warn_about_songs reads the model (block lengths sized) and
-// the lines the reader kept beside it, and warns through the run's sink,
-// each warning at the line of the song's
-// newsong: no block, a block behind a gap (and at the line that wrote it,
-// an address 0, which means "not loaded"), past address 65535, overlapping
-// another, init or the interrupt routine where a player's call runs none
-// of the song's code (player_setup.h says where that is), or a stack whose
-// first push writes into a block. It changes nothing else.
+// What players will do with a described song that its writer hardly meant,
+// warned once the code files are sized and before any AY file exists: no
+// block, a block behind a gap or past 65535, overlapping blocks, entry
+// points where no block loads, a stack whose first push writes into a block.
 #ifndef VORTIL_SONG_WARNINGS_H
 #define VORTIL_SONG_WARNINGS_H
 

@@ -12,6 +12,7 @@
 #include "fill.h"
 #include "line_syntax.h"
 #include "listening.h"
+#include "system_failure.h"
 #include "messages.h"
 #include "escaping.h"
 #include "nearest.h"
@@ -417,7 +418,7 @@ namespace {
 // must learn when they were lost.
 bool stdout_ok() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    std::fprintf(stderr, msg::kStdoutFailed, std::strerror(errno));
+    std::fprintf(stderr, msg::kStdoutFailed, system_failure().reason().c_str());
     return false;
 }
 

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Command line and run: the one file argument and the options, the two
-// derived paths, the fixed order of the stages and the exit status.
-//
-// Contract: run() parses the command line into the run settings,
-// then reads the description, sizes the code files, prints the listing when
-// asked, and writes the AY file, each stage once. Exit status: 0 only when
-// a complete AY file was written, or after the title line that a version
-// option or the help that a help option asks for; 1 after the usage text;
-// 2 for every other ending (each stage has printed its own message, run()
-// the closing one). Unknown options are ignored with a warning on standard
-// error.
+// The command line: options and modes from two tables, the file arguments
+// and the two paths they give, and run(), which dispatches to the mode's
+// command. Surprising: on POSIX an argument beginning with "/" may be a
+// path from the root, and a typo of a mode stops the run (it would run
+// another mode).
 #ifndef VORTIL_COMMAND_LINE_H
 #define VORTIL_COMMAND_LINE_H
 

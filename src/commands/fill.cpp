@@ -5,8 +5,8 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "system_failure.h"
 
-#if VORTIL_HAVE_EMU
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -23,11 +23,8 @@
 #include "std_console.h"
 #include "temp_file.h"
 #include "warnings.h"
-#endif
 
 namespace vortil {
-
-#if VORTIL_HAVE_EMU
 
 using msg::format;
 
@@ -55,7 +52,7 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
         return false;
     }
     if (write_whole_file(io, name, bytes, Commit::kReplace, nullptr, &replaced) == WholeFile::kWritten) return true;
-    why = format(msg::kFillCantWrite, std::strerror(errno));
+    why = format(msg::kFillCantWrite, system_failure().reason().c_str());
     return false;
 }
 
@@ -202,8 +199,7 @@ int run_fill(const RunSettings& settings, FileIo& io) {
         std::fprintf(stderr, "%s", msg::kFillNoName);
         return kExitFailed;
     }
-    emu::Caps caps;
-    caps.budget_seconds = measuring_budget(settings.budget_seconds);
+    const emu::Caps caps = run_caps(settings.budget_seconds);
     bool failed = false;
     // A file named twice is filled once: a second fill would find it changed.
     std::vector<std::string> names;
@@ -219,14 +215,5 @@ int run_fill(const RunSettings& settings, FileIo& io) {
     });
     return failed ? kExitFailed : kExitOk;
 }
-
-#else  // a build without the Z80 emulation
-
-int run_fill(const RunSettings&, FileIo&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/fill");
-    return kExitFailed;
-}
-
-#endif
 
 }  // namespace vortil

@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "messages.h"
 
-#if VORTIL_HAVE_EMU
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,11 +23,8 @@
 #include "song_length.h"
 #include "song_runs.h"
 #include "warnings.h"
-#endif
 
 namespace vortil {
-
-#if VORTIL_HAVE_EMU
 
 using msg::format;
 
@@ -49,7 +45,6 @@ std::string song_label(const SongInput& in, size_t song, bool terminal) {
 }
 
 std::string json_or_null(int32_t frames) { return frames == emu::kNotFound ? "null" : std::to_string(frames); }
-
 
 // The songs of one file, and what running them found (one Result each).
 template <typename Result>
@@ -101,8 +96,9 @@ public:
     void finish() override {
         for (size_t s = 0; s < svgs_.size() && !svg_dir_.empty(); ++s) {
             const std::string path = svg_dir_ + "/" + picture_name(picture_base_, static_cast<int>(s));
-            if (write_replacing(path, svgs_[s])) continue;  // DIR as given, as the inputs; an earlier run's replaced
-            std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), std::strerror(errno));
+            const Outcome written = write_replacing(path, svgs_[s]);  // DIR as given, as the inputs; an earlier run's replaced
+            if (written) continue;
+            std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), written.reason().c_str());
             failed_ = true;
         }
         std::string out = json_ ? format(msg::kJsonFile, json_string(in_.label).c_str()) : std::string();
@@ -224,10 +220,13 @@ int run_measure(const RunSettings& settings) {
     // The folder is made where it is missing, and tried before any song runs.
     if (!settings.svg_dir.empty() && path_kind(settings.svg_dir) == PathKind::kNothing)
         make_directory(settings.svg_dir);  // where it cannot be, the try says why
-    if (!settings.svg_dir.empty() && !folder_takes_files(settings.svg_dir)) {
-        std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
-                     std::strerror(errno));
-        return kExitFailed;
+    if (!settings.svg_dir.empty()) {
+        const Outcome takes = folder_takes_files(settings.svg_dir);
+        if (!takes) {
+            std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
+                         takes.reason().c_str());
+            return kExitFailed;
+        }
     }
     const emu::Caps caps = run_caps(settings.budget_seconds);
     const std::vector<std::string> bases = picture_bases(settings.names);
@@ -248,19 +247,5 @@ int run_check(const RunSettings& settings) {
     if (read != kExitOk || totals.any_error) return kExitFailed;
     return totals.any_warning ? kExitFindings : kExitOk;
 }
-
-#else  // a build without the Z80 emulation
-
-int run_measure(const RunSettings&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/measure");
-    return kExitFailed;
-}
-
-int run_check(const RunSettings&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/check");
-    return kExitFailed;
-}
-
-#endif
 
 }  // namespace vortil

@@ -5,8 +5,8 @@
 
 #include "exit_status.h"
 #include "messages.h"
+#include "system_failure.h"
 
-#if VORTIL_HAVE_EMU
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -26,11 +26,8 @@
 #include "song_runs.h"
 #include "temp_file.h"
 #include "terminal.h"
-#endif
 
 namespace vortil {
-
-#if VORTIL_HAVE_EMU
 
 namespace {
 
@@ -245,7 +242,7 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
         const bool read = source == "-" ? read_up_to(system_io(), 0, kLargest, text)
                                         : read_whole_file(system_io(), native_path(source), kLargest, text);
         if (!read) {
-            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), std::strerror(errno));
+            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), system_failure().reason().c_str());
             return false;
         }
         runs.read(source == "-" ? msg::kReportFromStdin : source, text);
@@ -301,7 +298,7 @@ int run_report(const RunSettings& settings) {
     // The page's place is tried before any song runs.
     Page page;
     if (!page.open(out)) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         return kExitFailed;
     }
     for (const RecordProblem& p : earlier.problems())
@@ -332,7 +329,7 @@ int run_report(const RunSettings& settings) {
             std::fprintf(stderr, msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
                          msg::counted(done, msg::kFiles).c_str(), names.size());
         else
-            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         std::fflush(stderr);
         end_as_interrupted();
     };
@@ -352,21 +349,12 @@ int run_report(const RunSettings& settings) {
     }, how);
     page.add(report_tail(page.entries, page.notes));
     if (!page.close()) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), std::strerror(errno));
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
         return kExitFailed;
     }
     std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),
                 msg::counted(page.entries.size(), msg::kFiles).c_str(), msg::counted(page.songs, msg::kSongs).c_str());
     return failed ? kExitFailed : kExitOk;
 }
-
-#else  // a build without the Z80 emulation
-
-int run_report(const RunSettings&) {
-    std::fprintf(stderr, msg::kEmuUnavailable, "/report");
-    return kExitFailed;
-}
-
-#endif
 
 }  // namespace vortil

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the command line asks of a run: what a build needs (BuildSettings,
-// the services' part) and the options that only the commands read.
-//
-// Contract: parse_params (command_line.h) fills it once; every command
-// reads it and none changes it. A mode's flag is set when its option was
-// given; which mode runs, and which options it uses, the command line's
-// table of modes decides.
+// What the command line asks of a run: the build's settings and the options
+// only commands read. Filled once by parse_params; read, never changed, by
+// every command.
 #ifndef VORTIL_RUN_SETTINGS_H
 #define VORTIL_RUN_SETTINGS_H
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpack.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +44,7 @@ bool nothing_at(FileIo& io, const std::string& path) {
 
 // Why a file could not be made, after its name.
 std::string not_written(int error) {
-    return error == EEXIST ? std::string(msg::kUnpackExists) : format(msg::kUnpackCantWrite, std::strerror(error));
+    return error == EEXIST ? std::string(msg::kUnpackExists) : format(msg::kUnpackCantWrite, system_reason(error).c_str());
 }
 
 // A new file at path with bytes, written safely where nothing exists yet,

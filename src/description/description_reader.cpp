@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "description_reader.h"
+#include "system_failure.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -470,7 +471,7 @@ void source_faults(Reader& r, const LineSource& source) {
             r.fault(format(msg::kWhyLongDescription, static_cast<size_t>(kMaxDescription)));
             return;
     }
-    if (source.error() != 0) r.fault(msg::kWhyUnreadable + std::string(std::strerror(source.error())));
+    if (source.error() != 0) r.fault(msg::kWhyUnreadable + system_reason(source.error()));
 }
 
 // Faults that only the whole description shows.
@@ -501,7 +502,7 @@ int open_description(FileIo& io, const std::string& the_ini_path, Console& conso
     if (error == ENODEV)
         console.err(msg::kNotAFile);
     else
-        console.err(std::string(msg::kOpenErrorPrefix) + ": " + std::strerror(error) + "\n");  // as perror says it
+        console.err(std::string(msg::kOpenErrorPrefix) + ": " + system_reason(error) + "\n");  // as perror says it
     console.out(format(msg::kIniNotPresent, console.out_shown(the_ini_path).c_str()));
     return -1;
 }

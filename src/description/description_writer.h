@@ -1,15 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Description writer: the text of a description, line by line, for
-// descriptions the tool makes itself (unpack). Each line is written by the
-// line syntax (line_syntax.h), so that the reader gives back every value
-// as it was given.
-//
-// Contract: builds the text in memory; it reads nothing, prints nothing and
-// cannot fail. Lines end in LF. A value given to line() must be one a
-// description can carry (carryable: no line break, no 0x1A or NUL byte);
-// an empty value writes no line at all. Numbers and lengths are written by
-// hex_word, decimal and length_as_time (line_syntax.h), which read back as
-// the same number under every keyword that takes them.
+// The text of a description the tool makes itself (unpack), each line
+// written by the line syntax so that the reader gives back every value as
+// it was given.
 #ifndef VORTIL_DESCRIPTION_WRITER_H
 #define VORTIL_DESCRIPTION_WRITER_H
 

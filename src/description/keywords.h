@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keywords of a description, named once: the reader's keyword table
-// matches them and the description writer (unpack) writes them.
-//
-// Contract: constant names in lowercase, as a writer writes them (the
-// reader takes them in any letter case). A song's keyword that the
-// defaults share is written for the defaults with kDefaults before it
-// (defaults_key); an indexed keyword takes the block number 1 to 16 after
-// it (block_key). Nothing here can fail.
+// The keywords of a description, named once for the reader and the writer,
+// in lowercase as the writer writes them (the reader takes any case). A
+// default is "all" and the song's keyword; a block keyword takes 1 to 16.
 #ifndef VORTIL_KEYWORDS_H
 #define VORTIL_KEYWORDS_H
 

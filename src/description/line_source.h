@@ -1,21 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Line source: the lines of a description, read from an open file through
-// one fixed buffer.
-//
-// Contract: LineSource reads the file it is given, through the FileIo it is
-// given (the caller opens and closes it), and hands out its lines one at a time, without their line
-// ends: LF, CR LF and a CR alone each end a line, a 0x1A byte ends the
-// description, a NUL ends the text of its line, and a UTF-8 byte order mark
-// at the start is skipped. A line that the line syntax shows to carry
-// nothing may be passed over unread (a remark, however long), but it is
-// counted in line_no(); one that begins with a key is handed out when it is
-// held as far as it tells that (a key without "=" or value, for a warning). Memory stays bounded whatever the input: the 64 KiB
-// buffer, and a line buffer of kMaxLine bytes, made when a line that can
-// carry a key is spread over reads. It prints nothing. The reading stops
-// early with fault() for a line with a key longer than kMaxLine, a
-// description longer than kMaxDescription and a UTF-16 or UTF-32 byte order
-// mark, with error() for a failed read (ENOMEM when the line buffer cannot
-// be had).
+// The lines of a description read through one fixed 64 KiB buffer: LF,
+// CR LF and CR end a line, 0x1A ends the text, a UTF-8 BOM is skipped. A
+// line that carries nothing (a remark) is passed over unheld, however long;
+// only a line with a key is gathered, up to kMaxLine bytes.
 #ifndef VORTIL_LINE_SOURCE_H
 #define VORTIL_LINE_SOURCE_H
 

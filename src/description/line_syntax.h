@@ -1,17 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Description line syntax, both ways. Reading: how one line of a
-// description becomes a key and a value (the marks, blanks, quotes and
-// remarks, as one state machine), and how a value's text is read as a
-// number or a length. Writing: the inverse, for descriptions made by the
-// tool: a value written so that its line reads back as it, a length as a
-// time, and a text changed to what a description can carry at all.
-//
-// Contract: stateless functions over text that the caller owns, and the
-// state machine LineShape, which holds no text. They print nothing and
-// cannot fail; a line that carries nothing shows in the result, a text that
-// holds no number reads as 0 (and says so in read_number_text). Lines may
-// be of any length, so positions are size_t and "nothing useful" is
-// kNothing.
+// A description line's syntax both ways: reading a line into key and value
+// (marks, blanks, quotes, remarks, one state machine) and a value into a
+// number or length; writing a value so that its line reads back as it, and
+// a text changed to what a description can carry.
 #ifndef VORTIL_LINE_SYNTAX_H
 #define VORTIL_LINE_SYNTAX_H
 

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Music description model: the one picture of the AY file that a run builds.
-//
-// Contract: plain data with fixed-size tables and one operation of its own,
-// the reset; no file, path or run setting is kept here. The description
-// reader resets and fills it, the sizing pass completes the block lengths,
-// the listing and the writer only read it.
-// Nothing here allocates while a run goes on, and nothing here can fail:
-// texts are stored only through store_text, which refuses (never cuts) a
-// value that does not fit its 200-byte field.
+// The music description model, the one picture of the AY file a run
+// builds: fixed-size tables and a reset, no path or run setting. Texts go
+// in only through store_text, which refuses (never cuts) what does not fit.
 #ifndef VORTIL_MODEL_H
 #define VORTIL_MODEL_H
 

@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Code file registry: the distinct code file names that song blocks load,
-// each with a length and a used mark.
-//
-// Contract: calc_file_no registers a name (once, in the order first met)
-// and points a song's block slot at it; keep_file registers a name and
-// marks it kept and used, so that it is copied though no block loads it.
-// They read nothing from disk and print nothing. When the name cannot be
-// registered they change nothing and say why in their result.
+// The code file registry: the distinct names song blocks load, once each in
+// the order first met, with a length and a used mark.
 #ifndef VORTIL_REGISTRY_H
 #define VORTIL_REGISTRY_H
 

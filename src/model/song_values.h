@@ -1,15 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A song's values as players read them: what its data record, points
-// record and block list give, the one record that every stage after the
-// description carries about a song (the AY reader, the player setup, the
-// song checks, the machine, unpack).
-//
-// Contract: plain values. It is made in two places only: from a song of
-// the model by song_values (here), and from an AY file by the AY reader
-// (ay_reader.h). A block's loaded bytes are what players copy to its
-// address: cut at 65535, and for an AY file at the file's end; they come
-// from data_at in the AY file's bytes, or are not known yet (a described
-// song, data_at -1). Nothing here reads a file, prints or fails.
+// A song's values as players read them (data record, points record, block
+// list): the one record every stage after the description carries. It is
+// made from the model here and from an AY file by the AY reader.
 #ifndef VORTIL_SONG_VALUES_H
 #define VORTIL_SONG_VALUES_H
 

@@ -1,21 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The seam of every file operation this program makes, and the few helpers
-// built on it. It knows nothing of what the files hold; nothing here prints.
-//
-// Contract:
-// - FileIo is the seam of every file operation worth failing on purpose:
-//   each method returns what the host call returns, with errno set (-1 on
-//   failure). system_io() forwards to the host; tests derive from it.
-// - Failures come back as false (or -1, or nullptr) with errno set.
-// - On Windows (win32_host.cpp) paths are UTF-8 and may use "/" or "\"; the
-//   descriptors are the C runtime's, in binary mode, over handles that are
-//   not inherited and let the file be removed while open. There are no
-//   permission bits: set_mode does nothing. rename retries for about a
-//   second while another program has the target open. open_read refuses
-//   reserved device names (NUL, CON, COM1, ...) with EINVAL,
-//   open_stream with ENODEV. name_taken sees a symbolic link that
-//   leads nowhere, which Wine shows neither by its attributes nor in a
-//   directory listing, by the directory search that finds its name.
+// The seam of every file operation (FileIo: tests derive from it to make
+// any operation fail) and the few helpers built on it. Each method returns
+// what the host call returns, with errno set.
 #ifndef VORTIL_FILE_IO_H
 #define VORTIL_FILE_IO_H
 
@@ -27,6 +13,14 @@
 
 namespace vortil {
 
+// On Windows (win32_host.cpp) paths are UTF-8 and may use "/" or "\"; the
+// descriptors are the C runtime's, in binary mode, over handles that are
+// not inherited and let the file be removed while open. There are no
+// permission bits: set_mode does nothing. rename retries for about a
+// second while another program has the target open. open_read refuses
+// reserved device names (NUL, CON, COM1, ...) with EINVAL, open_stream
+// with ENODEV. name_taken sees a symbolic link that leads nowhere, which
+// Wine shows neither by its attributes nor in a directory listing.
 class FileIo {
 public:
     virtual ~FileIo() = default;

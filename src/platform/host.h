@@ -1,26 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What TempFile (temp_file.cpp) needs of the host beyond FileIo: file name
-// rules, a look at the target, the commit that replaces, and the guard that
-// removes the temporary when the process is ended; and the CPU time a
-// thread has used, which bounds the songs run on the emulated Z80. One
-// implementation per host, posix_host.cpp or win32_host.cpp; nothing
-// outside this layer uses it but that clock.
-//
-// Contract:
-// - Paths are host paths as TempFile gets them. Failures come back as
-//   false (or -1) with errno set.
-// - The guard holds a stack of paths, newest last: the temporary being
-//   written and the files a run has put in place and may still take back.
-//   While it holds any, whatever would end the process (a signal whose
-//   default action ends it, a console event on Windows) first removes them
-//   all, newest first, and then ends the process as it would have. A
-//   GuardHold is the critical section around every change of the stack: on
-//   POSIX the guarded signals are held back (and the caller's mask comes
-//   back at its end), on Windows the console control handler waits for it.
-//   drop_arrived() drops what came meanwhile to end the process (the run
-//   it would have ended is complete). The handler reads only the guard's
-//   static storage, which changes only within a hold; nothing within a
-//   hold allocates, so a path is made into a GuardPath before.
+// What TempFile needs of the host beyond FileIo (name rules, a look at the
+// target, the replacing commit, the guard that removes files when the
+// process is ended) and the CPU time a thread has used. One implementation
+// per host: posix_host.cpp, win32_host.cpp.
 #ifndef VORTIL_HOST_H
 #define VORTIL_HOST_H
 
@@ -88,6 +70,15 @@ double thread_cpu_seconds();
 
 // ---- the guard ----------------------------------------------------------------
 
+// The guard holds a stack of paths, newest last: the temporary being written
+// and the files a run has put in place and may still take back. While it
+// holds any, whatever would end the process (a signal whose default action
+// ends it, a console event on Windows) first removes them all, newest
+// first, then ends the process as it would have. A GuardHold is the
+// critical section around every change of the stack (POSIX: the guarded
+// signals held back; Windows: the console handler waits). The handler reads
+// only the guard's static storage and nothing within a hold allocates, so a
+// path is made into a GuardPath before.
 constexpr size_t kGuardedPaths = 512;  // temporaries and files put in place
 
 // A path as the guard's handler removes it.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "auto_length.h"
 
-#if VORTIL_HAVE_EMU
 #include <algorithm>
 
 #include "format.h"
@@ -9,23 +8,19 @@
 #include "messages.h"
 #include "song_length.h"
 #include "song_runs.h"
-#endif
 
 namespace vortil {
 
-#if VORTIL_HAVE_EMU
-
 using msg::format;
 
-bool can_run_songs() { return true; }
-
-emu::Caps run_caps(unsigned budget_seconds) {
+emu::Caps run_caps(unsigned budget_seconds, Unbudgeted unbudgeted) {
     emu::Caps caps;
-    if (budget_seconds != 0) caps.budget_seconds = budget_seconds;
+    if (budget_seconds != 0)
+        caps.budget_seconds = budget_seconds;
+    else if (unbudgeted == Unbudgeted::kNoLimit)
+        caps.budget_seconds = 0;  // emu::Caps: 0 is no limit
     return caps;
 }
-
-double measuring_budget(unsigned budget_seconds) { return run_caps(budget_seconds).budget_seconds; }
 
 void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs, unsigned budget_seconds) {
@@ -35,8 +30,8 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
     std::vector<int> songs;
     for (int x = 0; x <= model.AYhead.no_of_songs && static_cast<size_t>(x) < ay.songs.size(); ++x)
         if (model.SONG[x].songlen_auto) songs.push_back(x);
-    emu::Caps caps;
-    caps.budget_seconds = budget_seconds;  // none unless given: the same bytes on every machine
+    // No budget unless one is given: a build gives the same bytes on every machine.
+    const emu::Caps caps = run_caps(budget_seconds, Unbudgeted::kNoLimit);
     std::vector<emu::SongLength> lengths(songs.size());
     run_all(songs.size(), jobs, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
     measured.assign(static_cast<size_t>(model.AYhead.no_of_songs) + 1, std::string());
@@ -63,17 +58,5 @@ std::string measured_length_remark(const std::string& bytes, const AyFile& ay, i
     if (length.suggested == emu::kNotFound) return "";
     return format(msg::kRemarkMeasured, heard_text(length, caps).c_str(), time_of(length.suggested).c_str());
 }
-
-#else  // a build without the Z80 emulation
-
-bool can_run_songs() { return false; }
-
-double measuring_budget(unsigned budget_seconds) { return budget_seconds; }
-
-void measure_auto_lengths(Model&, const DescriptionLines&, const std::string&, Warnings&, std::vector<std::string>&, unsigned, unsigned) {}
-
-std::string measured_length_remark(const std::string&, const AyFile&, int, unsigned) { return ""; }
-
-#endif
 
 }  // namespace vortil

@@ -1,26 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Lengths found by running songs, for the build and for unpack.
-//
-// Contract:
-// - can_run_songs: whether this build has the Z80 emulation.
-// - measure_auto_lengths runs every song of the model whose length is
-//   songlen=auto on the AY file's bytes (assembled in memory from this
-//   model) and sets its songlen to the suggested length; a song with
-//   nothing to suggest keeps 0 and gets a warning at its newsong line (of
-//   the lines the reader kept beside the model),
-//   through the run's sink. measured gets, per song, what running it
-//   found. The songs run on jobs threads (0: one per core). A build gives
-//   the same bytes for the same inputs on every machine, so a song is held
-//   to a CPU budget only when one is given (budget_seconds not 0); the
-//   frame cap bounds it otherwise.
-// - measured_length_remark: for unpack, what running a song found and the
-//   songlen line that gives it, or "" when nothing was found or the build
-//   has no emulation; within budget_seconds of CPU time (0: the default).
-// - run_caps: the caps of every song a command runs, made once from its
-//   command line: the default caps, the CPU budget the user gave
-//   (budget_seconds; 0: none given, the default budget).
-// - measuring_budget: the budget /measure and unpack hold a song to, for a
-//   budget the user gave (0: none given): run_caps's.
+// Lengths found by running songs: songlen=auto in a build, unpack's
+// remarks, and run_caps, the one place a command's CPU budget becomes the
+// caps of its song runs. A build gives the same bytes on every machine, so
+// it holds a song to a CPU budget only when one is given.
 #ifndef VORTIL_AUTO_LENGTH_H
 #define VORTIL_AUTO_LENGTH_H
 
@@ -28,15 +10,11 @@
 #include <vector>
 
 #include "ay_reader.h"
-#if VORTIL_HAVE_EMU
 #include "caps.h"
-#endif
 #include "model.h"
 #include "warnings.h"
 
 namespace vortil {
-
-bool can_run_songs();
 
 void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs = 0, unsigned budget_seconds = 0);
@@ -44,11 +22,12 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
 std::string measured_length_remark(const std::string& bytes, const AyFile& ay, int song,
                                    unsigned budget_seconds = 0);
 
-double measuring_budget(unsigned budget_seconds);
-
-#if VORTIL_HAVE_EMU
-emu::Caps run_caps(unsigned budget_seconds);
-#endif
+// The caps of every song a command runs, made once from its command line.
+// budget_seconds is /budget=S, 0 when none was given: then the default
+// budget, or no limit at all where the result must not depend on the
+// machine (a build's songlen=auto).
+enum class Unbudgeted : uint8_t { kDefaultBudget, kNoLimit };
+emu::Caps run_caps(unsigned budget_seconds, Unbudgeted unbudgeted = Unbudgeted::kDefaultBudget);
 
 }  // namespace vortil
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ay_input.h"
+#include "system_failure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,7 @@ AyOpen load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes, st
     // what the host makes of it (a character of the name on POSIX hosts).
     if (read_whole_file(io, name, static_cast<size_t>(kAyMaxFileSize), bytes)) return AyOpen::kOk;
     const int error = errno;
-    why = error == EFBIG ? std::string(msg::kAyTooBig) : msg::format(msg::kUnpackCantRead, std::strerror(error));
+    why = error == EFBIG ? std::string(msg::kAyTooBig) : msg::format(msg::kUnpackCantRead, system_reason(error).c_str());
     return AyOpen::kUnreadable;
 }
 

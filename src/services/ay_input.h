@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An AY file named on the command line, opened as every command opens one:
-// read whole, within the size an AY file can have, then read by the AY
-// reader.
-//
-// Contract: both functions read the file at name through io, the name
-// opened as given (a "\\" is not made a directory separator: it is one
-// only where the host takes it as one), and print nothing. On failure they
-// return the outcome and, in why, the reason as a message gives it after
-// the file's name: the system's reason, that the file is too big for an
-// AY file, or why the AY reader refused it.
+// as given (a "\\" separates directories only where the host says so),
+// read whole within an AY file's size, then read by the AY reader.
 #ifndef VORTIL_AY_INPUT_H
 #define VORTIL_AY_INPUT_H
 

@@ -65,10 +65,6 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
     std::vector<std::string> measured;
     AyPlan plan;
     bool planned = false;
-    if (measure && !can_run_songs()) {
-        console.err(msg::format(msg::kEmuUnavailable, "songlen=auto"));
-        return BuildResult::kNotMeasured;
-    }
     if (measure || (sizing == Sizing::kOk && stages.image != nullptr)) {
         plan_ay_file(model, plan);
         console.out(overstretch_warnings(plan));

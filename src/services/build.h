@@ -1,21 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The build pipeline: a description read, its code files sized, its songs
-// checked, the model listed when asked, and the AY file planned and written,
-// in that order, each stage once. The command line, unpack's listing of
-// what it wrote, the tests and the fuzz targets all build through it.
-//
-// Contract: build_ay reads settings.the_ini_path and writes
-// settings.the_ay_path through io. Each code file is read once, whole, at
-// the sizing pass and closed there; the AY file assembled in memory and
-// the file written both carry those bytes, so what is written is what was
-// sized and measured, whatever becomes of the files meanwhile. Songs whose
-// length is songlen=auto are run on the emulated Z80 between sizing and
-// the listing, on the AY file assembled in memory, and get the suggested
-// length; a build without the emulation stops there (kNotMeasured). Each
-// stage prints its own messages (faults and warnings on standard error,
-// the listing and the messages build scripts match on standard output);
-// the caller prints the closing message its result asks for. A lost
-// listing (standard output failed) writes nothing.
+// The build pipeline: description read, code files sized, songs checked,
+// songlen=auto measured, the model listed, the AY file planned and written,
+// each stage once. The command line, unpack's listing, the tests and the
+// fuzz targets all build through it; what is written is what was sized and
+// measured, whatever becomes of the files meanwhile.
 #ifndef VORTIL_BUILD_H
 #define VORTIL_BUILD_H
 
@@ -53,7 +41,6 @@ enum class BuildResult : uint8_t {
     kCodeTooLong,   // a code file has 65536 bytes or more
     kListingLost,   // standard output failed before anything was written
     kNotWritten,    // a code file changed while it was read, or the writer failed: said why
-    kNotMeasured,   // songlen=auto in a build without the Z80 emulation (said why)
 };
 
 // The closing message on standard output that a result asks for, or

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings a build reads: the two paths, the listing, how songs are run
-// and where standard output goes. The command line fills them, as part of
-// its own settings (run_settings.h); a build and the services read them.
+// and where standard output goes (part of the command's RunSettings).
 #ifndef VORTIL_BUILD_SETTINGS_H
 #define VORTIL_BUILD_SETTINGS_H
 

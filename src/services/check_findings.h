@@ -1,40 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Check findings: what /check says about a song it ran, as lines a
-// listener can act on.
-//
-// Contract: findings_of turns what check_song saw of one song into
-// findings, each with its level and the fact it rests on (the caller puts
-// the song's label before each). Nothing here runs a song or prints.
-// - Errors, where players fail on the song: they refuse it (no block); the
-//   player's call of init, or of the interrupt routine, runs into memory
-//   no block loads (the RET page below 0x0100 is not such memory: a call
-//   there returns at once, as dummy means; nor is it a call of init that
-//   slides through the 0x00 players give into a block's code other than
-//   the interrupt routine); code a block loads that the stack players
-//   give overwrote before the song ran it; no sound at all in the frames
-//   run, with its reason as far as the run tells it, or none a listener
-//   hears as music: one frame of sound (a click), or nothing above the
-//   chip's second volume step (a whisper).
-// - Warnings, where players play the song but likely not as it was meant:
-//   nothing heard for its first 3 seconds; data read where no block loads
-//   (SongCheck::lost) right past the end of a block, or where the song's
-//   pointers lead, naming the block and the addresses, and saying how
-//   much of it the file holds bytes for that the song does not load (a
-//   few such addresses are enough); data read only before the song first
-//   sounds is set-up, no loss, unless the file holds it; code run where
-//   the Spectrum's ROM would be whose 0xFF players run through to 0x4000.
-// - Notes, what players ignore or follow without a listener hearing a
-//   difference: a call of init that slides so, code fetched from memory
-//   no block loads, HALT with
-//   interrupts off, a stack whose first push writes into a block, writes
-//   to ports no player decodes, init still running beside an interrupt
-//   routine of the song (players never call it then). At most one note of
-//   a kind a song: the first, saying when there were more.
-//   Init still running beside the RET page's routine, or with a handler
-//   the song installs itself (interrupt 0), is a song playing from init,
-//   as it is meant to: no finding.
-// Notes are shown when verbose, or when the song makes no sound at all
-// (they may tell why); the others are only counted.
+// What /check says about a song it ran, as findings a listener can act on:
+// errors where players fail, warnings where they likely play it wrong,
+// notes for what they ignore. At most one note of a kind a song; notes
+// show with /verbose, or for a song that makes no sound (they may say why).
 #ifndef VORTIL_CHECK_FINDINGS_H
 #define VORTIL_CHECK_FINDINGS_H
 
@@ -46,6 +14,20 @@
 
 namespace vortil {
 
+// - Errors: players refuse the song (no block); the player's call of init
+//   or of the interrupt routine runs none of the song's code (the RET page
+//   below 0x0100 is no such memory, nor an init that slides through the
+//   0x00 players give into a block's code other than the interrupt
+//   routine); the stack players give overwrote code the song then ran; no
+//   sound in the frames run (with its reason), or only a click or a whisper.
+// - Warnings: nothing heard for 3 s; data read where no block loads, right
+//   past a block's end or where the song's pointers lead (a few addresses
+//   suffice where the file holds the bytes; set-up reads before the first
+//   sound do not count otherwise); code run through the ROM's 0xFF fill.
+// - Notes: such a sliding init, code fetched where no block loads, HALT with
+//   interrupts off, a first push into a block, ports no player decodes,
+//   init still running beside an interrupt routine of the song. Init
+//   running beside the RET page's routine or interrupt 0 is no finding.
 enum class Level : uint8_t { kError, kWarning, kNote };
 
 struct Finding {

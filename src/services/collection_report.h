@@ -1,44 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The collection report: one HTML page about many AY files, for a browser
-// and without anything else (no server, no network, no file beside it).
-//
-// Contract: pure functions that give the page's text in pieces, so that a
-// caller can put together a page of thousands of files as its files are
-// done: report_head, then report_file (or report_unread) for each file in
-// order, then report_tail. They print nothing and cannot fail.
-// - Every file is a section (id "file-N", N its number from 1): its
-//   label, author and misc text, the reader's warnings (shown, not
-//   folded), what /info lists of it (folded), then a table with one row
-//   (class "song") per song: its number and name, the stored length
-//   coloured by what it means against what running found (a cell of class
-//   "length" and the word of agreement_of, length_agreement.h), what
-//   measuring found and the length it suggests, the difference of the two
-//   (a class: none stored, within a second, or further apart), and
-//   /check's findings; under each such row, the song's picture (an inline
-//   SVG of class "picture"). Every table of songs has the same fixed
-//   columns, so that they line up down the page.
-// - Results from earlier runs (/report /from=FILE): a song without a
-//   measured length (no record of it) says so in its row, its stored
-//   length not coloured and not counted in the index; one without
-//   findings likewise; a section whose songs have no picture says so
-//   once, under its table; what the file's records lack is listed in
-//   the section (class "records") and marks its entry incomplete.
-// - The head may say where the results come from (id "origin"), shown
-//   under the title. The tail holds, first, what the page's notes say
-//   (ReportNotes: an interruption, id "interrupted"; problems with the
-//   records, id "problems"), then the totals (id "totals") and the index (id "index"):
-//   one row per file with a link to its section, its songs, how many need
-//   a look, have none stored or are unsure, its warnings; files with songs
-//   to look at, warnings, incomplete results, or not read come first. It comes last in the
-//   text, as the page is written while files are done, and is shown first
-//   (CSS order).
-// - Sections off the screen are neither laid out nor painted until they
-//   come near it (CSS content-visibility), so that a page of thousands of
-//   files opens as quickly as its text can be read.
-// - The page's one script counts the page's errors into the root element
-//   (data-errors), so that a test sees them in the rendered page.
-// - Texts from files pass through xml_text (escaping.h); what measuring
-//   found is told with the run's caps (its budget).
+// /report's page in pieces (report_head, report_file or report_unread per
+// file, report_tail), so that a page of thousands of files is written as
+// its files are done. The index comes last in the text and is shown first
+// (CSS order); sections off screen are not laid out (content-visibility).
+// The page is self-contained: no server, no network, no file beside it.
 #ifndef VORTIL_COLLECTION_REPORT_H
 #define VORTIL_COLLECTION_REPORT_H
 
@@ -52,6 +17,16 @@
 
 namespace vortil {
 
+// Every file is a section (id "file-N", from 1): label, texts, the reader's
+// warnings, /info's listing (folded), one table of fixed columns with a row
+// (class "song") per song (stored length of class "length" coloured by
+// agreement_of, what measuring found, the difference, /check's findings)
+// and the song's picture (class "picture") under it. From earlier runs a
+// song without a record says so, a section without pictures says so once,
+// and what the records lack is listed (class "records"). The tail holds the
+// notes (ids "interrupted", "problems"), the totals ("totals") and the
+// index ("index"), files needing a look first. The page's one script counts
+// errors into the root element (data-errors), for the tests.
 struct ReportSong {
     std::string name;     // as read
     uint16_t stored = 0;  // frames; 0: none

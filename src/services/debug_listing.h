@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Debug listing: says the model to a console's out() so that the user can
-// see what was made of a description: every song's blocks, name, start-song
-// mark, register and entry values and code files, then the registry with
-// its used marks (and a KEPT line for each file keepfile copies).
-//
-// Contract: reads the model, changes nothing, cannot fail (a failed write
-// to standard output is found by the run driver when it flushes). Names
-// are shown as the console's out_shown shows them: on a pipe or in a file
-// the listing carries their bytes as they are.
+// The /debug listing: every song's blocks, name, start mark, registers,
+// entry points and code files, then the registry with its used marks. Names
+// go out as the console shows them: their bytes as they are into a pipe.
 #ifndef VORTIL_DEBUG_LISTING_H
 #define VORTIL_DEBUG_LISTING_H
 

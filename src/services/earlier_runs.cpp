@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "escaping.h"
+#include "length_text.h"
 #include "messages.h"
 
 namespace vortil {
 
 namespace {
+
+namespace field = msg::field;  // the names the documents were written with
 
 // ---- one line as a JSON value ------------------------------------------------
 
@@ -299,13 +302,11 @@ bool truth_of(const Value* v, bool& out) {
 }
 
 bool heard_of(const std::string& word, emu::Heard& out) {
-    static const std::pair<const char*, emu::Heard> kWords[] = {
-        {"loop", emu::Heard::kLoop},       {"end", emu::Heard::kEnd},       {"silent", emu::Heard::kSilent},
-        {"nothing", emu::Heard::kNothing}, {"budget", emu::Heard::kBudget}, {"refused", emu::Heard::kRefused},
-    };
-    for (const auto& w : kWords)
-        if (word == w.first) {
-            out = w.second;
+    // The words /measure /json writes (heard_word), every verdict's.
+    for (const emu::Heard heard : {emu::Heard::kLoop, emu::Heard::kEnd, emu::Heard::kSilent, emu::Heard::kNothing,
+                                   emu::Heard::kBudget, emu::Heard::kRefused})
+        if (word == heard_word(heard)) {
+            out = heard;
             return true;
         }
     return false;
@@ -324,46 +325,46 @@ bool level_of(const std::string& word, Level& out) {
 bool measured_song(const Value& s, EarlierSong& out, const char*& wrong) {
     emu::SongLength& l = out.length;
     std::string heard;
-    if (!text_of(s.member("heard"), heard) || !heard_of(heard, l.heard)) return (wrong = "heard", false);
-    if (!frames_or_null(s.member("loop_start"), l.loop_start)) return (wrong = "loop_start", false);
-    if (!frames_or_null(s.member("loop_frames"), l.loop_frames)) return (wrong = "loop_frames", false);
-    const Value* periods = s.member("periods");
+    if (!text_of(s.member(field::kHeard), heard) || !heard_of(heard, l.heard)) return (wrong = field::kHeard, false);
+    if (!frames_or_null(s.member(field::kLoopStart), l.loop_start)) return (wrong = field::kLoopStart, false);
+    if (!frames_or_null(s.member(field::kLoopFrames), l.loop_frames)) return (wrong = field::kLoopFrames, false);
+    const Value* periods = s.member(field::kPeriods);
     if (periods != nullptr && periods->kind == Value::Kind::kNull) l.periods = 0;
-    else if (!whole_number(periods, l.periods) || l.periods < 0) return (wrong = "periods", false);
-    const Value* certain = s.member("certain");
+    else if (!whole_number(periods, l.periods) || l.periods < 0) return (wrong = field::kPeriods, false);
+    const Value* certain = s.member(field::kCertain);
     if (certain != nullptr && certain->kind == Value::Kind::kNull) l.certain = false;
-    else if (!truth_of(certain, l.certain)) return (wrong = "certain", false);
-    if (!frames_or_null(s.member("end_frame"), l.end_frame)) return (wrong = "end_frame", false);
-    if (!frames_or_null(s.member("suggested_frames"), l.suggested)) return (wrong = "suggested_frames", false);
-    if (!frames_or_null(s.member("fade_frames"), l.fade)) return (wrong = "fade_frames", false);
-    if (!whole_number(s.member("frames_run"), l.frames_run) || l.frames_run < 0) return (wrong = "frames_run", false);
+    else if (!truth_of(certain, l.certain)) return (wrong = field::kCertain, false);
+    if (!frames_or_null(s.member(field::kEndFrame), l.end_frame)) return (wrong = field::kEndFrame, false);
+    if (!frames_or_null(s.member(field::kSuggestedFrames), l.suggested)) return (wrong = field::kSuggestedFrames, false);
+    if (!frames_or_null(s.member(field::kFadeFrames), l.fade)) return (wrong = field::kFadeFrames, false);
+    if (!whole_number(s.member(field::kFramesRun), l.frames_run) || l.frames_run < 0) return (wrong = field::kFramesRun, false);
     // Fields only where they apply.
-    if (s.member("loop_exact_from") != nullptr && !frames_or_null(s.member("loop_exact_from"), l.exact_start))
-        return (wrong = "loop_exact_from", false);
-    if (s.member("held_tone") != nullptr && !truth_of(s.member("held_tone"), l.held_tone))
-        return (wrong = "held_tone", false);
+    if (s.member(field::kLoopExactFrom) != nullptr && !frames_or_null(s.member(field::kLoopExactFrom), l.exact_start))
+        return (wrong = field::kLoopExactFrom, false);
+    if (s.member(field::kHeldTone) != nullptr && !truth_of(s.member(field::kHeldTone), l.held_tone))
+        return (wrong = field::kHeldTone, false);
     // /measure /json does not write how nearly a loop was heard; a record
     // that carries it is told as a live run tells it.
-    if (s.member("near_percent") != nullptr &&
-        (!whole_number(s.member("near_percent"), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
-        return (wrong = "near_percent", false);
+    if (s.member(field::kNearPercent) != nullptr &&
+        (!whole_number(s.member(field::kNearPercent), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
+        return (wrong = field::kNearPercent, false);
     // A loop needs its start and period, an end its frame: what the report
     // compares a stored length with.
     if (l.heard == emu::Heard::kLoop && (l.loop_start == emu::kNotFound || l.loop_frames <= 0))
-        return (wrong = "loop_frames", false);
-    if (l.heard == emu::Heard::kEnd && l.end_frame == emu::kNotFound) return (wrong = "end_frame", false);
+        return (wrong = field::kLoopFrames, false);
+    if (l.heard == emu::Heard::kEnd && l.end_frame == emu::kNotFound) return (wrong = field::kEndFrame, false);
     return true;
 }
 
 // A song of a check record.
 bool checked_song(const Value& s, EarlierSong& out, const char*& wrong) {
-    const Value* findings = s.member("findings");
-    if (findings == nullptr || findings->kind != Value::Kind::kArray) return (wrong = "findings", false);
+    const Value* findings = s.member(field::kFindings);
+    if (findings == nullptr || findings->kind != Value::Kind::kArray) return (wrong = field::kFindings, false);
     for (const Value& f : findings->items) {
         Finding finding;
         std::string level;
-        if (!text_of(f.member("level"), level) || !level_of(level, finding.level)) return (wrong = "level", false);
-        if (!text_of(f.member("text"), finding.text)) return (wrong = "text", false);
+        if (!text_of(f.member(field::kLevel), level) || !level_of(level, finding.level)) return (wrong = field::kLevel, false);
+        if (!text_of(f.member(field::kText), finding.text)) return (wrong = field::kText, false);
         out.findings.push_back(std::move(finding));
     }
     return true;
@@ -396,16 +397,16 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
         }
         int32_t format = 0;
         std::string file;
-        if (record.kind != Value::Kind::kObject || !whole_number(record.member("format"), format) || format != 1 ||
-            !text_of(record.member("file"), file)) {
+        if (record.kind != Value::Kind::kObject || !whole_number(record.member(field::kFormat), format) || format != 1 ||
+            !text_of(record.member(field::kFile), file)) {
             problem(msg::kRecordNotOne);
             continue;
         }
         std::string error;
-        const Value* songs = record.member("songs");
-        const bool check = record.member("frames_each") != nullptr;
+        const Value* songs = record.member(field::kSongs);
+        const bool check = record.member(field::kFramesEach) != nullptr;
         std::vector<EarlierSong> read_songs;
-        if (text_of(record.member("error"), error)) {
+        if (text_of(record.member(field::kError), error)) {
             // The earlier run could not read the file.
         } else if (songs == nullptr || songs->kind != Value::Kind::kArray) {
             problem(msg::kRecordNotOne);
@@ -417,11 +418,11 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
                 EarlierSong song;
                 int32_t number = -1;
                 const char* wrong = nullptr;
-                if (s.kind != Value::Kind::kObject || !whole_number(s.member("song"), number) ||
+                if (s.kind != Value::Kind::kObject || !whole_number(s.member(field::kSong), number) ||
                     number != static_cast<int32_t>(i))
-                    wrong = "song";
-                else if (!text_of(s.member("name"), song.name))
-                    wrong = "name";
+                    wrong = field::kSong;
+                else if (!text_of(s.member(field::kName), song.name))
+                    wrong = field::kName;
                 else
                     (void)(check ? checked_song(s, song, wrong) : measured_song(s, song, wrong));
                 if (wrong != nullptr) {

@@ -1,28 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What earlier runs found, read back from the lines /measure /json and
-// /check /json printed: one document per file, so that /report can show
-// a collection's results without running a song again.
-//
-// Contract: EarlierRuns::read takes the whole text of one source (a file,
-// or standard input) and its name for messages. Each line that is not
-// blank must be one JSON object (strict RFC 8259, nothing after it), a
-// record of one of those runs:
-// - {"format":1,"file":F,"songs":[...]} whose songs carry "heard": a
-//   measure record, each song's fields as /measure /json writes them;
-// - {"format":1,"file":F,"frames_each":N,...,"songs":[...]} whose songs
-//   carry "findings": a check record;
-// - {"format":1,"file":F,"error":WHY}: the earlier run could not read F.
-// Songs must come in order from 0. Strings give back the bytes they were
-// written from (\udc80 to \udcff are the bytes 0x80 to 0xff, as the tool
-// writes bytes that are no UTF-8). A line that is not such a record is a
-// problem (its source, its line number and why, in one line) and is
-// otherwise skipped; everything else is kept. Records are kept per file,
-// by the name exactly as "file" gives it, in the order files first
-// appear; a later record of the same kind for a file replaces the earlier
-// (a later run). /measure /json does not say that a loop was heard only
-// nearly: near_percent stays 0 unless a song's record has the field
-// "near_percent" (a whole number 0 to 100). Records carry no picture.
-// Nothing here prints, reads a file or runs a song.
+// /check /json printed, so that /report can show a collection's results
+// without running a song. A line that is no such record is a problem (said
+// with its source and line) and is skipped; a later record of a kind for a
+// file replaces an earlier one.
 #ifndef VORTIL_EARLIER_RUNS_H
 #define VORTIL_EARLIER_RUNS_H
 
@@ -56,6 +37,12 @@ struct RecordProblem {
     std::string why;
 };
 
+// Each line that is not blank is one JSON object (strict RFC 8259): a
+// measure record (songs carry "heard"), a check record ("frames_each",
+// songs carry "findings") or an error record ("error"). Songs come in order
+// from 0; strings give back the bytes they were written from (\udc80 to
+// \udcff are the bytes 0x80 to 0xff). A loop counts as heard nearly only
+// where a song's record has "near_percent". Records carry no picture.
 class EarlierRuns {
 public:
     void read(const std::string& source, const std::string& text);

@@ -1,25 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A song's stored length against what running it found: whether it agrees,
-// is missing, cuts the music short, is far from any pass, or cannot be
-// judged because the result itself is unsure. /report colours by it.
-//
-// Contract: agreement_of is pure; it prints nothing and cannot fail.
-// - Missing: nothing stored (0), whatever was found.
-// - A song that ends (or holds one tone): a stored length more than 1 s
-//   before the end of its sound cuts it short; from there up to the
-//   suggested length (the end and what rippers leave after it, up to the
-//   next whole second) plus a margin agrees; beyond that it is far.
-// - A song that loops from S every P frames: a stored length more than 1 s
-//   before S + P (the introduction and one pass) cuts it short; within the
-//   margin of S + k * P for a whole k >= 1 it agrees; otherwise it is far
-//   (the song is stopped in the middle of a pass).
-// - The margin is 1 s or 5% of the length it is measured against, the
-//   larger; below the end or one pass it is 1 s alone (5% of a long song
-//   is seconds of its music).
-// - Unsure: nothing was found (nothing heard, the CPU budget ran out,
-//   silence, a song players refuse), or a loop heard only nearly whose
-//   stored length does not agree: a problem resting on such a loop is not
-//   told as certain.
+// A song's stored length against what running it found: agrees, missing,
+// cuts the music short, far from any pass, or unsure because the result
+// itself is. /report colours by it. The margin is 1 s or 5%, the larger,
+// but below the end or one pass it is 1 s alone: 5% of a long song is
+// seconds of its music.
 #ifndef VORTIL_LENGTH_AGREEMENT_H
 #define VORTIL_LENGTH_AGREEMENT_H
 
@@ -29,6 +13,12 @@
 
 namespace vortil {
 
+// A song that ends: more than 1 s before the end of its sound cuts it short;
+// up to the suggested length plus the margin agrees; beyond is far. A song
+// that loops from S every P frames: more than 1 s before S + P cuts it
+// short; within the margin of S + k * P (k >= 1) agrees; else far. Unsure:
+// nothing found, or a loop heard only nearly that the stored length does
+// not match.
 enum class Agreement : uint8_t {
     kAgrees,
     kMissing,

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What running a song found, as the tool says it: /measure's lines and
-// JSON fields, songlen=auto's warnings, unpack's remarks.
-//
-// Contract: pure functions over a song's measured length; they print
-// nothing and cannot fail. Times are shown as M:SS.CC, up to 0xFFFF frames.
+// What running a song found, in the tool's words: /measure's lines and JSON
+// fields, songlen=auto's warnings, unpack's remarks. Times as M:SS.CC.
 #ifndef VORTIL_LENGTH_TEXT_H
 #define VORTIL_LENGTH_TEXT_H
 

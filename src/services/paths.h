@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Names of files as the command line gives them: the extension a file
-// argument drops, whether a name is an AY file's, and the command line that
-// builds a description again.
-//
-// Contract: pure functions over texts; they print nothing and cannot fail.
+// argument drops, whether a name is an AY file's or a page's, and the
+// command line that builds a description again.
 #ifndef VORTIL_PATHS_H
 #define VORTIL_PATHS_H
 

@@ -7,6 +7,7 @@
 
 #include "escaping.h"
 #include "format.h"
+#include "system_failure.h"
 #include "temp_file.h"
 
 namespace vortil {
@@ -66,27 +67,16 @@ std::vector<std::string> picture_bases(const std::vector<std::string>& labels) {
 
 std::string picture_name(const std::string& base, int song) { return base + "-" + std::to_string(song) + ".svg"; }
 
-bool folder_takes_files(const std::string& dir, FileIo& io) {
+Outcome folder_takes_files(const std::string& dir, FileIo& io) {
     TempFile probe(io);
-    if (!probe.create(dir + "/vortil-folder-check", Commit::kReplace)) return false;
+    if (!probe.create(dir + "/vortil-folder-check", Commit::kReplace)) return system_failure();
     probe.discard();
-    return true;
+    return {};
 }
 
-namespace {
-
-bool write_file_as(const std::string& path, const std::string& bytes, FileIo& io, Commit how) {
-    return write_whole_file(io, path, bytes, how) == WholeFile::kWritten;
-}
-
-}  // namespace
-
-bool write_new_file(const std::string& path, const std::string& bytes, FileIo& io) {
-    return write_file_as(path, bytes, io, Commit::kNoReplace);
-}
-
-bool write_replacing(const std::string& path, const std::string& bytes, FileIo& io) {
-    return write_file_as(path, bytes, io, Commit::kReplace);
+Outcome write_replacing(const std::string& path, const std::string& bytes, FileIo& io) {
+    if (write_whole_file(io, path, bytes, Commit::kReplace) != WholeFile::kWritten) return system_failure();
+    return {};
 }
 
 }  // namespace vortil

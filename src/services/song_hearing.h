@@ -1,17 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A song heard once for everything a command wants of it: its length,
-// its check and its picture from one run (emu/song_run.h).
-//
-// Contract: hear_song runs one song of an AY file (its bytes and what
-// read_ay_file made of them, kept by the caller during the call) once,
-// with the caps the command made from its command line (run_caps), and
-// gives what was asked: the length as measure_song finds it, the check as
-// check_song makes it, and the picture (song_svg) of the frames its
-// picture shows (picture_frames, from the length found: a picture asks
-// for the length too), told with the same caps. The results are those of
-// the separate runs; the CPU budget holds the length and the picture, the
-// check runs its frames whatever. It prints nothing and cannot fail;
-// songs can be heard on several threads at once.
+// A song heard once for everything a command wants of it (its length, its
+// check, its picture) from one run; the results are those of the separate
+// runs. The CPU budget holds the length and the picture, not the check.
 #ifndef VORTIL_SONG_HEARING_H
 #define VORTIL_SONG_HEARING_H
 

@@ -1,16 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A file named to /measure or /check, made ready for its songs to run.
-//
-// Contract: load_song_input takes a name as the command line gives it. A
-// name ending in ".ay" (any letter case) is an AY file, read whole as
-// given; any other name is a description, NAME.ini, built in memory
-// through the build pipeline (its messages as a build gives them) with
-// nothing written and no song measured. It returns false when the file
-// cannot be read or built, after its message was printed (an AY file's on
-// standard error; a build's where a build puts them, on standard error
-// when settings.stdout_json), with why it failed, in one line, in why; the
-// AY reader's warnings about a file that reads go to standard error,
-// after its label.
+// A name given to /measure or /check made ready for its songs to run: a
+// name ending in ".ay" is an AY file read as given; any other is a
+// description built in memory through the build pipeline, nothing written.
 #ifndef VORTIL_SONG_INPUT_H
 #define VORTIL_SONG_INPUT_H
 

@@ -1,34 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Songs of many files run on several threads, each file's results given in
-// the order of the files as soon as it and every file before it are done.
-//
-// Contract: run_files_in_order calls open(i) for i = 0 .. count - 1 on the
-// calling thread, each when its turn comes: only as many files are open at
-// once as keep the threads busy, so memory follows the work in flight, not
-// the number of files, and no further file is opened while those open
-// hold kInFlightBytes of their inputs or more, whatever jobs is. The songs
-// of the FileRun it returns run on worker
-// threads (run_song; songs of one file may run at the same time, each on
-// its own); finish() runs on the calling thread, in file order, as soon as
-// every song of its file and every earlier file are done, and the file is
-// freed after it. open returns nullptr for a file with nothing to run (it
-// said why): that file is done at once. jobs is the number of worker
-// threads; 0 gives one per core. When standard error is a terminal, a
-// progress line shows from the first moment and is cleared before each
-// open() and finish() prints and at the end. Standard output is flushed after every
-// finish(), so what was printed stays when the run is cut short.
-// The progress line says what is done (RunFiles::doing, "running songs"
-// when not given); it is cleared too when Ctrl-C ends the process
-// (terminal.h). Where standard error is no terminal and RunFiles::lines
-// asks for it, a line per file done goes there instead.
-// With RunFiles::interrupted, Ctrl-C ends nothing by itself: as soon as
-// the calling thread sees it (within a tenth of a second, or when the
-// open() or finish() it is in returns), the progress line is cleared and
-// interrupted(files finished) is called on it, every song of the files
-// not finished perhaps still running; no file is opened or finished after
-// it. Where it returns, the songs not started are dropped, those running
-// are waited for, and run_files_in_order returns false; otherwise true.
-// run_all runs job(0) .. job(count - 1) the same way, as one file.
+// Songs of many files run on worker threads, each file's results finished
+// on the calling thread in the order of the files as soon as it and every
+// file before it are done. Files are opened as their turn comes, so memory
+// follows the work in flight (at most kInFlightBytes of inputs), not the
+// number of files. A progress line shows on a terminal.
 #ifndef VORTIL_SONG_RUNS_H
 #define VORTIL_SONG_RUNS_H
 
@@ -59,6 +34,13 @@ struct RunFiles {
     std::function<void(size_t files_done)> interrupted;
 };
 
+// open(i) runs on the calling thread and returns nullptr for a file with
+// nothing to run (it said why); finish() runs there in file order, then the
+// file is freed. jobs 0 gives one thread per core. With how.interrupted,
+// Ctrl-C ends nothing by itself: the progress line is cleared, interrupted
+// is called with the files finished, songs not started are dropped, running
+// ones waited for, and it returns false. Standard output is flushed after
+// each finish(), so what was printed stays when the run is cut short.
 bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how = {});
 
 void run_all(size_t count, unsigned jobs, const std::function<void(size_t)>& job);

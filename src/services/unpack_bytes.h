@@ -1,22 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Unpack in memory: the bytes of an AY file made into the text of a
-// description and the bytes of the code files it names.
-//
-// Contract:
-// unpack_ay_bytes works on memory only. It reads the bytes with the AY
-// reader and makes the text of a description and the bytes of each code
-// file, named BASE-1.bin, BASE-2.bin, ... in the order the description
-// first names them. Building that description, in the working directory
-// the names are relative to, gives back the same bytes when vortil wrote
-// the AY file, and a file that players load the same otherwise. Every
-// byte that no song loads is kept by a keepfile line, as long as code
-// files are left; songs the AY reader dropped are left out (songs tells
-// which song of the AY file each song of the description is). Whatever
-// a description cannot carry is changed to its nearest form, with one
-// warning each (without the file name). With measure, each song without
-// a length gets measure's remark beside it. It returns false with one reason
-// when the bytes are no AY file or BASE cannot name code files in a
-// description.
+// Unpack in memory: an AY file's bytes made into a description's text and
+// the code files it names (BASE-1.bin, ...). A file vortil wrote comes back
+// byte for byte; any other, as players load it, every byte no song loads
+// kept by a keepfile line while code files are left.
 #ifndef VORTIL_UNPACK_BYTES_H
 #define VORTIL_UNPACK_BYTES_H
 

@@ -1,20 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Unpack's plan: what an AY file holds, as a description will give it.
-//
-// Contract: make_plan works on the bytes of an AY file and what the AY
-// reader made of them, in memory only. It decides which runs of bytes
-// become code files (in the order of their copies), which block of which
-// song loads each, which values every song shares, and which runs of bytes
-// that no song loads are kept (keepfile); whatever a description cannot
-// carry is changed to its nearest form with one warning each (without the
-// file name), and loads_changed says when a player may start a song of the
-// rebuilt file differently. Songs the reader dropped are left out, and the
-// songs after them move up. The code files a description can name go to
-// the blocks players load first; runs no song loads get what is left. It
-// cannot fail.
-// unreached_runs gives the runs of bytes that no record holds and no block
-// of a song loads, as unpack keeps them; looks_like_text tells runs that
-// hold text (credits, say) from the others.
+// Unpack's plan: which runs of bytes become code files, which block loads
+// each, what songs share, which unloaded runs are kept. What a description
+// cannot carry becomes its nearest form, with one warning each; dropped
+// songs are left out and the songs after them move up.
 #ifndef VORTIL_UNPACK_PLAN_H
 #define VORTIL_UNPACK_PLAN_H
 

@@ -1,34 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How texts from inputs are shown: every escaping and the one ASCII
-// lowercasing of the tool, side by side, so that each place that prints a
-// name or a text from a file uses one of these.
-//
-// Contract: pure functions over bytes; they print nothing and cannot fail.
-// - ascii_lower: A to Z lowercased, every other byte as it is.
-// - shown: bytes from an input as a message quotes them: control and
-//   non-ASCII bytes as \xHH, cut after kShownBytes bytes with "...".
-// - controls_escaped: a name or text kept whole and as it is, but for the
-//   bytes a terminal takes as controls (see there): the one escaping of
-//   names and texts in messages. Standard error always shows them so, a
-//   TAB too (a message stays one line whose fields can be told apart);
-//   standard output on a terminal keeps the TAB, as ls does.
-// - on_stdout: a name or text as standard output carries it: escaped by
-//   controls_escaped when standard output is a terminal (the run asks
-//   once and hands the answer down), byte for byte as it is otherwise, so
-//   that a pipe or a file gets exactly the bytes of the input.
-// - quoted: a text in double quotes, as one line: '"' and '\' after a
-//   '\', every byte outside ' ' to '~' as \xHH; after most bytes, "..."
-//   and no more (/info and unpack's remarks).
-// - json_string: a JSON string that gives the bytes back: valid UTF-8
-//   stays UTF-8; each byte that is not part of valid UTF-8 becomes
-//   \udcXX (XX the byte: the "surrogateescape" convention, so that
-//   Python's os.fsencode gives the bytes back); '"', '\' and the controls
-//   are escaped, so that the string is valid JSON on one line.
-// - xml_text: bytes from a file as XML character data (and attribute
-//   values, HTML's too): valid UTF-8 kept but for the characters XML does
-//   not take (xml_char_at), other bytes read as Latin-1, controls as \xHH
-//   (but for line ends, with lines: a text of many lines), and & < > " '
-//   as references.
+// Every escaping of texts from inputs, side by side: shown (a value quoted
+// in a message), controls_escaped (names in messages, as ls shows them),
+// on_stdout, quoted (/info), json_string (bytes that are no UTF-8 as
+// \udcXX, Python's surrogateescape) and xml_text; and the one ASCII
+// lowercasing.
 #ifndef VORTIL_REPORT_ESCAPING_H
 #define VORTIL_REPORT_ESCAPING_H
 

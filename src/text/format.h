@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// format: a text with its values filled in, as printf prints them; every
-// message with values (messages.h) is made with it.
-//
-// Contract: returns the whole text, however long; it prints nothing and
-// cannot fail (a format the C library refuses gives ""). The compiler checks
-// the arguments against the format, on Windows against MinGW's C99 printf,
-// which the build uses there instead of msvcrt's (so %zu works).
+// A text with its values filled in, as printf would print it, whole however
+// long; every message with values is made with it. On Windows the format is
+// MinGW's C99 printf's, so %zu works.
 #ifndef VORTIL_FORMAT_H
 #define VORTIL_FORMAT_H
 

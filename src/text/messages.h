@@ -156,8 +156,6 @@ constexpr const char* kUnpackListingLost = "its listing could not be written: no
 
 // ---- Songs run on the emulated Z80 (/measure, /check, songlen=auto) -------
 // Standard error.
-constexpr const char* kEmuUnavailable =
-    "vortil: %s is not available in this build: it needs the Z80 emulation (z80ex)\n";  // what
 constexpr const char* kRunNoName = "vortil: %s needs the name of an AY file or a description: vortil %s NAME...\n";
 constexpr const char* kNotAssembled = "vortil: %s: not measured: a relative pointer does not reach its target\n";
 // Why a file named to /measure or /check was not run, as its JSON error
@@ -272,21 +270,82 @@ constexpr const char* kReportBudgetUnused = "vortil: warning: /budget=N has no u
 constexpr const char* kHeardBudgetEarlier = "neither loops nor ends within the earlier run's budget (%s run)";
 constexpr const char* kSvgIgnored = "vortil: warning: /svg=DIR goes with /measure; it is ignored\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
+// Each field name of the JSON documents, once: the formats below are made
+// of them, and the reader of earlier runs (/report /from) looks fields up
+// by them (msg::field).
+#define VORTIL_JSON_FORMAT "format"
+#define VORTIL_JSON_FILE "file"
+#define VORTIL_JSON_SONGS "songs"
+#define VORTIL_JSON_ERROR "error"
+#define VORTIL_JSON_SONG "song"
+#define VORTIL_JSON_NAME "name"
+#define VORTIL_JSON_HEARD "heard"
+#define VORTIL_JSON_LOOP_START "loop_start"
+#define VORTIL_JSON_LOOP_FRAMES "loop_frames"
+#define VORTIL_JSON_PERIODS "periods"
+#define VORTIL_JSON_CERTAIN "certain"
+#define VORTIL_JSON_END_FRAME "end_frame"
+#define VORTIL_JSON_SUGGESTED_FRAMES "suggested_frames"
+#define VORTIL_JSON_FADE_FRAMES "fade_frames"
+#define VORTIL_JSON_FRAMES_RUN "frames_run"
+#define VORTIL_JSON_LOOP_EXACT_FROM "loop_exact_from"
+#define VORTIL_JSON_HELD_TONE "held_tone"
+#define VORTIL_JSON_NEAR_PERCENT "near_percent"
+#define VORTIL_JSON_FRAMES_EACH "frames_each"
+#define VORTIL_JSON_ERRORS "errors"
+#define VORTIL_JSON_WARNINGS "warnings"
+#define VORTIL_JSON_NOTES "notes"
+#define VORTIL_JSON_SOUND "sound"
+#define VORTIL_JSON_FIRST_SOUND_FRAME "first_sound_frame"
+#define VORTIL_JSON_FINDINGS "findings"
+#define VORTIL_JSON_LEVEL "level"
+#define VORTIL_JSON_TEXT "text"
+#define VORTIL_KEY(F) "\"" VORTIL_JSON_##F "\":"  // a field's name as its key: VORTIL_KEY(SONG)
+namespace field {
+constexpr const char* kFormat = VORTIL_JSON_FORMAT;
+constexpr const char* kFile = VORTIL_JSON_FILE;
+constexpr const char* kSongs = VORTIL_JSON_SONGS;
+constexpr const char* kError = VORTIL_JSON_ERROR;
+constexpr const char* kSong = VORTIL_JSON_SONG;
+constexpr const char* kName = VORTIL_JSON_NAME;
+constexpr const char* kHeard = VORTIL_JSON_HEARD;
+constexpr const char* kLoopStart = VORTIL_JSON_LOOP_START;
+constexpr const char* kLoopFrames = VORTIL_JSON_LOOP_FRAMES;
+constexpr const char* kPeriods = VORTIL_JSON_PERIODS;
+constexpr const char* kCertain = VORTIL_JSON_CERTAIN;
+constexpr const char* kEndFrame = VORTIL_JSON_END_FRAME;
+constexpr const char* kSuggestedFrames = VORTIL_JSON_SUGGESTED_FRAMES;
+constexpr const char* kFadeFrames = VORTIL_JSON_FADE_FRAMES;
+constexpr const char* kFramesRun = VORTIL_JSON_FRAMES_RUN;
+constexpr const char* kLoopExactFrom = VORTIL_JSON_LOOP_EXACT_FROM;
+constexpr const char* kHeldTone = VORTIL_JSON_HELD_TONE;
+constexpr const char* kNearPercent = VORTIL_JSON_NEAR_PERCENT;
+constexpr const char* kFramesEach = VORTIL_JSON_FRAMES_EACH;
+constexpr const char* kErrors = VORTIL_JSON_ERRORS;
+constexpr const char* kWarnings = VORTIL_JSON_WARNINGS;
+constexpr const char* kNotes = VORTIL_JSON_NOTES;
+constexpr const char* kSound = VORTIL_JSON_SOUND;
+constexpr const char* kFirstSoundFrame = VORTIL_JSON_FIRST_SOUND_FRAME;
+constexpr const char* kFindings = VORTIL_JSON_FINDINGS;
+constexpr const char* kLevel = VORTIL_JSON_LEVEL;
+constexpr const char* kText = VORTIL_JSON_TEXT;
+}  // namespace field
 // /measure /json: one document per file, on one line.
-constexpr const char* kJsonFile = "{\"format\":1,\"file\":%s,\"songs\":[";
+constexpr const char* kJsonFile = "{" VORTIL_KEY(FORMAT) "1," VORTIL_KEY(FILE) "%s," VORTIL_KEY(SONGS) "[";
 constexpr const char* kJsonSong =
-    "%s{\"song\":%d,\"name\":%s,\"heard\":\"%s\",\"loop_start\":%s,\"loop_frames\":%s,\"periods\":%s,"
-    "\"certain\":%s,\"end_frame\":%s,\"suggested_frames\":%s,\"fade_frames\":%s,\"frames_run\":%ld%s}";
+    "%s{" VORTIL_KEY(SONG) "%d," VORTIL_KEY(NAME) "%s," VORTIL_KEY(HEARD) "\"%s\"," VORTIL_KEY(LOOP_START) "%s,"
+    VORTIL_KEY(LOOP_FRAMES) "%s," VORTIL_KEY(PERIODS) "%s," VORTIL_KEY(CERTAIN) "%s," VORTIL_KEY(END_FRAME) "%s,"
+    VORTIL_KEY(SUGGESTED_FRAMES) "%s," VORTIL_KEY(FADE_FRAMES) "%s," VORTIL_KEY(FRAMES_RUN) "%ld%s}";
 // Fields of kJsonSong only where they apply: the frame a loop repeats to
 // the frame from, when its sound moved the start earlier; an end that is
 // a tone held.
-constexpr const char* kJsonLoopExactFrom = ",\"loop_exact_from\":%ld";
-constexpr const char* kJsonHeldTone = ",\"held_tone\":true";
-constexpr const char* kJsonNearPercent = ",\"near_percent\":%ld";  // a loop heard nearly: its frames alike
+constexpr const char* kJsonLoopExactFrom = "," VORTIL_KEY(LOOP_EXACT_FROM) "%ld";
+constexpr const char* kJsonHeldTone = "," VORTIL_KEY(HELD_TONE) "true";
+constexpr const char* kJsonNearPercent = "," VORTIL_KEY(NEAR_PERCENT) "%ld";  // a loop heard nearly: its frames alike
 constexpr const char* kJsonFileEnd = "]}\n";
 // /measure, /check and /info with /json: a file that was not run or read
 // (file, why), on its own line in the place of its document.
-constexpr const char* kJsonFileError = "{\"format\":1,\"file\":%s,\"error\":%s}\n";
+constexpr const char* kJsonFileError = "{" VORTIL_KEY(FORMAT) "1," VORTIL_KEY(FILE) "%s," VORTIL_KEY(ERROR) "%s}\n";
 // The listing of a song whose length was measured.
 constexpr const char* kListMeasured = "MEASURED: %s\n";
 // Unpack's remark beside a song that has no length.
@@ -307,10 +366,12 @@ constexpr const char* kCheckSummaryNotes = "%s: %s run for %s each: %d errors, %
 constexpr const char* kCheckNotesHidden = " (/verbose shows them)";
 // /check /json: one document per file, on one line, every finding in it.
 constexpr const char* kCheckJsonFile =
-    "{\"format\":1,\"file\":%s,\"frames_each\":%ld,\"errors\":%d,\"warnings\":%d,\"notes\":%d,\"songs\":[";
+    "{" VORTIL_KEY(FORMAT) "1," VORTIL_KEY(FILE) "%s," VORTIL_KEY(FRAMES_EACH) "%ld," VORTIL_KEY(ERRORS) "%d,"
+    VORTIL_KEY(WARNINGS) "%d," VORTIL_KEY(NOTES) "%d," VORTIL_KEY(SONGS) "[";
 constexpr const char* kCheckJsonSong =
-    "%s{\"song\":%d,\"name\":%s,\"sound\":%s,\"first_sound_frame\":%s,\"frames_run\":%ld,\"findings\":[";
-constexpr const char* kCheckJsonFinding = "%s{\"level\":\"%s\",\"text\":%s}";
+    "%s{" VORTIL_KEY(SONG) "%d," VORTIL_KEY(NAME) "%s," VORTIL_KEY(SOUND) "%s," VORTIL_KEY(FIRST_SOUND_FRAME) "%s,"
+    VORTIL_KEY(FRAMES_RUN) "%ld," VORTIL_KEY(FINDINGS) "[";
+constexpr const char* kCheckJsonFinding = "%s{" VORTIL_KEY(LEVEL) "\"%s\"," VORTIL_KEY(TEXT) "%s}";
 constexpr const char* kCheckJsonSongEnd = "]}";
 constexpr const char* kFindFetch =
     "fetches code at 0x%04X, which no block loads and the song does not write (players give 0x%02X there); %s";

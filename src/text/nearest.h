@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Near names, for the "did you mean" of a message: the keyword, option or
-// file name that a text misses by a typo or two.
-//
-// Contract: pure functions over texts; they print nothing and cannot fail.
-// Texts longer than kNearLongest bytes are near nothing.
+// Near names for a message's "did you mean": the keyword, option or file
+// name a text misses by a typo or two. Long texts are near nothing.
 #ifndef VORTIL_REPORT_NEAREST_H
 #define VORTIL_REPORT_NEAREST_H
 

@@ -1,15 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Warnings of a run and how texts from inputs are shown in messages.
-//
-// Contract: a Warnings sink says each warning as it is found to its
-// console, one line for standard error ("path:line: warning: ..." for a line of a description,
-// "vortil: path: warning: ..." for a file as a whole), and counts them;
-// after kMaxWarnings of them one more line says that the rest are not
-// shown, so that a binary file read by mistake cannot flood the terminal.
-// One sink serves a whole run: it is made once, and every stage that warns
-// about the same input is given it. It cannot fail (a lost standard error
-// loses the lines).
-// Texts from inputs in its lines are escaped (escaping.h).
+// The run's warning sink: each warning said at once, one line, and counted;
+// after kMaxWarnings one line says the rest are not shown, so a binary file
+// read by mistake cannot flood the terminal. One sink serves a whole run.
 #ifndef VORTIL_REPORT_WARNINGS_H
 #define VORTIL_REPORT_WARNINGS_H
 

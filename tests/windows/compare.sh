@@ -243,5 +243,37 @@ all_bytes 100 | put '日本/曲.bin'
 old_ay | put 'Chansons é/Mélodie✓.ay'
 run_case "non-ASCII names, with the listing" written 'Chansons é/Mélodie✓.ay' 'Chansons é/Mélodie✓' /debug
 
+# ---- songs run: what each build hears ---------------------------------------
+# The demo and made tunes (assembled here by pasmo), built into one file
+# of eight songs, then measured, checked, drawn, filled and reported on by
+# both builds.
+songs_in() {
+    fresh
+    cp "$top/examples/demo.ini" "$top/examples/player.bin" "$top/examples/tunes.bin" "$work/in/"
+    (cd "$work/in" && "$linux" demo >/dev/null)
+    cp "$top"/tests/fixtures/emu/*.inc "$work/in/"
+    : >"$work/in/made.ini"
+    for tune in loop ending beeper vibrato pause picture sparse fill; do
+        cp "$top/tests/fixtures/emu/$tune.asm" "$work/in/"
+        (cd "$work/in" && pasmo --bin "$tune.asm" "$tune.bin") || {
+            echo "compare.sh: pasmo could not assemble $tune.asm (scripts/deps test installs pasmo)" >&2
+            exit 1
+        }
+        printf '%s\n' newsong=1 "songname=$tune" "codename1=$tune.bin" codestartaddr1=0x8000 stack=0xF000 \
+            jpaddr=0x8000 intaddr=0x8003 >>"$work/in/made.ini"
+    done
+    rm -f "$work"/in/*.asm "$work"/in/*.inc
+}
+songs_in
+run_case "made tunes built" written made.ay made
+(cd "$work/in" && "$linux" made >/dev/null)
+run_case "/measure /json" kept made.ay /measure /json demo.ay made.ay
+run_case "/check /json" kept made.ay /check /json demo.ay made.ay
+run_case "/measure with pictures" kept made.ay /measure /svg=pictures demo.ay made.ay
+run_case "/fill /all" written made.ay /fill /all made.ay
+run_case "/report" kept made.ay /report page.html demo.ay made.ay
+{ echo allsonglen=auto; cat "$work/in/made.ini"; } >"$work/auto.ini"
+mv "$work/auto.ini" "$work/in/made.ini"
+run_case "a description with songlen=auto" written made.ay made /debug
 say "compare: $((cases - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

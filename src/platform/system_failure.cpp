@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "system_failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vortil {
+
+Outcome system_failure() {
+    const int error = errno;
+    return Outcome::failure(Fault::kSystem, system_reason(error), error);
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+}  // namespace vortil
