@@ -233,7 +233,7 @@ struct MachineState {
     // a Moment where it is due.
     void sum(uint16_t address, uint8_t value) {
         if (!memory_summed) return;
-        memory_sum += memory_cell(address, value) - memory_cell(address, memory[address]);
+        if (value != memory[address]) memory_sum += memory_cell(address, value) - memory_cell(address, memory[address]);
         ++writes;
         if ((memory_sum >> 8 & write_mask) == 0) moment_due = true;
     }
@@ -291,6 +291,7 @@ namespace {
 
 // The Z80's bus while events are kept: every access looked at.
 struct TrackingBus {
+    static constexpr bool kTracking = true;
     MachineState& m;
     uint8_t fetch(uint16_t address) {
         const uint8_t value = m.fetch(address, m.owner[address]);
@@ -310,14 +311,15 @@ struct TrackingBus {
 
 // Only measuring: memory as it is, and the EIs counted.
 struct MeasuringBus {
+    static constexpr bool kTracking = false;
     MachineState& m;
-    uint8_t fetch(uint16_t address) {
+    [[gnu::always_inline]] uint8_t fetch(uint16_t address) {
         const uint8_t value = m.memory[address];
         m.counted(value);
         return value;
     }
-    uint8_t read(uint16_t address) { return m.memory[address]; }
-    void write(uint16_t address, uint8_t value) {
+    [[gnu::always_inline]] uint8_t read(uint16_t address) { return m.memory[address]; }
+    [[gnu::always_inline]] void write(uint16_t address, uint8_t value) {
         m.sum(address, value);
         m.memory[address] = value;
     }
@@ -448,6 +450,31 @@ uint64_t machine_digest(const MachineState& m, bool at_frame_end) {
     return h;
 }
 
+// A Moment after the instruction that asked for one, at T-state at.
+[[gnu::noinline]] void take_moment(MachineState& m, int32_t at) {
+    m.moment_due = false;
+    if (m.moments.size() >= kMaxMoments) return;
+    Moment moment;
+    moment.machine = machine_digest(m, false);
+    moment.at = at;
+    moment.enables = m.enables;
+    moment.interrupts_off = !m.cpu.iff1 && !m.cpu.iff2;
+    m.moments.push_back(moment);
+}
+
+// One step of the CPU at T-state t, and the Moment it may ask for. Inlined
+// into the frame's loops: a call per step costs more than its work.
+template <class Bus>
+[[gnu::always_inline]] inline void run_step(MachineState& m, Bus& bus, int32_t& t) {
+    m.step_at = t;
+    const int took = z80::step(m.cpu, bus);
+    if (m.moment_due) take_moment(m, t + took);
+    t += took;
+    // A prefix is a step of its own: the fetch that follows belongs to
+    // the same instruction.
+    if constexpr (Bus::kTracking) m.after_prefix = m.cpu.prefix != z80::Prefix::kNone;
+}
+
 // One frame on the bus the machine has now: with events kept, or only
 // measuring. Starts with the interrupt, ends after the frame's T-states.
 template <class Bus>
@@ -455,48 +482,35 @@ void run_frame_on(MachineState& m) {
     Bus bus{m};
     z80::State& cpu = m.cpu;
     int32_t t = m.carry;
-    // The ULA holds the interrupt line for a while at the frame's start.
     const int32_t frame_end = m.model.timings.frame_tstates;
-    bool interrupt = true;
-    while (t < frame_end && !m.stopped) {
-        if (interrupt) {
-            if (t >= m.model.timings.interrupt_tstates) {
-                interrupt = false;
-            } else if (z80::interrupt_possible(cpu)) {
-                m.interrupt_vector = cpu.im == 2 ? static_cast<uint16_t>(cpu.i << 8 | 0xFF) : kInterruptEntry;
-                t += z80::interrupt(cpu, bus, 0xFF);  // the idle bus
-                interrupt = false;
-                m.after_interrupt = true;
-                continue;
-            }
+    auto halt_stops = [&] {
+        if (cpu.iff1) return false;
+        m.note(EventKind::kHaltInterruptsOff, m.current_pc, 0, Reach::kRunOn);
+        m.stopped = true;
+        return true;
+    };
+    // The ULA holds the interrupt line for a while at the frame's start: it
+    // is taken between two steps within that time, where the CPU accepts it.
+    while (!m.stopped && t < frame_end && t < m.model.timings.interrupt_tstates) {
+        if (z80::interrupt_possible(cpu)) {
+            m.interrupt_vector = cpu.im == 2 ? static_cast<uint16_t>(cpu.i << 8 | 0xFF) : kInterruptEntry;
+            t += z80::interrupt(cpu, bus, 0xFF);  // the idle bus
+            m.after_interrupt = true;
+            break;
         }
         if (cpu.halted) {
-            if (!cpu.iff1) {
-                m.note(EventKind::kHaltInterruptsOff, m.current_pc, 0, Reach::kRunOn);
-                m.stopped = true;
-                break;
-            }
-            if (!interrupt) t = frame_end;  // nothing runs until the next interrupt
-            else t += 4;
+            if (halt_stops()) break;
+            t += 4;
             continue;
         }
-        m.step_at = t;
-        const int took = z80::step(cpu, bus);
-        if (m.moment_due) {
-            m.moment_due = false;
-            if (m.moments.size() < kMaxMoments) {
-                Moment moment;
-                moment.machine = machine_digest(m, false);
-                moment.at = t + took;
-                moment.enables = m.enables;
-                moment.interrupts_off = !cpu.iff1 && !cpu.iff2;
-                m.moments.push_back(moment);
-            }
+        run_step(m, bus, t);
+    }
+    while (!m.stopped && t < frame_end) {
+        if (cpu.halted) {
+            if (!halt_stops()) t = frame_end;  // nothing runs until the next interrupt
+            break;
         }
-        t += took;
-        // A prefix is a step of its own: the fetch that follows belongs to
-        // the same instruction.
-        m.after_prefix = cpu.prefix != z80::Prefix::kNone;
+        run_step(m, bus, t);
     }
     m.carry = m.stopped ? 0 : t - frame_end;
 }
