@@ -238,6 +238,7 @@ TEST(MeasureProgram, Json) {
               "\"suggested_frames\":null,\"fade_frames\":null,\"frames_run\":500}]}\n");
 }
 
+#ifndef _WIN32  // script(1) and a POSIX shell
 // The progress line goes to standard error only when it is a terminal
 // (the golden outputs above show none on a pipe); script(1) gives one.
 TEST(MeasureProgram, ProgressOnATerminal) {
@@ -258,6 +259,7 @@ TEST(MeasureProgram, ProgressOnATerminal) {
     ASSERT_NE(said, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(0, said).back(), '\r') << run.out;
 }
+#endif
 
 #ifndef _WIN32
 // Results come file by file as they are done, and a Ctrl-C on the terminal

@@ -606,13 +606,7 @@ TEST(ReportProgram, OpensInABrowser) {
 // script that looks and writes what it saw into the page.
 TEST(ReportProgram, IndexLinksAndColoursInABrowser) {
     Songs songs;
-    const std::string pasmo = PASMO_PROGRAM;
-    const std::string fixtures = support::source_dir() + "/tests/fixtures/emu/";
-    for (const std::string tune : {"loop", "ending", "vibrato"}) {
-        support::write_file(songs.dir / (tune + ".asm"), support::read_file(fixtures + tune + ".asm"));
-        const support::Run run = support::run_program(songs.dir.path(), {pasmo, "--bin", tune + ".asm", tune + ".bin"});
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
-    }
+    assemble_tunes(songs.dir, {"loop", "ending", "vibrato"});
     // loop.bin loops from frame 21 every 40; ending.bin ends at frame 31;
     // vibrato.bin's loop is heard nearly; endless.bin runs out of budget.
     const struct {

@@ -113,6 +113,7 @@ TEST(ReportFromEarlierRuns, RowsAsALiveRunAndNoSongRuns) {
     EXPECT_EQ(page.find("<svg"), std::string::npos);
     EXPECT_EQ(page.find("id=\"problems\""), std::string::npos);
 
+#ifndef _WIN32  // a POSIX shell feeds standard input
     // The command line picks the file; the records come on standard input.
     c.write("all.json", c.read("m.json") + c.read("c.json"));
     const support::Run piped = support::run_program(
@@ -122,6 +123,7 @@ TEST(ReportFromEarlierRuns, RowsAsALiveRunAndNoSongRuns) {
     const std::string one = c.read("one.html");
     EXPECT_EQ(song_rows(one), std::vector<std::string>{live[3]});
     EXPECT_NE(one.find("earlier runs (/measure /json and /check /json: standard input)"), std::string::npos);
+#endif
 }
 
 // A loop heard only nearly is told so from a record that says it (the

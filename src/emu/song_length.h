@@ -1,67 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Song lengths: a song run on the song machine until its sound repeats or
-// stops. (The caps for a check, song_check.h, are kept here with the rest.)
-//
-// Contract: measure_song reads the bytes of an AY file and what
-// read_ay_file made of them, runs one song (song_run.h, with a LengthWatch
-// alone) and returns plain values; it prints nothing and cannot fail. Its work is
-// bounded by the caps: at most caps.max_frames frames, each of a bounded
-// number of T-states, and, when caps.budget_seconds is not 0, about that
-// much CPU time of the calling thread. Runs share nothing, so songs can be
-// measured on several threads at once.
-// - measure_song feeds every frame to a LengthFinder until it decides, and
-//   gives up at the caps.
-// - LengthFinder decides from the frames alone, in this order:
-//   1. The machine comes back to a state it was in (Frame::machine): what
-//      follows repeats for ever. If no frame of that cycle has sound, the
-//      song has ended; otherwise it loops, for certain, with the shortest
-//      period of its sound (a divisor of the machine's): no more needs to
-//      be heard, as no later change can come.
-//   2. caps.pause_frames silent frames (Frame::silent) in a row: the song
-//      ends where they begin (a shorter silence may be a pause).
-//   In both, the song ends with its last sound, less a click: less than
-//   caps.click_frames frames of sound after at least caps.silence_frames
-//   of silence, followed by such a silence again.
-//   3. The sound repeats: every frame from S on sounds as the frame P later
-//      (Frame::digest), held for at least caps.repeats periods and
-//      caps.confirm_frames frames after S + P (with caps.repeats 1: two
-//      whole periods heard at least), and a period has sound.
-//   4. For a song played on the beeper alone, where the sound is not tied
-//      to the 50 Hz frames: the machine comes back to a state it was in at
-//      a Moment with interrupts off (a loop for certain, as in 1.), or the
-//      beeper's edges, counted in windows of T-states, repeat within a
-//      tolerance over the same span as in 3.
-//   5. Where 3. has found nothing by caps.near_from frames (and again at
-//      twice as many, and so on, and when the caps end the run), a chip
-//      song is looked at for a loop heard nearly: from S on at least
-//      caps.near_percent of the frames sound nearly as the frame P (or
-//      P + 1: a pass need not be a whole number of frames) before them
-//      (near_alike: a volume step, a free-running vibrato), at least half
-//      exactly so, and no more differ outright than differ a little, over
-//      the same span as in 3. Its near_percent says how many are alike.
-//   However a loop of 1., 3. or 5. is found, its period becomes the
-//   shortest divisor the sound holds nearly (as in 5., over one pass that
-//   wraps round) and its start the earliest frame from which the song
-//   sounds (to the frame or near_alike) as a period later, back from where
-//   it was found. In a loop over a second a frame also sounds so give or
-//   take a frame (the whole sound or each channel a frame early or late,
-//   the beeper's edges a few more or fewer) or with the same notes at
-//   another volume, and a single frame that does not is stepped over; in
-//   a loop over ten seconds so is a fill (up to a second of frames that
-//   differ in one channel alone). SongLength::exact_start keeps where it
-//   was found when that moved. A shorter period found nearly keeps the
-//   rests where they were. A loop of one frame after sound is a tone
-//   held: an end where it begins (SongLength::held_tone).
-//   A song without any sound in its first caps.silence_frames frames is
-//   silent. The suggested length is the loop's start plus one period (the
-//   introduction and one pass of the loop), or the end up to the next
-//   whole second, for every length. A looping song also gets a fade to
-//   suggest, caps.fade_frames.
-//   A loop held for 10 s and two periods up to the last frame, not yet
-//   confirmed, is confirming(): measure_song then lets the song take up
-//   to four times caps.budget_seconds.
-// - find_loop and find_near_loop: the loop tests of 3. and 5. on their
-//   own, over the frames run so far.
+// Song lengths: a song run until its sound repeats or stops, within the
+// caps (frames, CPU time); runs share nothing, so songs are measured on
+// several threads at once. The rules are stated at LengthFinder.
 #ifndef VORTIL_SONG_LENGTH_H
 #define VORTIL_SONG_LENGTH_H
 
@@ -107,6 +47,55 @@ struct SongLength {
     int32_t frames_run = 0;
 };
 
+// LengthFinder decides from the frames alone, in this order:
+// 1. The machine comes back to a state it was in (Frame::machine): what
+//    follows repeats for ever. If no frame of that cycle has sound, the
+//    song has ended; otherwise it loops, for certain, with the shortest
+//    period of its sound (a divisor of the machine's): no more needs to
+//    be heard, as no later change can come.
+// 2. caps.pause_frames silent frames (Frame::silent) in a row: the song
+//    ends where they begin (a shorter silence may be a pause).
+// In both, the song ends with its last sound, less a click: less than
+// caps.click_frames frames of sound after at least caps.silence_frames
+// of silence, followed by such a silence again.
+// 3. The sound repeats: every frame from S on sounds as the frame P later
+//    (Frame::digest), held for at least caps.repeats periods and
+//    caps.confirm_frames frames after S + P (with caps.repeats 1: two
+//    whole periods heard at least), and a period has sound.
+// 4. For a song played on the beeper alone, where the sound is not tied
+//    to the 50 Hz frames: the machine comes back to a state it was in at
+//    a Moment with interrupts off (a loop for certain, as in 1.), or the
+//    beeper's edges, counted in windows of T-states, repeat within a
+//    tolerance over the same span as in 3.
+// 5. Where 3. has found nothing by caps.near_from frames (and again at
+//    twice as many, and so on, and when the caps end the run), a chip
+//    song is looked at for a loop heard nearly: from S on at least
+//    caps.near_percent of the frames sound nearly as the frame P (or
+//    P + 1: a pass need not be a whole number of frames) before them
+//    (near_alike: a volume step, a free-running vibrato), at least half
+//    exactly so, and no more differ outright than differ a little, over
+//    the same span as in 3. Its near_percent says how many are alike.
+// However a loop of 1., 3. or 5. is found, its period becomes the
+// shortest divisor the sound holds nearly (as in 5., over one pass that
+// wraps round) and its start the earliest frame from which the song
+// sounds (to the frame or near_alike) as a period later, back from where
+// it was found. In a loop over a second a frame also sounds so give or
+// take a frame (the whole sound or each channel a frame early or late,
+// the beeper's edges a few more or fewer) or with the same notes at
+// another volume, and a single frame that does not is stepped over; in
+// a loop over ten seconds so is a fill (up to a second of frames that
+// differ in one channel alone). SongLength::exact_start keeps where it
+// was found when that moved. A shorter period found nearly keeps the
+// rests where they were. A loop of one frame after sound is a tone
+// held: an end where it begins (SongLength::held_tone).
+// A song without any sound in its first caps.silence_frames frames is
+// silent. The suggested length is the loop's start plus one period (the
+// introduction and one pass of the loop), or the end up to the next
+// whole second, for every length. A looping song also gets a fade to
+// suggest, caps.fade_frames.
+// A loop held for 10 s and two periods up to the last frame, not yet
+// confirmed, is confirming(): measure_song then lets the song take up
+// to four times caps.budget_seconds.
 // Decides a song's length from its frames, one at a time.
 class LengthFinder {
 public:

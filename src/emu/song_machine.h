@@ -1,39 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Song machine: one song of an AY file run on the Z80 (z80.h) the
-// way AY players run it, frame by frame, with what it sends to the AY chip
-// and the beeper, and what its code does that players cannot follow.
-//
-// Contract: a SongMachine reads the bytes of an AY file and what
-// read_ay_file made of them (both kept by the caller for the machine's
-// life) and loads one song as players do (player_setup.h: memory, driver,
-// registers), the CPU starting at 0x0000. A song without blocks is
-// refused, as players refuse it: loaded() is false and run_frame does
-// nothing.
-// run_frame runs one frame of its machine (machine_model.h; by default a
-// Spectrum 128's decoding, 69,888 T-states, 50 a second), starting with the interrupt, and returns the 14 AY registers
-// after it, the envelope restarts (writes to register 13), the beeper's
-// changes, the changes of the volumes and a digest of the whole machine
-// (Frame); beeper_edges() then gives the T-state of each beeper change.
-// Every frame ends after a bounded number of T-states, whatever the code
-// does; a HALT waits for the next frame without running.
-// Memory is 64 KiB and every access goes through a 16-bit address, so
-// nothing outside it is ever read or written; the AY file's bytes are read
-// only while loading, inside the extents the reader gave.
-// What the code does that players cannot follow is kept as events (once
-// each, at most kMaxEventsOfAKind of a kind besides the driver's calls of
-// init and the interrupt routine, kMaxEvents in all): code fetched (an M1 read) from memory that no
-// block loaded, the song did not write and the driver does not own, with
-// the instruction that led there (but not the driver's call of init or
-// the interrupt routine in the RET page below 0x0100: it returns at once,
-// as players mean it to); HALT with
-// interrupts off (the CPU then stays halted, as it would in a player); a
-// stack whose first push writes into bytes a block loaded; code a block
-// loaded that the players' stack overwrote and the song then runs (fetched
-// or read as an operand); writes to ports no player decodes; init still
-// running after init_frames frames; after measure_only(), no events are
-// kept (and the code runs faster). Moments (below) are taken in both.
-// What the registers sound like is chip_sound.h's. Nothing here prints or
-// fails.
+// One song of an AY file run on the Z80 as players run it (machine_model.h),
+// frame by frame: what it sends to the AY chip and the beeper, and what its
+// code does that players cannot follow. Every frame ends after a bounded
+// number of T-states whatever the code does; the AY file's bytes are read
+// only while loading.
 #ifndef VORTIL_SONG_MACHINE_H
 #define VORTIL_SONG_MACHINE_H
 
@@ -121,6 +91,9 @@ struct Moment {
     bool interrupts_off = false;
 };
 
+// What the code does that players cannot follow, kept once each (at most
+// kMaxEventsOfAKind of a kind besides the driver's calls, kMaxEvents in
+// all) until measure_only().
 enum class EventKind : uint8_t {
     kFetchUnloaded,       // address: the fetch; from, how: what led there
     kHaltInterruptsOff,   // address: the HALT
@@ -171,6 +144,9 @@ struct MachineState;  // the CPU and its memory
 
 class SongMachine {
 public:
+    // bytes and ay (kept by the caller for the machine's life) give the
+    // song, loaded as players load it (player_setup.h), the CPU at 0x0000;
+    // a song players refuse is not loaded and run_frame does nothing.
     SongMachine(const std::string& bytes, const AyFile& ay, int song, int32_t init_frames,
                 const MachineModel& model = kSpectrum128);
     ~SongMachine();
@@ -178,6 +154,7 @@ public:
     SongMachine& operator=(const SongMachine&) = delete;
 
     bool loaded() const;
+    // One frame, from its interrupt: a HALT waits for the next frame.
     Frame run_frame();
     int32_t frames() const;          // frames run so far
     bool init_returned() const;

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A Z80 CPU: every documented and undocumented instruction, the flags as the
-// hardware sets them (bits 3 and 5, WZ and Q included) and the T-states of
-// each. It knows nothing of songs or sound: memory and ports go through a
-// Bus given as a template parameter, so every access is an inline call.
-//
+// A Z80 CPU, every instruction with its flags and T-states as the hardware
+// has them; it knows nothing of songs. Memory and ports go through a Bus
+// given as a template parameter (Bus below), so every access is inline.
+#ifndef VORTIL_Z80_H
+#define VORTIL_Z80_H
+
+#include <cstdint>
+
+namespace vortil::z80 {
+
 // A Bus has:
 //   uint8_t fetch(uint16_t address)            an opcode read (M1), prefixes too
 //   uint8_t read(uint16_t address)             any other memory read
@@ -11,15 +16,6 @@
 //   uint8_t in(uint16_t port)
 //   void out(uint16_t port, uint8_t value, int at)   at: T-states from the
 //                                               step's start to the write
-// step() runs one instruction, or only its prefix (DD, FD, CB, ED) as a step
-// of its own: a frame may end between a prefix and the rest, and no
-// interrupt is taken there. run_instruction() runs prefix and rest.
-#ifndef VORTIL_Z80_H
-#define VORTIL_Z80_H
-
-#include <cstdint>
-
-namespace vortil::z80 {
 
 // The prefix a step has run and the rest of its instruction waits for.
 enum class Prefix : uint8_t { kNone, kDD, kFD, kCB, kED };
@@ -48,7 +44,9 @@ struct State {
 // Whether a maskable interrupt would be taken now.
 inline bool interrupt_possible(const State& s) { return s.iff1 && !s.after_ei && s.prefix == Prefix::kNone; }
 
-// Runs one step (see above); returns its T-states.
+// Runs one instruction, or only its prefix (DD, FD, CB, ED) as a step of
+// its own: a frame may end between a prefix and the rest, and no interrupt
+// is taken there. Returns its T-states.
 template <class Bus>
 int step(State& s, Bus& bus);
 
