@@ -2,8 +2,8 @@
 # Wrappers over CMake. `make demo` builds VORTIL and makes the demo's AY
 # file; `make test` builds everything and runs the whole test suite twice,
 # once plainly and once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the Windows build's tests under Wine. `make windows` cross-builds
-# build-windows/vortil.exe.
+# then the Windows build's tests under Wine (the long tests only plainly).
+# `make windows` cross-builds build-windows/vortil.exe.
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
@@ -12,6 +12,9 @@ WIN_BUILD  ?= build-windows
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CTEST_FLAGS = --output-on-failure -j $(JOBS)
+# Tests labelled long (zexall: tens of seconds of plain CPU) run only in
+# the plain build's check, not under the sanitizers nor under Wine.
+NOT_LONG = -LE long
 
 .PHONY: all build demo check check-minimal sanitize windows windows-test windows-compare test fuzz bench install package clean
 
@@ -39,7 +42,7 @@ sanitize:
 	cmake -S . -B $(SAN_BUILD) -DVORTIL_WERROR=ON -DVORTIL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS) $(NOT_LONG)
 
 windows:
 	cmake -S . -B $(WIN_BUILD) -DVORTIL_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
@@ -50,7 +53,7 @@ windows:
 # Windows build compared with the Linux build's.
 windows-test: windows build
 	cmake --build $(WIN_BUILD) -j $(JOBS)
-	cd $(WIN_BUILD) && ctest $(CTEST_FLAGS)
+	cd $(WIN_BUILD) && ctest $(CTEST_FLAGS) $(NOT_LONG)
 	sh tests/windows/wine-run.sh --session $(WIN_BUILD)/wine $(MAKE) windows-compare
 
 windows-compare:
@@ -64,12 +67,13 @@ check-minimal:
 test: check check-minimal sanitize windows-test
 
 # The fuzz targets: descriptions for FUZZ_SECONDS, then AY files for half
-# as long, then AY files run on the emulated Z80 for a quarter. A failing
-# input is kept in $(FUZZ_BUILD).
+# as long, then AY files run on the emulated Z80 for a quarter, then random
+# code on the Z80 core and on z80ex for a quarter. A failing input is kept
+# in $(FUZZ_BUILD).
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVORTIL_FUZZ=ON -DVORTIL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz unpack_fuzz emu_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/ay_corpus $(FUZZ_BUILD)/emu_corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vortil_fuzz unpack_fuzz emu_fuzz z80_oracle_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/ay_corpus $(FUZZ_BUILD)/emu_corpus $(FUZZ_BUILD)/z80_corpus
 	$(FUZZ_BUILD)/fuzz/vortil_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 -print_final_stats=1 \
 	  -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/corpus $(CURDIR)/fuzz/corpus
 	$(FUZZ_BUILD)/fuzz/unpack_fuzz -max_total_time=$$(( ($(FUZZ_SECONDS) + 1) / 2 )) -timeout=10 -max_len=4096 \
@@ -78,9 +82,13 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/emu_fuzz -max_total_time=$$(( ($(FUZZ_SECONDS) + 3) / 4 )) -timeout=10 -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/emu_corpus \
 	  $(CURDIR)/fuzz/ay_corpus
+	$(FUZZ_BUILD)/fuzz/z80_oracle_fuzz -max_total_time=$$(( ($(FUZZ_SECONDS) + 3) / 4 )) -timeout=10 -max_len=1024 \
+	  -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ $(CURDIR)/$(FUZZ_BUILD)/z80_corpus
 
+# Then the Z80 core against the last build on z80ex (bench/z80).
 bench: build
 	bench/run
+	BUILD=$(BUILD) bench/z80
 
 # The packages: build/vortil_VERSION-1_ARCH.deb (vortil, ay_play and the
 # manual page, from the build configured as for the demo: no test) and
