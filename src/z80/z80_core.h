@@ -43,7 +43,15 @@ inline uint16_t u16(int v) { return static_cast<uint16_t>(v); }
 template <class Bus>
 struct Core {
     static int step(State& s, Bus& bus) {
-        if (s.prefix == Prefix::kNone) return exec<0>(s, bus, m1(s, bus));  // most steps
+        if (s.prefix == Prefix::kNone) {  // most steps
+            // Halted, the CPU runs NOPs at the HALT until an interrupt.
+            if (s.halted) {
+                count_r(s, bus);
+                s.q = 0;
+                return 4;
+            }
+            return exec<0>(s, bus, m1(s, bus));
+        }
         switch (s.prefix) {
             case Prefix::kNone: return exec<0>(s, bus, m1(s, bus));
             case Prefix::kDD: s.prefix = Prefix::kNone; return exec<1>(s, bus, m1(s, bus));
