@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +215,13 @@ Run run_program_with(const std::string& dir, const std::vector<std::string>& arg
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
+        FILETIME created, ended, kernel, user;
+        if (cost != nullptr && GetProcessTimes(pi.hProcess, &created, &ended, &kernel, &user)) {
+            auto seconds = [](const FILETIME& t) {  // in units of 100 ns
+                return static_cast<double>(static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
+            };
+            cost->cpu_seconds = seconds(kernel) + seconds(user);
+        }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         run.status = static_cast<int>(code);
@@ -222,6 +230,8 @@ Run run_program_with(const std::string& dir, const std::vector<std::string>& arg
     run.err = lf_lines(read_file(err_path));
     return run;
 }
+
+}  // namespace
 
 #else
 
