@@ -526,6 +526,23 @@ TEST(AyPlay, StandardOutputAndTheVersion) {
 }
 #endif
 
+// An AY file of one song: one block of code at 0x8000, init and interrupt
+// routine in it, the stack at 0xF000.
+std::string one_block_song(unsigned init, unsigned inter, const std::string& block) {
+    Handmade h(160 + block.size());
+    h.songs(1);
+    h.pointer(vortil::ay_header::kSongTable, 20);
+    h.text(100, "x");
+    h.pointer(vortil::ay_header::kAuthor, 100);
+    h.pointer(vortil::ay_header::kMisc, 100);
+    h.entry(20, 0, 100, 40);
+    h.data(40, 0, 0, 110, 130);
+    h.points(110, 0xF000, init, inter);
+    h.block(130, 0, 0x8000, static_cast<unsigned>(block.size()), 160);
+    h.put(160, block);
+    return h.bytes;
+}
+
 // The first run is the library's own machine: the ports it decodes, its
 // clock. Each song runs once from init (the interrupt routine returns at
 // once); the ones refused are those Game Music Emu would not survive, the
@@ -563,22 +580,11 @@ TEST(AyPlay, TheFirstRunIsThePlayerLibrarysMachine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Handmade h(400);
-        h.songs(1);
-        h.pointer(vortil::ay_header::kSongTable, 20);
-        h.text(200, "x");
-        h.pointer(vortil::ay_header::kAuthor, 200);
-        h.pointer(vortil::ay_header::kMisc, 200);
-        h.entry(20, 0, 200, 40);
-        h.data(40, 0, 0, 100, 130);
-        h.points(100, 0xF000, 0x8000, 0x80F0);
-        h.block(130, 0, 0x8000, 0xF1, 160);
         std::string body(0xF1, '\0');
         for (size_t i = 0; i < c.init.size(); ++i) body[i] = static_cast<char>(c.init[i]);
         body[0xF0] = static_cast<char>(0xC9);  // the interrupt routine: RET
-        h.put(160, body);
         support::TempDir dir;
-        support::write_file(dir / "port.ay", h.bytes);
+        support::write_file(dir / "port.ay", one_block_song(0x8000, 0x80F0, body));
         const support::Run run = ay_play(dir.path(), {"port.ay", "0", c.seconds});
         if (c.played) {
             EXPECT_EQ(run.status, 0) << run.err;
@@ -594,19 +600,9 @@ TEST(AyPlay, TheFirstRunIsThePlayerLibrarysMachine) {
 // A track the first run cannot finish within its budget is not handed over:
 // nothing said it is safe.
 TEST(AyPlay, ATrackTheFirstRunCannotFinishIsRefused) {
-    Handmade h(300);
-    h.songs(1);
-    h.pointer(vortil::ay_header::kSongTable, 20);
-    h.text(200, "x");
-    h.pointer(vortil::ay_header::kAuthor, 200);
-    h.pointer(vortil::ay_header::kMisc, 200);
-    h.entry(20, 0, 200, 40);
-    h.data(40, 0, 0, 100, 130);
-    h.points(100, 0xF000, 0x8000, 0x8002);
-    h.block(130, 0, 0x8000, 3, 160);
-    h.put(160, code({0x18, 0xFE, 0xC9}));  // JR $: init never returns
     support::TempDir dir;
-    support::write_file(dir / "busy.ay", h.bytes);
+    // JR $: init never returns.
+    support::write_file(dir / "busy.ay", one_block_song(0x8000, 0x8002, code({0x18, 0xFE, 0xC9})));
     // Some 900 hours of Z80 time: no machine runs that in 10 s.
     const support::Run run = ay_play(dir.path(), {"busy.ay", "0", "9999:00"});
     EXPECT_EQ(run.status, 2) << run.out;
