@@ -169,22 +169,6 @@ std::string lf_lines(std::string text) {
 namespace {
 
 Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
-                     Cost* cost);
-
-}  // namespace
-
-Run run_program(const std::string& dir, const std::vector<std::string>& args,
-                const std::string& stdout_to) {
-    return run_program_with(dir, args, stdout_to, nullptr);
-}
-
-Run run_program_costed(const std::string& dir, const std::vector<std::string>& argv, Cost& cost) {
-    return run_program_with(dir, argv, "", &cost);
-}
-
-namespace {
-
-Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
                      Cost* cost) {
     TempDir capture;
     std::string out_path = stdout_to.empty() ? capture / "out" : stdout_to;
@@ -234,22 +218,6 @@ Run run_program_with(const std::string& dir, const std::vector<std::string>& arg
 }  // namespace
 
 #else
-
-namespace {
-
-Run run_program_with(const std::string& dir, const std::vector<std::string>& args, const std::string& stdout_to,
-                     Cost* cost);
-
-}  // namespace
-
-Run run_program(const std::string& dir, const std::vector<std::string>& args,
-                const std::string& stdout_to) {
-    return run_program_with(dir, args, stdout_to, nullptr);
-}
-
-Run run_program_costed(const std::string& dir, const std::vector<std::string>& argv, Cost& cost) {
-    return run_program_with(dir, argv, "", &cost);
-}
 
 namespace {
 
@@ -393,6 +361,16 @@ void give_to_unprivileged(const std::string& path) {
 }
 
 #endif
+
+// Both hosts' runs, through the one run_program_with each defines above.
+Run run_program(const std::string& dir, const std::vector<std::string>& args,
+                const std::string& stdout_to) {
+    return run_program_with(dir, args, stdout_to, nullptr);
+}
+
+Run run_program_costed(const std::string& dir, const std::vector<std::string>& argv, Cost& cost) {
+    return run_program_with(dir, argv, "", &cost);
+}
 
 std::string stdout_of(const std::function<void()>& fn) {
     std::fflush(stdout);
