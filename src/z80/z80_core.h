@@ -53,7 +53,7 @@ struct Core {
             return exec<0>(s, bus, m1(s, bus));
         }
         switch (s.prefix) {
-            case Prefix::kNone: return exec<0>(s, bus, m1(s, bus));
+            case Prefix::kNone: break;  // above
             case Prefix::kDD: s.prefix = Prefix::kNone; return exec<1>(s, bus, m1(s, bus));
             case Prefix::kFD: s.prefix = Prefix::kNone; return exec<2>(s, bus, m1(s, bus));
             case Prefix::kCB: s.prefix = Prefix::kNone; begin(s, bus); return cb_op(s, bus, m1(s, bus));
@@ -365,23 +365,23 @@ struct Core {
                 } else {
                     return index_cb<X>(s, bus);
                 }
-#define VORTIL_Z80_LOADS(D)                                                                          \
-    case 0x40 + D * 8: return load<X, D, 0>(s, bus);                                                       \
-    case 0x41 + D * 8: return load<X, D, 1>(s, bus);                                                       \
-    case 0x42 + D * 8: return load<X, D, 2>(s, bus);                                                       \
-    case 0x43 + D * 8: return load<X, D, 3>(s, bus);                                                       \
-    case 0x44 + D * 8: return load<X, D, 4>(s, bus);                                                       \
-    case 0x45 + D * 8: return load<X, D, 5>(s, bus);                                                       \
-    case 0x46 + D * 8: return load<X, D, 6>(s, bus);                                                       \
+#define VORTIL_Z80_LOADS(D)                                                                                   \
+    case 0x40 + D * 8: return load<X, D, 0>(s, bus);                                                          \
+    case 0x41 + D * 8: return load<X, D, 1>(s, bus);                                                          \
+    case 0x42 + D * 8: return load<X, D, 2>(s, bus);                                                          \
+    case 0x43 + D * 8: return load<X, D, 3>(s, bus);                                                          \
+    case 0x44 + D * 8: return load<X, D, 4>(s, bus);                                                          \
+    case 0x45 + D * 8: return load<X, D, 5>(s, bus);                                                          \
+    case 0x46 + D * 8: return load<X, D, 6>(s, bus);                                                          \
     case 0x47 + D * 8: return load<X, D, 7>(s, bus);
-#define VORTIL_Z80_ARITH(O)                                                                          \
-    case 0x80 + O * 8: return arith<X, O, 0>(s, bus);                                                      \
-    case 0x81 + O * 8: return arith<X, O, 1>(s, bus);                                                      \
-    case 0x82 + O * 8: return arith<X, O, 2>(s, bus);                                                      \
-    case 0x83 + O * 8: return arith<X, O, 3>(s, bus);                                                      \
-    case 0x84 + O * 8: return arith<X, O, 4>(s, bus);                                                      \
-    case 0x85 + O * 8: return arith<X, O, 5>(s, bus);                                                      \
-    case 0x86 + O * 8: return arith<X, O, 6>(s, bus);                                                      \
+#define VORTIL_Z80_ARITH(O)                                                                                   \
+    case 0x80 + O * 8: return arith<X, O, 0>(s, bus);                                                         \
+    case 0x81 + O * 8: return arith<X, O, 1>(s, bus);                                                         \
+    case 0x82 + O * 8: return arith<X, O, 2>(s, bus);                                                         \
+    case 0x83 + O * 8: return arith<X, O, 3>(s, bus);                                                         \
+    case 0x84 + O * 8: return arith<X, O, 4>(s, bus);                                                         \
+    case 0x85 + O * 8: return arith<X, O, 5>(s, bus);                                                         \
+    case 0x86 + O * 8: return arith<X, O, 6>(s, bus);                                                         \
     case 0x87 + O * 8: return arith<X, O, 7>(s, bus);
             VORTIL_Z80_LOADS(0) VORTIL_Z80_LOADS(1) VORTIL_Z80_LOADS(2) VORTIL_Z80_LOADS(3)
             VORTIL_Z80_LOADS(4) VORTIL_Z80_LOADS(5) VORTIL_Z80_LOADS(6) VORTIL_Z80_LOADS(7)
@@ -406,9 +406,9 @@ struct Core {
             case 0x03: case 0x13: case 0x23: case 0x33: set_rp<X>(s, bus, op >> 4, u16(get_rp<X>(s, bus, op >> 4) + 1)); return 6;
             case 0x0B: case 0x1B: case 0x2B: case 0x3B: set_rp<X>(s, bus, op >> 4, u16(get_rp<X>(s, bus, op >> 4) - 1)); return 6;
             case 0x09: case 0x19: case 0x29: case 0x39: set_hl<X>(s, bus, add16(s, bus, get_hl<X>(s, bus), get_rp<X>(s, bus, op >> 4))); return 11;
-#define VORTIL_Z80_REGISTER(K)                                                                       \
-    case 0x04 + K * 8: set_reg<X, K>(s, bus, inc(s, bus, reg<X, K>(s, bus))); return 4;              \
-    case 0x05 + K * 8: set_reg<X, K>(s, bus, dec(s, bus, reg<X, K>(s, bus))); return 4;              \
+#define VORTIL_Z80_REGISTER(K)                                                                                \
+    case 0x04 + K * 8: set_reg<X, K>(s, bus, inc(s, bus, reg<X, K>(s, bus))); return 4;                       \
+    case 0x05 + K * 8: set_reg<X, K>(s, bus, dec(s, bus, reg<X, K>(s, bus))); return 4;                       \
     case 0x06 + K * 8: set_reg<X, K>(s, bus, imm(s, bus)); return 7;
             VORTIL_Z80_REGISTER(0) VORTIL_Z80_REGISTER(1) VORTIL_Z80_REGISTER(2) VORTIL_Z80_REGISTER(3)
             VORTIL_Z80_REGISTER(4) VORTIL_Z80_REGISTER(5) VORTIL_Z80_REGISTER(7)
