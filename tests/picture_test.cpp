@@ -32,7 +32,7 @@
 namespace {
 
 // A program on PATH, or "" when there is none.
-std::string on_path(const std::string& name) {
+[[maybe_unused]] std::string on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');)
@@ -195,12 +195,14 @@ TEST(SongPictures, MatchTheGoldenFilesAndParse) {
     EXPECT_EQ(count_of(tune.substr(repeats, tune.find('\n', repeats) - repeats), "M"), 7)
         << "each repetition of the period";
 
+#ifndef _WIN32  // xmllint is a program of the host, which Wine does not wait for
     NEED_TOOL(xmllint, "xmllint", "libxml2-utils");
     for (const char* name : kPictures) {
         const support::Run parsed = support::run_program(pictures.path(), {xmllint, "--noout", name});
         EXPECT_EQ(parsed.status, 0) << name << ": " << parsed.err;
         EXPECT_EQ(parsed.err, "");
     }
+#endif
 }
 
 // A later run's pictures replace an earlier run's of the same input; one
