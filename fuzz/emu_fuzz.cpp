@@ -42,8 +42,7 @@ bool driver_owns(uint32_t address) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     AyFile ay;
-    std::string why;
-    if (!read_ay_file(bytes, ay, why)) return 0;
+    if (!read_ay_file(bytes, ay)) return 0;
     AyFile whole;
     const bool compare = view::problems_of(bytes, whole).empty();
     const std::vector<view::SongView> views = compare ? view::song_views(bytes, ay) : std::vector<view::SongView>{};

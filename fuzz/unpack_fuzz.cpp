@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::string why;
     vortil::AyFile read;
-    if (vortil::read_ay_file(bytes, read, why)) {
+    if (vortil::read_ay_file(bytes, read)) {
         const std::string listing = vortil::info_listing("A.ay", bytes, read);
         const std::string json = vortil::info_json("A.ay", bytes, read);
         expect_property(!listing.empty() && listing.back() == '\n', "a listing that does not end its line");
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (unpacked.loads_changed) return 0;
     vortil::AyFile original, again;
-    expect_property(vortil::read_ay_file(bytes, original, why), "the reader refuses what unpack read");
+    expect_property(vortil::read_ay_file(bytes, original).ok(), "the reader refuses what unpack read");
     expect_property(view::problems_of(rebuilt, again).empty(), "the rebuilt file is not sound");
     const std::vector<view::SongView> views = view::song_views(bytes, original), rebuilt_views = view::song_views(rebuilt, again);
     for (size_t s = 0; s < kept.size(); ++s)

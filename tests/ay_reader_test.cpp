@@ -33,7 +33,11 @@ struct Read {
     AyFile ay;
     std::string why;
     bool ok;
-    explicit Read(const std::string& bytes) { ok = read_ay_file(bytes, ay, why); }
+    explicit Read(const std::string& bytes) {
+        const Outcome read = read_ay_file(bytes, ay);
+        ok = read.ok();
+        why = read.reason();
+    }
 };
 
 TEST(AyReader, ReadsTheSecondWorkedExample) {

@@ -274,8 +274,8 @@ TEST(AyWriter, BlockWithoutCodeFileKeepsOffsetZero) {
     Built b("newsong=1\ncodestartaddr1=0x8000\n", {});
     ASSERT_EQ(b.written, 0);
     AyFile ay;
-    std::string why;
-    ASSERT_TRUE(read_ay_file(b.ay, ay, why)) << why;
+    const vortil::Outcome ay_read = read_ay_file(b.ay, ay);
+    ASSERT_TRUE(ay_read) << ay_read.reason();
     ASSERT_EQ(ay.songs.at(0).blocks.size(), 1u);
     EXPECT_EQ(ay.songs[0].blocks[0].length, 0u);
     EXPECT_EQ(ay.songs[0].blocks[0].data_at, -1);

@@ -59,8 +59,8 @@ TEST(SongCheck, StackOverCode) {
         SCOPED_TRACE(c.what);
         const std::string bytes = one_song(c.sp, c.init, c.inter, c.block);
         AyFile ay;
-        std::string why;
-        ASSERT_TRUE(read_ay_file(bytes, ay, why)) << why;
+        const vortil::Outcome ay_read = read_ay_file(bytes, ay);
+        ASSERT_TRUE(ay_read) << ay_read.reason();
         const SongCheck check = check_song(bytes, ay, 0, caps);
         const Event* over = nullptr;
         for (const Event& e : check.events)

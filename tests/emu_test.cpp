@@ -61,8 +61,8 @@ struct Loaded {
 
 Loaded read(const std::string& bytes) {
     Loaded l{bytes, {}};
-    std::string why;
-    EXPECT_TRUE(read_ay_file(l.bytes, l.ay, why)) << why;
+    const vortil::Outcome ay_read = read_ay_file(l.bytes, l.ay);
+    EXPECT_TRUE(ay_read) << ay_read.reason();
     return l;
 }
 

@@ -34,9 +34,11 @@ using namespace vortil;
 namespace {
 
 // Makes a temporary for target, writes text into it and finishes it.
-bool prepared(TempFile& temp, const std::string& target, Commit how, const std::string& text) {
-    return temp.create(target, how) && write_all(system_io(), temp.fd(), text.data(), text.size()) &&
-           temp.finish();
+Outcome prepared(TempFile& temp, const std::string& target, Commit how, const std::string& text) {
+    Outcome done = temp.create(target, how);
+    if (done) done = write_all(system_io(), temp.fd(), text.data(), text.size());
+    if (done) done = temp.finish();
+    return done;
 }
 
 TEST(FileReplace, NewFileGoesOnlyWhereNothingIs) {
@@ -52,8 +54,7 @@ TEST(FileReplace, NewFileGoesOnlyWhereNothingIs) {
 
     // Already there when the temporary is to be made: nothing is made.
     TempFile again(system_io());
-    EXPECT_FALSE(again.create(target, Commit::kNoReplace));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(again.create(target, Commit::kNoReplace).error(), EEXIST);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"NAME.ini"});
 
     // Made by someone else while the temporary was written: theirs stays.
@@ -62,8 +63,7 @@ TEST(FileReplace, NewFileGoesOnlyWhereNothingIs) {
         TempFile temp(system_io());
         ASSERT_TRUE(prepared(temp, raced, Commit::kNoReplace, "ours"));
         support::write_file(raced, "theirs");
-        EXPECT_FALSE(temp.commit());
-        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(temp.commit().error(), EEXIST);
     }
     EXPECT_EQ(support::read_file(raced), "theirs");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"NAME.ini", "RACED.bin"}));
@@ -72,8 +72,7 @@ TEST(FileReplace, NewFileGoesOnlyWhereNothingIs) {
     // A dangling symbolic link counts as something.
     symlink("nowhere", (dir / "LINK").c_str());
     TempFile linked(system_io());
-    EXPECT_FALSE(linked.create(dir / "LINK", Commit::kNoReplace));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(linked.create(dir / "LINK", Commit::kNoReplace).error(), EEXIST);
 #endif
 }
 
@@ -88,8 +87,7 @@ TEST(FileReplace, CommittedFilesCanBeTakenBack) {
     EXPECT_FALSE(second.create(dir / "B.bin", Commit::kNoReplace));
     EXPECT_TRUE(remove_file(system_io(), dir / "A.bin"));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"B.bin"});
-    EXPECT_FALSE(remove_file(system_io(), dir / "A.bin"));
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(remove_file(system_io(), dir / "A.bin").error(), ENOENT);
 }
 
 // Files committed into a rollback stay only when kept; a failed run takes
@@ -208,7 +206,7 @@ TEST(FileReplace, ReadOnlyTargetIsReplacedAndStaysReadOnly) {
     {
         TempFile temp(system_io());
         ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new"));
-        ASSERT_TRUE(temp.commit()) << std::strerror(errno);
+        ASSERT_EQ(temp.commit().reason(), "");
     }
     EXPECT_EQ(support::read_file(target), "new");
     EXPECT_NE(GetFileAttributesW(std::filesystem::u8path(target).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -236,7 +234,7 @@ TEST(FileReplace, ReplacingWaitsForAReaderToLetGo) {
     {
         TempFile temp(system_io());
         ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new"));
-        EXPECT_TRUE(temp.commit()) << std::strerror(errno);
+        EXPECT_EQ(temp.commit().reason(), "");
     }
     WaitForSingleObject(closer, INFINITE);
     CloseHandle(closer);
@@ -253,8 +251,8 @@ TEST(FileReplace, LongPathsAndNonAsciiNames) {
     for (const std::string& target : {dir / "Mélodie ✓.ay", deep + "/" + std::string(240, 'n') + ".ay"}) {
         SCOPED_TRACE(target);
         TempFile temp(system_io());
-        ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new")) << std::strerror(errno);
-        ASSERT_TRUE(temp.commit()) << std::strerror(errno);
+        ASSERT_EQ(prepared(temp, target, Commit::kReplace, "new").reason(), "");
+        ASSERT_EQ(temp.commit().reason(), "");
         EXPECT_EQ(support::read_file(target), "new");
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"Mélodie ✓.ay", "a" + std::string(79, 'a')}));
@@ -277,8 +275,7 @@ TEST(FileReplace, TemporaryIsAsPrivateAsItsTargetAndNotInherited) {
     EXPECT_EQ(names[1].rfind("OUT.ay.tmp", 0), 0u) << names[1];
 
     TempFile second(system_io());  // the signal guard knows one temporary
-    EXPECT_FALSE(second.create(dir / "OTHER.ay", Commit::kReplace));
-    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(second.create(dir / "OTHER.ay", Commit::kReplace).error(), EBUSY);
     temp.discard();
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
     EXPECT_TRUE(second.create(dir / "OTHER.ay", Commit::kReplace));
@@ -310,7 +307,7 @@ TEST(FileReplace, TakenTemporaryNameIsTriedAgainUnderAnother) {
     TakenNamesIo io(2);
     {
         TempFile temp(io);
-        ASSERT_TRUE(prepared(temp, target, Commit::kReplace, "new")) << std::strerror(errno);
+        ASSERT_EQ(prepared(temp, target, Commit::kReplace, "new").reason(), "");
         ASSERT_TRUE(temp.commit());
     }
     EXPECT_EQ(support::read_file(target), "new");
@@ -327,8 +324,7 @@ TEST(FileReplace, TakenTemporaryNameIsTriedAgainUnderAnother) {
     // Every name taken: it gives up, with nothing made.
     TakenNamesIo all(1000);
     TempFile temp(all);
-    EXPECT_FALSE(temp.create(target, Commit::kReplace));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(temp.create(target, Commit::kReplace).error(), EEXIST);
     EXPECT_EQ(all.asked.size(), 100u);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
 }
@@ -337,8 +333,7 @@ TEST(FileReplace, DirectoryTargetIsRefusedBeforeAnythingIsMade) {
     support::TempDir dir;
     std::filesystem::create_directory(dir / "OUT.ay");
     TempFile temp(system_io());
-    EXPECT_FALSE(temp.create(dir / "OUT.ay", Commit::kReplace));
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(temp.create(dir / "OUT.ay", Commit::kReplace).error(), EISDIR);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
 }
 

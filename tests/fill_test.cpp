@@ -111,8 +111,8 @@ std::string filled_from(const std::string& before) {
 
 std::vector<uint16_t> stored_lengths(const std::string& bytes) {
     AyFile ay;
-    std::string why;
-    EXPECT_TRUE(read_ay_file(bytes, ay, why)) << why;
+    const vortil::Outcome ay_read = read_ay_file(bytes, ay);
+    EXPECT_TRUE(ay_read) << ay_read.reason();
     std::vector<uint16_t> lengths;
     for (const AySong& song : ay.songs) lengths.push_back(song.song_length);
     return lengths;
@@ -323,8 +323,8 @@ TEST(FillProgram, SharedAndOverlappingLengthFields) {
 
     const std::vector<LengthField> fields = song_length_fields([&] {
         AyFile ay;
-        std::string why;
-        EXPECT_TRUE(read_ay_file(h.bytes, ay, why)) << why;
+        const vortil::Outcome ay_read = read_ay_file(h.bytes, ay);
+        EXPECT_TRUE(ay_read) << ay_read.reason();
         return ay;
     }());
     ASSERT_EQ(fields.size(), 3u);

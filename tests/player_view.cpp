@@ -6,8 +6,7 @@
 namespace view {
 
 std::vector<std::string> problems_of(const std::string& bytes, vortil::AyFile& ay) {
-    std::string why;
-    if (!vortil::read_ay_file(bytes, ay, why)) return {why};
+    if (const vortil::Outcome read = vortil::read_ay_file(bytes, ay); !read) return {read.reason()};
     std::vector<std::string> problems;
     for (size_t s = 0; s < ay.songs.size(); ++s) {
         const vortil::AySong& song = ay.songs[s];

@@ -46,8 +46,8 @@ TEST(SongMachineOracle, MadeTunesRunAsOnZ80ex) {
     for (const std::string& tune : tunes) {
         const std::string bytes = one_song(support::read_file(dir / (tune + ".bin")));
         vortil::AyFile ay;
-        std::string why;
-        ASSERT_TRUE(vortil::read_ay_file(bytes, ay, why)) << tune << ": " << why;
+        const vortil::Outcome ay_read = vortil::read_ay_file(bytes, ay);
+        ASSERT_TRUE(ay_read) << tune << ": " << ay_read.reason();
         for (const bool measure_only : {false, true}) {
             const SongComparison c = compare_song(bytes, ay, 0, kFrames, measure_only);
             EXPECT_TRUE(c.loaded) << tune;

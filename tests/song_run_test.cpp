@@ -94,8 +94,8 @@ TEST(SongRun, OneRunGivesWhatSeparateRunsGave) {
             SCOPED_TRACE(tune + (caps.max_frames == small.max_frames ? " (small caps)" : ""));
             const std::string bytes = support::read_file(built.dir / (tune + ".ay"));
             AyFile ay;
-            std::string why;
-            ASSERT_TRUE(read_ay_file(bytes, ay, why)) << why;
+            const vortil::Outcome ay_read = read_ay_file(bytes, ay);
+            ASSERT_TRUE(ay_read) << ay_read.reason();
             emu::Caps unbounded = caps;
             unbounded.budget_seconds = 0;  // the same frames on every machine
             const uint64_t before = emu::song_runs_started();

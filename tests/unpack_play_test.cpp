@@ -148,8 +148,8 @@ TEST(UnpackPlay, SalvagedFilesPlayTheSameForEveryKeptSong) {
         EXPECT_EQ(before.track_count, 4);
         ASSERT_EQ(after.track_count, static_cast<int>(c.kept.size()));
         vortil::AyFile a, b;
-        std::string why;
-        ASSERT_TRUE(vortil::read_ay_file(c.ay, a, why)) << why;
+        const vortil::Outcome ay_read = vortil::read_ay_file(c.ay, a);
+        ASSERT_TRUE(ay_read) << ay_read.reason();
         EXPECT_EQ(view::problems_of(rebuilt, b), std::vector<std::string>{});
         const std::vector<view::SongView> va = view::song_views(c.ay, a), vb = view::song_views(rebuilt, b);
         for (size_t t = 0; t < c.kept.size(); ++t) {

@@ -258,8 +258,8 @@ TEST(Unpack, WhatADescriptionCannotCarryGetsOneWarning) {
 void expect_player_equal(const RoundTrip& rt) {
     ASSERT_FALSE(rt.rebuilt.empty()) << rt.unpacked.description << rt.printed.out << rt.printed.err;
     AyFile original, rebuilt;
-    std::string why;
-    ASSERT_TRUE(read_ay_file(rt.original, original, why)) << why;
+    const vortil::Outcome ay_read = read_ay_file(rt.original, original);
+    ASSERT_TRUE(ay_read) << ay_read.reason();
     EXPECT_EQ(view::problems_of(rt.rebuilt, rebuilt), std::vector<std::string>{});
     const std::vector<view::SongView> before = view::song_views(rt.original, original);
     const std::vector<view::SongView> after = view::song_views(rt.rebuilt, rebuilt);

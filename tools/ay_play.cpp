@@ -229,7 +229,7 @@ bool load(const std::string& path, Loaded& loaded) {
     }
     loaded.ay = std::move(in.ay);
     loaded.bytes = std::move(in.bytes);
-    loaded.has_identity = vortil::file_identity(path, loaded.identity);
+    loaded.has_identity = vortil::file_identity(path, loaded.identity).ok();
     loaded.info = probe::load_info(probe::InMemory{loaded.bytes}, [&loaded](int track) {
         return track < static_cast<int>(loaded.ay.songs.size()) && !loaded.ay.songs[track].dropped;
     });
@@ -320,15 +320,14 @@ std::string wav_name(const Args& args, int track) {
 // The WAV of a track on standard output.
 bool render_to_stdout(const Args& args, const Loaded& loaded, int track, const Playing& playing) {
     if (std::fflush(stdout) != 0) return false;  // nothing of ours may come after the WAV's first bytes
-    int error = 0;
+    vortil::Outcome written;
     const std::string err = probe::render_wav(probe::InMemory{loaded.bytes}, track, playing.seconds, playing.fade,
-                                              [&error](const char* data, size_t size) {
-                                                  if (vortil::write_all(vortil::system_io(), 1, data, size)) return true;
-                                                  error = errno;
-                                                  return false;
+                                              [&written](const char* data, size_t size) {
+                                                  written = vortil::write_all(vortil::system_io(), 1, data, size);
+                                                  return written.ok();
                                               });
-    if (error != 0) {
-        std::fprintf(stderr, "ay_play: cannot write the WAV to standard output: %s\n", std::strerror(error));
+    if (!written) {
+        std::fprintf(stderr, "ay_play: cannot write the WAV to standard output: %s\n", written.reason().c_str());
         return false;
     }
     if (!err.empty()) {
@@ -354,20 +353,19 @@ bool render(const Args& args, const Loaded& loaded, int track, const Playing& pl
         std::fprintf(stderr, "ay_play: %s: cannot create %s\n", in_message(args.path).c_str(), shown.c_str());
         return false;
     }
-    int error = 0;
+    vortil::Outcome written;
     const std::string err = probe::render_wav(probe::InMemory{loaded.bytes}, track, playing.seconds, playing.fade,
                                               [&](const char* data, size_t size) {
-                                                  if (vortil::write_all(vortil::system_io(), temp.fd(), data, size))
-                                                      return true;
-                                                  error = errno;
-                                                  return false;
+                                                  written = vortil::write_all(vortil::system_io(), temp.fd(), data, size);
+                                                  return written.ok();
                                               });
-    if (error == 0 && err.empty() && !(temp.finish() && temp.commit())) error = errno;
-    if (error != 0 || !err.empty()) {
+    if (written && err.empty()) written = temp.finish();
+    if (written && err.empty()) written = temp.commit();
+    if (!written || !err.empty()) {
         temp.discard();  // whatever was at the name stays as it was
-        if (error != 0)
+        if (!written)
             std::fprintf(stderr, "ay_play: %s: cannot write %s: %s\n", in_message(args.path).c_str(), shown.c_str(),
-                         std::strerror(error));
+                         written.reason().c_str());
         else
             std::fprintf(stderr, "ay_play: %s: %s\n", in_message(args.path).c_str(), in_message(err).c_str());
         return false;

@@ -177,11 +177,11 @@ bool read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t 
 }
 
 // Reads song number; a damaged one is salvaged as the header comment says.
-// Returns why players cannot load it, or "" when they can (a song whose
-// only fault is its name plays without it). The reason is the first fault
+// Fails with why players cannot load it (a song whose only fault is its
+// name plays without it). The reason is the first fault
 // in its records: a broken name comes before them in the file but does not
 // keep a player from the song.
-std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
+Outcome read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     const size_t records = ay.records.size(), warnings = ay.warnings.size();
     AySong song;
     song.name = r.text(entry + ay_song_entry::kName, format(msg::kAyWhatName, number));
@@ -205,33 +205,24 @@ std::string read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
                                      : " \"" + shown(ay_text(r.bytes(), song.name)) + "\"";
         ay.warnings.push_back(format(msg::kAySongDropped, number, name.c_str(), why.c_str()));
         ay.songs.push_back(dropped);
-        return why;
+        return Outcome::failure(Fault::kRefused, why);
     }
     if (!name_why.empty())
         ay.warnings.insert(ay.warnings.begin() + static_cast<std::ptrdiff_t>(warnings),
                            format(msg::kAyNameDropped, number, name_why.c_str()));
     ay.songs.push_back(song);
-    return "";
+    return {};
 }
 
 }  // namespace
 
-bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
+Outcome read_ay_file(const std::string& bytes, AyFile& ay) {
     ay = AyFile{};
-    why.clear();
-    if (bytes.size() > static_cast<size_t>(kAyMaxFileSize)) {
-        why = msg::kAyTooBig;
-        return false;
-    }
-    if (bytes.size() < static_cast<size_t>(ay_header::kSize)) {
-        why = msg::kAyTooShort;
-        return false;
-    }
+    if (bytes.size() > static_cast<size_t>(kAyMaxFileSize)) return Outcome::failure(Fault::kTooLong, msg::kAyTooBig);
+    if (bytes.size() < static_cast<size_t>(ay_header::kSize)) return Outcome::failure(Fault::kRefused, msg::kAyTooShort);
     if (bytes.compare(static_cast<size_t>(ay_header::kMagic), static_cast<size_t>(ay_header::kMagicSize),
-                      ay_header::kMagicText) != 0) {
-        why = msg::kAyNoMagic;
-        return false;
-    }
+                      ay_header::kMagicText) != 0)
+        return Outcome::failure(Fault::kRefused, msg::kAyNoMagic);
     Reader r(bytes, ay);
     ay.records.push_back({0, ay_header::kSize});
     ay.version = r.byte(ay_header::kVersion);
@@ -245,25 +236,23 @@ bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why) {
     if (!r.failed() && table < 0) r.fail(msg::kAyNoSongTable);
     if (!r.failed()) r.record(table, ay_song_entry::kSize * songs, msg::kAyWhatTable);
     if (r.failed()) {  // the header is broken: nothing to salvage
-        why = format(msg::kAyNotAyFile, r.why().c_str());
         ay = AyFile{};
-        return false;
+        return Outcome::failure(Fault::kRefused, format(msg::kAyNotAyFile, r.why().c_str()));
     }
-    std::string first_damage;
+    Outcome first_damage;
     bool any_kept = false;
     for (int s = 0; s < songs; ++s) {
-        const std::string damage = read_song(r, ay, s, table + ay_song_entry::kSize * s);
-        if (damage.empty())
+        const Outcome song = read_song(r, ay, s, table + ay_song_entry::kSize * s);
+        if (song)
             any_kept = true;
-        else if (first_damage.empty())
-            first_damage = damage;
+        else if (first_damage)
+            first_damage = song;
     }
     if (!any_kept) {
-        why = format(msg::kAyNotAyFile, first_damage.c_str());
         ay = AyFile{};
-        return false;
+        return Outcome::failure(Fault::kRefused, format(msg::kAyNotAyFile, first_damage.reason().c_str()));
     }
-    return true;
+    return {};
 }
 
 size_t blocks_cut_at_end(const AyFile& ay) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ay_format.h"
+#include "outcome.h"
 #include "song_values.h"
 
 namespace vortil {
@@ -59,9 +60,10 @@ struct AyFile {
     std::vector<std::string> warnings;   // one line each, without the file name
 };
 
-// Reads bytes as an AY file into ay. Returns true when they are one; false
-// with why (one line, without the file name) when they are not.
-bool read_ay_file(const std::string& bytes, AyFile& ay, std::string& why);
+// Reads bytes as an AY file into ay. When they are none, the reason is one
+// line without the file name; Fault::kTooLong for more bytes than an AY
+// file may have, Fault::kRefused for anything else.
+Outcome read_ay_file(const std::string& bytes, AyFile& ay);
 
 // How many of the reader's warnings are blocks cut at the end of the file:
 // players cut them there too, and load the song as it was read. When they

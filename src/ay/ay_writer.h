@@ -14,16 +14,23 @@
 #include "console.h"
 #include "file_io.h"
 #include "model.h"
+#include "outcome.h"
 
 namespace vortil {
 
-uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
-                          Console& console, FileIo& io = system_io());
+// Plans the file, says its overstretch warnings, and writes it; a failure
+// is said on the console as it happens.
+Outcome write_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path, Console& console,
+                      FileIo& io = system_io());
 
 // The same with the plan made already (plan_ay_file of this model), for a
 // caller that planned first: nothing is planned or printed twice.
-uint8_t construct_planned_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
-                                  const AyPlan& plan, Console& console, FileIo& io = system_io());
+Outcome write_planned_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
+                              const AyPlan& plan, Console& console, FileIo& io = system_io());
+
+// write_ay_file with the build's historic result: 0 written, 1 not.
+uint8_t construct_ay_file(const Model& model, const CodeFiles& code, const std::string& the_ay_path,
+                          Console& console, FileIo& io = system_io());
 
 }  // namespace vortil
 

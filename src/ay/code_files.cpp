@@ -3,7 +3,6 @@
 #include "system_failure.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,9 +17,9 @@ namespace vortil {
 namespace {
 
 // Reports a code file that cannot be used: "File %s not present" on
-// standard output, the system's reason (error) on standard error.
-void report_missing_code_file(const char* name, int error, Console& console) {
-    console.err(format(msg::kSystemError, controls_escaped(name).c_str(), system_reason(error).c_str()));
+// standard output, the system's reason on standard error.
+void report_missing_code_file(const char* name, const Outcome& missing, Console& console) {
+    console.err(format(msg::kSystemError, controls_escaped(name).c_str(), missing.reason().c_str()));
     console.out(format(msg::kFileNotPresent, console.out_shown(name).c_str()));
 }
 
@@ -106,48 +105,43 @@ void note_missing_code_file(const Model& model, uint16_t i, const std::string& d
 // Reads a used code file whole into bytes through one descriptor, closed
 // before it returns. Never reads more than one byte past the size the file
 // had when opened: enough to see that it grew.
-Sizing read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo& io) {
+Outcome read_code_file(const Model& model, uint16_t i, std::string& bytes, FileIo& io) {
     const int fd = io.open_read(native_path(model.filename_list[i]).c_str());
-    if (fd < 0) return Sizing::kMissing;
-    Sizing sizing = Sizing::kOk;
+    if (fd < 0) return system_failure();
+    Outcome sizing;
     const int64_t size = io.regular_size(fd);
     if (size < 0) {
-        sizing = Sizing::kMissing;
+        sizing = system_failure();
     } else if (size > ay_block::kMaxLength) {
-        sizing = Sizing::kTooLong;
+        sizing = Outcome::failure(Fault::kTooLong, msg::kWhyFileTooLong);
     } else {
         // One byte past the size tells a file that grew while it was read.
         bytes.clear();
-        if (!read_up_to(io, fd, static_cast<size_t>(size) + 1, bytes))
-            sizing = Sizing::kMissing;
-        else if (bytes.size() != static_cast<size_t>(size))
-            sizing = Sizing::kChanged;
-        if (sizing != Sizing::kOk) bytes.clear();
+        sizing = read_up_to(io, fd, static_cast<size_t>(size) + 1, bytes);
+        if (sizing && bytes.size() != static_cast<size_t>(size))
+            sizing = Outcome::failure(Fault::kChanged, msg::kWhyFileChanged);
+        if (!sizing) bytes.clear();
     }
-    const int error = errno;
     io.close(fd);  // read-only, and read already: nothing to lose if closing fails
-    errno = error;
     return sizing;
 }
 
 }  // namespace
 
-Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io,
+Outcome size_code_files(Model& model, CodeFiles& code, Console& console, FileIo& io,
                         const std::string& description, const DescriptionLines* lines) {
     for (uint16_t i = 0; i < model.top_file; ++i) {
         if (!model.filename_used[i]) continue;
         const char* name = model.filename_list[i];
-        const Sizing sizing = read_code_file(model, i, code.content[i], io);
-        if (sizing == Sizing::kMissing) {
-            const int error = errno;
-            report_missing_code_file(name, error, console);
-            note_missing_code_file(model, i, description, lines, error, console);  // after the message they explain
-        } else if (sizing == Sizing::kTooLong) {
-            console.out(format(msg::kFileTooLong, console.out_shown(name).c_str()));
-        } else if (sizing == Sizing::kChanged) {
-            console.out(format(msg::kFileChanged, console.out_shown(name).c_str()));
+        const Outcome sizing = read_code_file(model, i, code.content[i], io);
+        if (sizing.fault() == Fault::kSystem) {
+            report_missing_code_file(name, sizing, console);
+            note_missing_code_file(model, i, description, lines, sizing.error(), console);  // after the message they explain
+        } else if (!sizing) {
+            const char* message = sizing.fault() == Fault::kTooLong ? msg::kFileTooLong : msg::kFileChanged;
+            console.out(format(message, console.out_shown(name).c_str()));
         }
-        if (sizing != Sizing::kOk) {
+        if (!sizing) {
             code.failed = name;
             return sizing;
         }
@@ -160,7 +154,18 @@ Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo&
             song.len[y] = file == kNoFile ? 0 : model.filename_len[file];
         }
     }
-    return Sizing::kOk;
+    return {};
+}
+
+Sizing find_all_lengths(Model& model, CodeFiles& code, Console& console, FileIo& io,
+                        const std::string& description, const DescriptionLines* lines) {
+    const Outcome sized = size_code_files(model, code, console, io, description, lines);
+    switch (sized.fault()) {
+        case Fault::kNone: return Sizing::kOk;
+        case Fault::kTooLong: return Sizing::kTooLong;
+        case Fault::kChanged: return Sizing::kChanged;
+        default: return Sizing::kMissing;
+    }
 }
 
 }  // namespace vortil

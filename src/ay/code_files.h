@@ -13,6 +13,7 @@
 #include "console.h"
 #include "file_io.h"
 #include "model.h"
+#include "outcome.h"
 
 namespace vortil {
 
@@ -24,6 +25,14 @@ struct CodeFiles {
     std::string failed;  // the name of the used file that could not be sized, if one could not
 };
 
+// Reads every used code file and gives each block its length. The first
+// file that cannot be used is named on the console and in code.failed; the
+// fault tells why: kSystem (it cannot be opened or read), kTooLong (65536
+// bytes or more), kChanged (its length changed while it was read).
+Outcome size_code_files(Model& model, CodeFiles& code, Console& console, FileIo& io = system_io(),
+                        const std::string& description = std::string(), const DescriptionLines* lines = nullptr);
+
+// The same, with the sizing pass's historic result.
 enum class Sizing : uint8_t {
     kOk,
     kMissing,  // a used file cannot be opened or read

@@ -17,6 +17,7 @@ enum class Fault : uint8_t {
     kSystem,   // a call of the host failed: error() is its errno
     kRefused,  // the input is not what it must be (no AY file, a faulty description)
     kChanged,  // a file changed while it was used
+    kTooLong,  // more than a limit takes: a file's bytes, a name's length
 };
 
 class [[nodiscard]] Outcome {

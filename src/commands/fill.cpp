@@ -5,9 +5,7 @@
 
 #include "exit_status.h"
 #include "messages.h"
-#include "system_failure.h"
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
@@ -53,8 +51,9 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
         why = msg::kFillFileChanged;
         return false;
     }
-    if (write_whole_file(io, name, bytes, Commit::kReplace, nullptr, &replaced) == WholeFile::kWritten) return true;
-    why = format(msg::kFillCantWrite, system_failure().reason().c_str());
+    const Outcome written = write_whole_file(io, name, bytes, Commit::kReplace, nullptr, &replaced);
+    if (written) return true;
+    why = format(msg::kFillCantWrite, written.reason().c_str());
     return false;
 }
 

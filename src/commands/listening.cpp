@@ -222,7 +222,7 @@ int run_measure(const RunSettings& settings) {
     if (!names_given(settings, "/measure")) return kExitFailed;
     // The folder is made where it is missing, and tried before any song runs.
     if (!settings.svg_dir.empty() && path_kind(settings.svg_dir) == PathKind::kNothing)
-        make_directory(settings.svg_dir);  // where it cannot be, the try says why
+        static_cast<void>(make_directory(settings.svg_dir));  // where it cannot be, the try says why
     if (!settings.svg_dir.empty()) {
         const Outcome takes = folder_takes_files(settings.svg_dir);
         if (!takes) {

@@ -37,17 +37,16 @@ class Page {
 public:
     Page() : temp_(system_io()) {}
     // The temporary beside the page, made before any song runs.
-    bool open(const std::string& name) { return temp_.create(name, Commit::kReplace); }
+    Outcome open(const std::string& name) { return temp_.create(name, Commit::kReplace); }
     void add(const std::string& text) {
-        if (error_ == 0 && !write_all(system_io(), temp_.fd(), text.data(), text.size())) error_ = errno;
+        if (written_) written_ = write_all(system_io(), temp_.fd(), text.data(), text.size());
     }
-    // The page put in place: false with errno set.
-    bool close() {
-        if (error_ == 0 && temp_.finish() && temp_.commit()) return true;
-        const int error = error_ != 0 ? error_ : errno;
-        temp_.discard();
-        errno = error;
-        return false;
+    // The page put in place, or why the first step that failed did.
+    Outcome close() {
+        if (written_) written_ = temp_.finish();
+        if (written_) written_ = temp_.commit();
+        if (!written_) temp_.discard();
+        return written_;
     }
     // No page: the one there, if any, stays as it was.
     void discard() { temp_.discard(); }
@@ -57,7 +56,7 @@ public:
 
 private:
     TempFile temp_;
-    int error_ = 0;  // the first write that failed
+    Outcome written_;  // the first write that failed
 };
 
 class Reported : public FileRun {
@@ -234,14 +233,11 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
         std::string text;
         // A file's size is looked at before it is read; standard input is
         // read up to a byte past the limit, which tells it is too long.
-        bool read = source == "-" ? read_up_to(system_io(), 0, kLargest + 1, text)
-                                  : read_whole_file(system_io(), native_path(source), kLargest, text);
-        if (read && text.size() > kLargest) {
-            errno = EFBIG;
-            read = false;
-        }
+        Outcome read = source == "-" ? read_up_to(system_io(), 0, kLargest + 1, text)
+                                     : read_whole_file(system_io(), native_path(source), kLargest, text);
+        if (read && text.size() > kLargest) read = system_failure(EFBIG);
         if (!read) {
-            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), system_failure().reason().c_str());
+            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), read.reason().c_str());
             return false;
         }
         runs.read(source == "-" ? msg::kReportFromStdin : source, text);
@@ -320,8 +316,8 @@ int run_report(const RunSettings& settings) {
     }
     // The page's place is tried before any song runs.
     Page page;
-    if (!page.open(out)) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
+    if (const Outcome opened = page.open(out); !opened) {
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), opened.reason().c_str());
         return kExitFailed;
     }
     for (const RecordProblem& p : earlier.problems())
@@ -347,11 +343,11 @@ int run_report(const RunSettings& settings) {
         page.notes.interrupted = true;
         page.notes.files = names.size();
         page.add(report_tail(page.entries, page.notes));
-        if (page.close())
+        if (const Outcome closed = page.close())
             std::fprintf(stderr, msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
                          msg::counted(done, msg::kFiles).c_str(), names.size());
         else
-            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
+            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), closed.reason().c_str());
         std::fflush(stderr);
         end_as_interrupted();
     };
@@ -370,8 +366,8 @@ int run_report(const RunSettings& settings) {
         return std::make_unique<Reported>(std::move(in), caps, page);
     }, how);
     page.add(report_tail(page.entries, page.notes));
-    if (!page.close()) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
+    if (const Outcome closed = page.close(); !closed) {
+        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), closed.reason().c_str());
         return kExitFailed;
     }
     std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),

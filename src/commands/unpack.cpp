@@ -27,31 +27,30 @@ using msg::format;
 
 namespace {
 
-// Whether nothing is at path yet. False with errno set otherwise: EEXIST
-// when there is a file to open, or a name without one (a symbolic link to
-// nothing).
-bool nothing_at(FileIo& io, const std::string& path) {
+// Whether nothing is at path yet: EEXIST when there is a file to open, or
+// a name without one (a symbolic link to nothing).
+Outcome nothing_at(FileIo& io, const std::string& path) {
     const int fd = io.open_read(path.c_str());
     if (fd < 0) {
-        if (errno != ENOENT) return false;
-        if (!name_taken(path)) return true;
+        const Outcome unopened = system_failure();
+        if (unopened.error() != ENOENT) return unopened;
+        if (!name_taken(path)) return {};
     } else {
         io.close(fd);
     }
-    errno = EEXIST;
-    return false;
+    return system_failure(EEXIST);
 }
 
 // Why a file could not be made, after its name.
-std::string not_written(int error) {
-    return error == EEXIST ? std::string(msg::kUnpackExists) : format(msg::kUnpackCantWrite, system_reason(error).c_str());
+std::string not_written(const Outcome& failed) {
+    return failed.error() == EEXIST ? std::string(msg::kUnpackExists)
+                                    : format(msg::kUnpackCantWrite, failed.reason().c_str());
 }
 
 // A new file at path with bytes, written safely where nothing exists yet,
-// and the rollback's once in place. False with errno set; nothing is left
-// behind then.
-bool create_new(FileIo& io, const std::string& path, const std::string& bytes, Rollback& made) {
-    return write_whole_file(io, path, bytes, Commit::kNoReplace, &made) == WholeFile::kWritten;
+// and the rollback's once in place; nothing is left behind when it fails.
+Outcome create_new(FileIo& io, const std::string& path, const std::string& bytes, Rollback& made) {
+    return write_whole_file(io, path, bytes, Commit::kNoReplace, &made);
 }
 
 void report(const char* format_text, const std::string& path, const std::string& text) {
@@ -99,8 +98,7 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     std::vector<std::string> remarks;
     if (settings.measure) {
         AyFile ay;
-        std::string unread;  // said by the unpacking below
-        if (read_ay_file(bytes, ay, unread)) {
+        if (read_ay_file(bytes, ay)) {  // an AY file it is not is said by the unpacking below
             std::vector<int> songs;
             for (size_t s = 0; s < ay.songs.size(); ++s)
                 if (ay.songs[s].song_length == 0) songs.push_back(static_cast<int>(s));
@@ -126,8 +124,8 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     for (const UnpackedFile& file : unpacked.files) outputs.push_back({file.name, &file.bytes});
     outputs.push_back({settings.the_ini_path, &unpacked.description});
     for (const Output& output : outputs) {
-        if (!nothing_at(io, native_path(output.name))) {
-            report(msg::kUnpackError, output.name, not_written(errno));
+        if (const Outcome vacant = nothing_at(io, native_path(output.name)); !vacant) {
+            report(msg::kUnpackError, output.name, not_written(vacant));
             return kExitFailed;
         }
     }
@@ -135,10 +133,9 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     // a signal that ends the process, takes every file away again.
     Rollback made(io);
     for (const Output& output : outputs) {
-        if (!create_new(io, native_path(output.name), *output.bytes, made)) {
-            const int error = errno;
+        if (const Outcome created = create_new(io, native_path(output.name), *output.bytes, made); !created) {
             made.roll_back();
-            report(msg::kUnpackError, output.name, not_written(error));
+            report(msg::kUnpackError, output.name, not_written(created));
             return kExitFailed;
         }
     }

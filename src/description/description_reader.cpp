@@ -128,12 +128,12 @@ uint16_t load_address(Reader& r, const Entry& e, uint32_t& zero_line) {
     return n.value;
 }
 
-void code_file(Reader& r, const Entry& e, FileNoResult result) {
-    if (result == FileNoResult::kTooLong)
-        r.fault(e.key_shown() + msg::kWhyTooLong);
-    else if (result == FileNoResult::kRegistryFull) {
+void code_file(Reader& r, const Entry& e, const Outcome& registered) {
+    if (registered.fault() == Fault::kTooLong) {
+        r.fault(e.key_shown() + registered.reason());
+    } else if (!registered) {  // the registry is full
         r.warnings.console().out(msg::kTooManyFiles);  // build scripts match on it
-        r.fault(msg::kWhyTooManyFiles);
+        r.fault(registered.reason());
     }
 }
 
@@ -223,7 +223,7 @@ void set_codename(Reader& r, const Entry& e) {
         return;
     }
     if (e.value.size() >= static_cast<size_t>(kTextSize)) {
-        code_file(r, e, FileNoResult::kTooLong);
+        code_file(r, e, Outcome::failure(Fault::kTooLong, msg::kWhyTooLong));
         return;
     }
     const uint16_t files_before = r.model.top_file;
@@ -469,16 +469,11 @@ void finish_blocks(Model& model, uint16_t current_song) {
 
 // Why the reading stopped early, if it did.
 void source_faults(Reader& r, const LineSource& source) {
-    switch (source.fault()) {
-        case SourceFault::kNone: break;
-        case SourceFault::kUtf16: r.fault(format(msg::kWhyEncoding, 16)); return;
-        case SourceFault::kUtf32: r.fault(format(msg::kWhyEncoding, 32)); return;
-        case SourceFault::kLongLine: r.fault(format(msg::kWhyLongLine, kMaxLine)); return;
-        case SourceFault::kLongDescription:
-            r.fault(format(msg::kWhyLongDescription, static_cast<size_t>(kMaxDescription)));
-            return;
-    }
-    if (source.error() != 0) r.fault(msg::kWhyUnreadable + system_reason(source.error()));
+    const Outcome& read = source.outcome();
+    if (read.fault() == Fault::kSystem)
+        r.fault(msg::kWhyUnreadable + read.reason());
+    else if (!read)
+        r.fault(read.reason());
 }
 
 // Faults that only the whole description shows.
@@ -540,15 +535,15 @@ std::string meant_description(const std::string& path, bool& as_is) {
 // A device could be read for ever (/dev/zero) or be disturbed by the read.
 // A description that cannot be opened is said as a code file is: the
 // program, the path, why, and the file likely meant.
-int open_description(FileIo& io, const std::string& the_ini_path, Console& console) {
-    const int fd = io.open_stream(native_path(the_ini_path).c_str());
-    if (fd >= 0) return fd;
-    const int error = errno;
+Outcome open_description(FileIo& io, const std::string& the_ini_path, Console& console, int& fd) {
+    fd = io.open_stream(native_path(the_ini_path).c_str());
+    if (fd >= 0) return {};
+    const Outcome unopened = system_failure();
     const std::string path = controls_escaped(the_ini_path);
-    if (error == ENODEV) {
+    if (unopened.error() == ENODEV) {
         console.err(format(msg::kNotAFile, path.c_str()));
-    } else if (error != ENOENT) {
-        console.err(format(msg::kSystemError, path.c_str(), system_reason(error).c_str()));
+    } else if (unopened.error() != ENOENT) {
+        console.err(format(msg::kSystemError, path.c_str(), unopened.reason().c_str()));
     } else {
         bool as_is = false;
         const std::string meant = meant_description(the_ini_path, as_is);
@@ -569,27 +564,28 @@ int open_description(FileIo& io, const std::string& the_ini_path, Console& conso
         }
     }
     console.out(format(msg::kIniNotPresent, console.out_shown(the_ini_path).c_str()));
-    return -1;
+    return unopened;
 }
 
 }  // namespace
 
-FileNoResult fill_in_all_details(Model& model, uint8_t x) {
+Outcome fill_in_all_details(Model& model, uint8_t x) {
     SONG_struct& song = model.SONG[x];
     static_cast<SongDefaults&>(song) = model.ALL_SONG;
-    FileNoResult result = FileNoResult::kOk;
+    Outcome first;  // the first slot's failure; every slot is registered
     for (uint8_t y = 0; y < kSlots; ++y) {
         song.len[y] = 0;  // the sizing pass gives every length
-        FileNoResult slot_result = calc_file_no(model, x, y, model.ALL_SONG.code_name[y]);
-        if (result == FileNoResult::kOk) result = slot_result;
+        const Outcome slot = calc_file_no(model, x, y, model.ALL_SONG.code_name[y]);
+        if (first) first = slot;
     }
-    return result;
+    return first;
 }
 
-uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& the_ini_path, Warnings& warnings,
-                      FileIo& io) {
-    const int fd = open_description(io, the_ini_path, warnings.console());
-    if (fd < 0) return 1;
+Outcome read_description(Model& model, DescriptionLines& lines, const std::string& the_ini_path, Warnings& warnings,
+                         FileIo& io) {
+    int fd = -1;
+    const Outcome opened = open_description(io, the_ini_path, warnings.console(), fd);
+    if (!opened) return opened;
 
     reset_model(model);
     // The registry's lines stay with the registry, which a reset leaves alone.
@@ -619,10 +615,15 @@ uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& 
 
     check_whole(r);
     finish_blocks(model, r.current_song);
-    if (r.faulty)
-        warnings.console().err(
-            format(msg::kFaultAt, warnings.path().c_str(), r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str()));
-    return r.faulty;
+    if (!r.faulty) return {};
+    warnings.console().err(
+        format(msg::kFaultAt, warnings.path().c_str(), r.line_no == 0 ? 1ul : r.line_no, r.reason.c_str()));
+    return Outcome::failure(Fault::kRefused, r.reason);
+}
+
+uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& the_ini_path, Warnings& warnings,
+                      FileIo& io) {
+    return read_description(model, lines, the_ini_path, warnings, io) ? 0 : 1;
 }
 
 }  // namespace vortil

@@ -12,15 +12,23 @@
 #include "file_io.h"
 #include "registry.h"
 #include "model.h"
+#include "outcome.h"
 #include "warnings.h"
 
 namespace vortil {
 
+// Reads the description at the_ini_path into model and lines, saying on
+// the warnings' console why it cannot: Fault::kSystem when it cannot be
+// opened, Fault::kRefused when it is faulty (the reason without its line).
+Outcome read_description(Model& model, DescriptionLines& lines, const std::string& the_ini_path,
+                         Warnings& warnings, FileIo& io = system_io());
+
+// read_description with the build's historic result: 0 read, 1 not.
 uint8_t read_ini_file(Model& model, DescriptionLines& lines, const std::string& the_ini_path,
                       Warnings& warnings, FileIo& io = system_io());
 
 // Gives song x the current defaults and registers its default code files.
-FileNoResult fill_in_all_details(Model& model, uint8_t x);
+Outcome fill_in_all_details(Model& model, uint8_t x);
 
 }  // namespace vortil
 

@@ -5,8 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "format.h"
 #include "line_syntax.h"
+#include "messages.h"
+#include "system_failure.h"
 
 namespace vortil {
 
@@ -14,7 +18,7 @@ namespace vortil {
 // carry a key; a line with a key and nothing after its "=" is held as far
 // as the piece that shows it, and one without "=" whole (up to kMaxLine),
 // so that the reader can say which keyword such a line misses.
-LineSource::Outcome LineSource::read_spread_line(std::string_view& text) {
+LineSource::Step LineSource::read_spread_line(std::string_view& text) {
     LineShape shape;
     size_t bytes = 0;    // of the line's text, held or not
     size_t held = 0;     // of them, in line_
@@ -31,8 +35,8 @@ LineSource::Outcome LineSource::read_spread_line(std::string_view& text) {
             if (wanted && whole) {
                 if (!line_) line_.reset(new (std::nothrow) char[kMaxLine]);
                 if (!line_) {
-                    error_ = ENOMEM;  // the run's memory is limited: a fault, not a crash
-                    return Outcome::kStop;
+                    outcome_ = system_failure(ENOMEM);  // the run's memory is limited: a fault, not a crash
+                    return Step::kStop;
                 }
                 std::memcpy(line_.get() + bytes, buffer_ + pos_, n);
                 held += n;
@@ -52,18 +56,18 @@ LineSource::Outcome LineSource::read_spread_line(std::string_view& text) {
         end_line();
         break;
     }
-    if (fault_ != SourceFault::kNone) return Outcome::kStop;
+    if (refused()) return Step::kStop;
     if (!shape.carries()) {
-        if (!shape.begun() || !whole) return Outcome::kSkip;
+        if (!shape.begun() || !whole) return Step::kSkip;
         text = std::string_view(line_.get(), held);
-        return Outcome::kLine;
+        return Step::kLine;
     }
     if (bytes > kMaxLine) {
-        fault_ = SourceFault::kLongLine;
-        return Outcome::kStop;
+        outcome_ = Outcome::failure(Fault::kRefused, format(msg::kWhyLongLine, kMaxLine));
+        return Step::kStop;
     }
     text = std::string_view(line_.get(), bytes);
-    return Outcome::kLine;
+    return Step::kLine;
 }
 
 bool LineSource::refill() {
@@ -80,7 +84,7 @@ bool LineSource::refill() {
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            error_ = errno != 0 ? errno : EIO;
+            outcome_ = system_failure(errno != 0 ? errno : EIO);
             end_ = 0;
             break;
         }
@@ -90,7 +94,8 @@ bool LineSource::refill() {
         return false;
     }
     total_ += end_;
-    if (total_ > kMaxDescription) return stop(SourceFault::kLongDescription);
+    if (total_ > kMaxDescription)
+        return stop(format(msg::kWhyLongDescription, static_cast<size_t>(kMaxDescription)));
     if (first_) {
         first_ = false;
         return check_encoding();
@@ -103,8 +108,8 @@ bool LineSource::check_encoding() {
     auto starts = [this](const char* mark, size_t n) {
         return end_ >= n && std::memcmp(buffer_, mark, n) == 0;
     };
-    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return stop(SourceFault::kUtf32);
-    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return stop(SourceFault::kUtf16);
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4)) return stop(format(msg::kWhyEncoding, 32));
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) return stop(format(msg::kWhyEncoding, 16));
     if (starts("\xEF\xBB\xBF", 3)) {
         pos_ = 3;
         if (pos_ == end_) return refill();
@@ -112,8 +117,8 @@ bool LineSource::check_encoding() {
     return true;
 }
 
-bool LineSource::stop(SourceFault fault) {
-    fault_ = fault;
+bool LineSource::stop(std::string reason) {
+    outcome_ = Outcome::failure(Fault::kRefused, std::move(reason));
     ended_ = true;
     pos_ = end_ = 0;
     return false;

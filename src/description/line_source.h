@@ -15,13 +15,12 @@
 
 #include "file_io.h"
 #include "line_syntax.h"
+#include "outcome.h"
 
 namespace vortil {
 
 constexpr size_t kMaxLine = size_t{1} << 20;              // bytes of a line that carries a key
 constexpr uint64_t kMaxDescription = uint64_t{64} << 20;  // bytes of a whole description
-
-enum class SourceFault : uint8_t { kNone, kUtf16, kUtf32, kLongLine, kLongDescription };
 
 // A line that lies in the buffer is handed out where it lies; a line spread
 // over reads is gathered into the line buffer, unless the line syntax shows
@@ -32,24 +31,26 @@ public:
 
     // The next line that may carry a key and a value, without its line end;
     // valid until the next call. False at the end of the description, or
-    // when fault() or error() says why the reading stopped.
+    // when outcome() says why the reading stopped: Fault::kRefused for a
+    // description that is no text it reads (UTF-16, UTF-32, a line or the
+    // whole too long), Fault::kSystem for a read that failed.
     bool next(std::string_view& text);
 
     unsigned long line_no() const { return line_no_; }  // of the last line begun
-    SourceFault fault() const { return fault_; }
-    int error() const { return error_; }  // errno of a failed read, else 0
+    const Outcome& outcome() const { return outcome_; }
 
 private:
-    enum class Outcome : uint8_t { kLine, kSkip, kStop };
+    enum class Step : uint8_t { kLine, kSkip, kStop };
 
     bool begin_line();
-    Outcome read_line(std::string_view& text);
-    Outcome read_spread_line(std::string_view& text);
+    Step read_line(std::string_view& text);
+    Step read_spread_line(std::string_view& text);
     void end_line();
     size_t special_from(size_t pos, bool with_nul);
     bool refill();
     bool check_encoding();
-    bool stop(SourceFault fault);
+    bool stop(std::string reason);
+    bool refused() const { return outcome_.fault() == Fault::kRefused; }
 
     // The bytes that end a line: LF and CR, and 0x1A, the end of the
     // description. (A NUL ends only the text of its line.)
@@ -67,8 +68,7 @@ private:
     bool first_ = true;
     bool ended_ = false;
     bool skip_lf_ = false;
-    SourceFault fault_ = SourceFault::kNone;
-    int error_ = 0;
+    Outcome outcome_;
     std::unique_ptr<char[]> line_;  // a spread line, made on first need
 };
 
@@ -77,14 +77,14 @@ private:
 inline bool LineSource::next(std::string_view& text) {
     for (;;) {
         if (!begin_line()) {
-            if (fault_ != SourceFault::kNone) ++line_no_;  // the line that could not be read
+            if (refused()) ++line_no_;  // the line that could not be read
             return false;
         }
         ++line_no_;
         switch (read_line(text)) {
-        case Outcome::kLine: return true;
-        case Outcome::kSkip: continue;
-        case Outcome::kStop: return false;
+        case Step::kLine: return true;
+        case Step::kSkip: continue;
+        case Step::kStop: return false;
         }
     }
 }
@@ -99,7 +99,7 @@ inline bool LineSource::begin_line() {
     return true;
 }
 
-inline LineSource::Outcome LineSource::read_line(std::string_view& text) {
+inline LineSource::Step LineSource::read_line(std::string_view& text) {
     // A line whose first byte after its blanks is a stop carries nothing
     // (a remark, as a rule). When it lies in the buffer it is passed over:
     // nothing in it is read, so a NUL in it does not matter and is not
@@ -110,7 +110,7 @@ inline LineSource::Outcome LineSource::read_line(std::string_view& text) {
         if (stop < end_) {
             pos_ = stop;
             end_line();
-            return Outcome::kSkip;
+            return Step::kSkip;
         }
     }
     const size_t stop = special_from(pos_, true);
@@ -118,7 +118,7 @@ inline LineSource::Outcome LineSource::read_line(std::string_view& text) {
         text = std::string_view(buffer_ + pos_, stop - pos_);
         pos_ = stop;
         end_line();
-        return Outcome::kLine;
+        return Step::kLine;
     }
     return read_spread_line(text);
 }

@@ -8,19 +8,15 @@
 #include <string>
 
 #include "model.h"
+#include "outcome.h"
 
 namespace vortil {
 
-enum class FileNoResult : uint8_t {
-    kOk,
-    kTooLong,       // the name has more than 199 characters
-    kRegistryFull,  // a 129th distinct name
-};
+// A name is refused with Fault::kTooLong when it has more than 199
+// characters, with Fault::kRefused when it would be a 129th distinct one.
+Outcome calc_file_no(Model& model, uint8_t song, uint8_t within, const std::string& file_to_add);
 
-FileNoResult calc_file_no(Model& model, uint8_t song, uint8_t within,
-                          const std::string& file_to_add);
-
-FileNoResult keep_file(Model& model, const std::string& file_to_keep);
+Outcome keep_file(Model& model, const std::string& file_to_keep);
 
 }  // namespace vortil
 

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system_failure.h"
+
 namespace vortil {
 
 FileIo& system_io() {
@@ -22,7 +24,7 @@ FileIo& system_io() {
     return io;
 }
 
-bool write_all(FileIo& io, int fd, const void* data, size_t size) {
+Outcome write_all(FileIo& io, int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         ptrdiff_t n = io.write(fd, bytes, size);
@@ -30,16 +32,18 @@ bool write_all(FileIo& io, int fd, const void* data, size_t size) {
             bytes += n;
             size -= static_cast<size_t>(n);
         } else if (n == 0) {
-            errno = ENOSPC;
-            return false;
+            return system_failure(ENOSPC);
         } else if (errno != EINTR) {
-            return false;
+            return system_failure();
         }
     }
-    return true;
+    return {};
 }
 
-bool remove_file(FileIo& io, const std::string& path) { return io.remove(path.c_str()) == 0; }
+Outcome remove_file(FileIo& io, const std::string& path) {
+    if (io.remove(path.c_str()) != 0) return system_failure();
+    return {};
+}
 
 std::string native_path(const std::string& path) {
     std::string native = path;
@@ -48,41 +52,38 @@ std::string native_path(const std::string& path) {
     return native;
 }
 
-bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes) {
+Outcome read_up_to(FileIo& io, int fd, size_t most, std::string& bytes) {
     char buffer[1 << 16];
     for (size_t left = most; left > 0;) {
         const ptrdiff_t n = io.read(fd, buffer, std::min(left, sizeof buffer));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return system_failure();
         }
         bytes.append(buffer, static_cast<size_t>(n));
         left -= static_cast<size_t>(n);
     }
-    return true;
+    return {};
 }
 
-bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
+namespace {
+
+Outcome too_big() { return Outcome::failure(Fault::kTooLong, system_reason(EFBIG), EFBIG); }
+
+}  // namespace
+
+Outcome read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes) {
     const int fd = io.open_read(path.c_str());
-    if (fd < 0) return false;
+    if (fd < 0) return system_failure();
     // A file too big is told by its size, before anything of it is read;
     // one byte past the limit tells one that grew meanwhile.
     const int64_t size = io.regular_size(fd);
-    bool ok = size >= 0;
-    if (ok && static_cast<uint64_t>(size) > limit) {
-        errno = EFBIG;
-        ok = false;
-    }
-    ok = ok && read_up_to(io, fd, limit + 1, bytes);
-    if (ok && bytes.size() > limit) {
-        errno = EFBIG;
-        ok = false;
-    }
-    const int error = errno;
+    Outcome read = size < 0 ? system_failure() : static_cast<uint64_t>(size) > limit ? too_big() : Outcome();
+    if (read) read = read_up_to(io, fd, limit + 1, bytes);
+    if (read && bytes.size() > limit) read = too_big();
     io.close(fd);  // read only: nothing to lose
-    errno = error;
-    return ok;
+    return read;
 }
 
 // The C library's calls, which both hosts have (names in UTF-8: on
@@ -107,15 +108,15 @@ std::string working_directory() {
     return dir;
 }
 
-bool directory_names(const std::string& dir, std::vector<std::string>& names) {
+Outcome directory_names(const std::string& dir, std::vector<std::string>& names) {
     DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (listing == nullptr) return false;
+    if (listing == nullptr) return system_failure();
     while (const struct dirent* entry = ::readdir(listing)) {
         const std::string found = entry->d_name;
         if (found != "." && found != "..") names.push_back(found);
     }
     ::closedir(listing);
-    return true;
+    return {};
 }
 
 }  // namespace vortil

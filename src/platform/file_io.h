@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
+
 namespace vortil {
 
 // On Windows (win32_host.cpp) paths are UTF-8 and may use "/" or "\"; the
@@ -51,7 +53,7 @@ FileIo& system_io();
 
 // Writes all of data, retrying after EINTR; a write that takes nothing is
 // ENOSPC.
-bool write_all(FileIo& io, int fd, const void* data, size_t size);
+Outcome write_all(FileIo& io, int fd, const void* data, size_t size);
 
 
 // On this host "\\" separates directories as "/" does: the path to open.
@@ -62,22 +64,21 @@ std::string native_path(const std::string& path);
 bool name_taken(const std::string& path);
 
 // Appends what fd gives to bytes, to its end but no more than most bytes,
-// retrying after EINTR. False with errno set when a read fails.
-bool read_up_to(FileIo& io, int fd, size_t most, std::string& bytes);
+// retrying after EINTR.
+Outcome read_up_to(FileIo& io, int fd, size_t most, std::string& bytes);
 
-// The whole file at path (a host path) through io, read to its end. False
-// with errno set: EFBIG when it has more than limit bytes, EISDIR for a
-// directory, EINVAL for no regular file.
-bool read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
+// The whole file at path (a host path) through io, read to its end.
+// Fault::kTooLong (errno EFBIG) when it has more than limit bytes; EISDIR
+// for a directory, EINVAL for no regular file.
+Outcome read_whole_file(FileIo& io, const std::string& path, size_t limit, std::string& bytes);
 
 // Whether the file at path is one its user may not write: no write
 // permission for anyone (or the read-only attribute on Windows), or none
 // for the caller.
 bool write_protected(const std::string& path);
 // Makes the folder path (its parent must exist), with the permission bits
-// of a new folder (0777 less the umask); false with errno set (EEXIST when
-// something is there).
-bool make_directory(const std::string& path);
+// of a new folder (0777 less the umask); EEXIST when something is there.
+Outcome make_directory(const std::string& path);
 // Which file a path names, after symbolic links: its device and inode
 // (on Windows its volume and file index). Two names with equal identities
 // are one file, whatever links or spellings lead to it.
@@ -92,19 +93,18 @@ struct FileIdentityHash {
         return static_cast<size_t>(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
     }
 };
-// The identity of what is at path; false with errno set (ENOENT when
-// nothing is there).
-bool file_identity(const std::string& path, FileIdentity& id);
+// The identity of what is at path (ENOENT when nothing is there).
+Outcome file_identity(const std::string& path, FileIdentity& id);
 // What is at path, looked at through symbolic links.
 enum class PathKind : uint8_t { kNothing, kDirectory, kRegular, kOther };
 PathKind path_kind(const std::string& path);
 // The working directory; "" when the host cannot tell.
 std::string working_directory();
 // The names in directory dir ("" for the working one), "." and ".."
-// left out, in the order the host lists them; false when it cannot be read.
-bool directory_names(const std::string& dir, std::vector<std::string>& names);
+// left out, in the order the host lists them.
+Outcome directory_names(const std::string& dir, std::vector<std::string>& names);
 // Removes a file that a commit put in place.
-bool remove_file(FileIo& io, const std::string& path);
+Outcome remove_file(FileIo& io, const std::string& path);
 
 // The no-replace rename where the file system has none: a hard link at
 // `to` (which fails with EEXIST when anything is there), then `from`

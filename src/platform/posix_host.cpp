@@ -14,6 +14,7 @@
 
 #include "file_io.h"
 #include "host.h"
+#include "system_failure.h"
 #include "temp_file.h"
 
 namespace vortil {
@@ -44,14 +45,17 @@ int FileIo::set_owner(int fd, uint32_t owner, uint32_t group) {
     return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
 }
 
-bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+Outcome make_directory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) return system_failure();
+    return {};
+}
 
-bool file_identity(const std::string& path, FileIdentity& id) {
+Outcome file_identity(const std::string& path, FileIdentity& id) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0) return system_failure();
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
-    return true;
+    return {};
 }
 
 bool write_protected(const std::string& path) {

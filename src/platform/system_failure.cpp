@@ -6,10 +6,9 @@
 
 namespace vortil {
 
-Outcome system_failure() {
-    const int error = errno;
-    return Outcome::failure(Fault::kSystem, system_reason(error), error);
-}
+Outcome system_failure() { return system_failure(errno); }
+
+Outcome system_failure(int error) { return Outcome::failure(Fault::kSystem, system_reason(error), error); }
 
 std::string system_reason(int error) { return std::strerror(error); }
 

@@ -13,6 +13,8 @@ namespace vortil {
 
 // The failure errno tells of now, its reason the system's words.
 Outcome system_failure();
+// The failure of an errno value the platform chose itself (EFBIG, ENOMEM).
+Outcome system_failure(int error);
 // The system's words for an errno value.
 std::string system_reason(int error);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host.h"
+#include "system_failure.h"
 
 namespace vortil {
 
@@ -28,26 +29,17 @@ bool g_temporary_made = false;
 
 }  // namespace
 
-bool TempFile::create(const std::string& target, Commit how) {
-    if (g_temporary_made || fd_ >= 0) {
-        errno = EBUSY;
-        return false;
-    }
+Outcome TempFile::create(const std::string& target, Commit how) {
+    if (g_temporary_made || fd_ >= 0) return system_failure(EBUSY);
     how_ = how;
     final_ = target;
     replaced_ = Replaced{};
     keep_owner_ = false;
-    if (how == Commit::kReplace && !host::follow_links(final_)) return false;
+    if (how == Commit::kReplace && !host::follow_links(final_)) return system_failure();
     host::Existing existing;
     if (host::look_at(final_, how == Commit::kReplace, existing)) {
-        if (how == Commit::kNoReplace) {
-            errno = EEXIST;
-            return false;
-        }
-        if (existing.directory) {
-            errno = EISDIR;
-            return false;
-        }
+        if (how == Commit::kNoReplace) return system_failure(EEXIST);
+        if (existing.directory) return system_failure(EISDIR);
         mode_ = existing.mode;
         replaced_.existed = true;
         replaced_.links = existing.links;
@@ -59,7 +51,7 @@ bool TempFile::create(const std::string& target, Commit how) {
     } else if (errno == ENOENT) {
         mode_ = host::new_file_mode();
     } else {
-        return false;
+        return system_failure();
     }
 
     // The temporary's name is the target's, cut where the limit needs it.
@@ -67,68 +59,64 @@ bool TempFile::create(const std::string& target, Commit how) {
     const std::string dir = final_.substr(0, base_at);
     const std::string base = final_.substr(base_at);
     const size_t name_max = host::name_max(dir);
-    if (host::name_units(base) > name_max) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
+    if (host::name_units(base) > name_max) return system_failure(ENAMETOOLONG);
     const std::string stem = dir + host::name_prefix(base, name_max - host::kTempTail) + ".tmp";
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         path_ = stem + unique_suffix(attempt);
         host::GuardPath guarded;
-        if (!host::guard_path(path_, guarded)) return false;
+        if (!host::guard_path(path_, guarded)) return system_failure();
+        Outcome made;
         {
             // Made and guarded as one step: no signal finds the file unguarded.
             host::GuardHold hold;
             fd_ = io_.create_exclusive(path_.c_str());
-            int error = errno;
-            if (fd_ >= 0 && !hold.push(guarded)) {
-                error = errno;
+            if (fd_ < 0) {
+                made = system_failure();
+            } else if (!hold.push(guarded)) {
+                made = system_failure();
                 io_.close(fd_);
                 fd_ = -1;
                 io_.remove(path_.c_str());
             }
             armed_ = fd_ >= 0;
             g_temporary_made = armed_;
-            errno = error;
         }
         if (fd_ >= 0) {
             // The owner and group first: a change of owner may clear mode bits.
             if (keep_owner_ && io_.set_owner(fd_, owner_, group_) != 0) replaced_.owner_kept = false;
-            if (io_.set_mode(fd_, mode_) == 0) return true;
-            int error = errno;
+            if (io_.set_mode(fd_, mode_) == 0) return {};
+            const Outcome refused = system_failure();
             discard();
-            errno = error;
-            return false;
+            return refused;
         }
-        if (errno != EEXIST) return false;
+        if (made.error() != EEXIST) return made;
     }
-    return false;
+    return system_failure(EEXIST);
 }
 
-bool TempFile::finish() {
+Outcome TempFile::finish() {
     int fd = fd_;
     fd_ = -1;
-    bool synced = io_.sync(fd) == 0;
-    int error = errno;
-    bool closed = io_.close(fd) == 0;
-    if (!synced) errno = error;
-    return synced && closed;
+    Outcome synced;
+    if (io_.sync(fd) != 0) synced = system_failure();
+    const bool closed = io_.close(fd) == 0;
+    if (synced && !closed) synced = system_failure();
+    return synced;
 }
 
-bool TempFile::commit(Rollback* rollback) {
+Outcome TempFile::commit(Rollback* rollback) {
     // What the guard and the rollback take in the hold is made before it.
     host::GuardPath placed;
     std::string placed_name;
     if (rollback != nullptr) {
-        if (!host::guard_path(final_, placed)) return false;
+        if (!host::guard_path(final_, placed)) return system_failure();
         placed_name = final_;
         rollback->files_.reserve(rollback->files_.size() + 1);
     }
     host::GuardHold hold;
     int done = how_ == Commit::kReplace ? host::replace(io_, path_.c_str(), final_.c_str(), mode_)
                                         : io_.rename_new(path_.c_str(), final_.c_str());
-    if (done != 0) return false;
-    int error = errno;
+    if (done != 0) return system_failure();
     armed_ = false;
     g_temporary_made = false;
     if (rollback != nullptr) {
@@ -138,8 +126,7 @@ bool TempFile::commit(Rollback* rollback) {
         if (hold.size() == 1) hold.drop_arrived();
         hold.pop();
     }
-    errno = error;
-    return true;
+    return {};
 }
 
 void TempFile::discard() {
@@ -185,24 +172,15 @@ void Rollback::roll_back() {
     errno = error;
 }
 
-WholeFile write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
-                           Rollback* rollback, Replaced* replaced) {
+Outcome write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
+                         Rollback* rollback, Replaced* replaced) {
     TempFile temp(io);
-    WholeFile step = WholeFile::kNotCreated;
-    if (temp.create(target, how)) {
-        step = WholeFile::kNotWritten;
-        if (write_all(io, temp.fd(), bytes.data(), bytes.size()) && temp.finish()) {
-            step = WholeFile::kNotPlaced;
-            if (temp.commit(rollback)) {
-                if (replaced != nullptr) *replaced = temp.replaced();
-                return WholeFile::kWritten;
-            }
-        }
-    }
-    const int error = errno;  // removing the temporary must not change the reason
-    temp.discard();
-    errno = error;
-    return step;
+    Outcome done = temp.create(target, how);
+    if (done) done = write_all(io, temp.fd(), bytes.data(), bytes.size());
+    if (done) done = temp.finish();
+    if (done) done = temp.commit(rollback);
+    if (done && replaced != nullptr) *replaced = temp.replaced();
+    return done;  // a temporary left is removed with temp
 }
 
 }  // namespace vortil

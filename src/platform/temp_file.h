@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "outcome.h"
 
 namespace vortil {
 
@@ -51,12 +52,12 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     // Makes the temporary for target (a host path).
-    bool create(const std::string& target, Commit how);
+    Outcome create(const std::string& target, Commit how);
     int fd() const { return fd_; }
-    bool finish();  // sync and close
-    // true: the new file is in place and the temporary gone; with a
+    Outcome finish();  // sync and close
+    // Success: the new file is in place and the temporary gone; with a
     // rollback, the file is the rollback's.
-    bool commit(Rollback* rollback = nullptr);
+    Outcome commit(Rollback* rollback = nullptr);
     void discard();
     const Replaced& replaced() const { return replaced_; }
 
@@ -97,15 +98,8 @@ private:
     std::vector<std::string> files_;  // host paths, oldest first
 };
 
-// Which step of write_whole_file failed; errno says why.
-enum class WholeFile : uint8_t {
-    kWritten,     // the file is in place
-    kNotCreated,  // the temporary could not be made
-    kNotWritten,  // writing or syncing it failed
-    kNotPlaced,   // it could not be put in place
-};
-
-WholeFile write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
+// The whole of bytes made into the file target, through a TempFile.
+Outcome write_whole_file(FileIo& io, const std::string& target, const std::string& bytes, Commit how,
                            Rollback* rollback = nullptr, Replaced* replaced = nullptr);
 
 // On POSIX a hold of the guard holds signals back in its own thread only.

@@ -20,6 +20,7 @@
 
 #include "file_io.h"
 #include "host.h"
+#include "system_failure.h"
 #include "temp_file.h"
 
 namespace vortil {
@@ -273,33 +274,36 @@ int FileIo::set_mode(int fd, unsigned) {
 
 int FileIo::set_owner(int, uint32_t, uint32_t) { return 0; }  // a new file is its maker's
 
-bool file_identity(const std::string& path, FileIdentity& id) {
+Outcome file_identity(const std::string& path, FileIdentity& id) {
     std::wstring wide;
-    if (!widen(path, wide)) return false;
+    if (!widen(path, wide)) return system_failure();
     // Attributes only: a file another program holds open is looked at too.
     HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         failed();
-        return false;
+        return system_failure();
     }
     BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(handle, &info) != 0;
-    if (!ok) failed();
+    Outcome looked;
+    if (GetFileInformationByHandle(handle, &info) == 0) {
+        failed();
+        looked = system_failure();
+    }
     CloseHandle(handle);
-    if (!ok) return false;
+    if (!looked) return looked;
     id.device = info.dwVolumeSerialNumber;
     id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return {};
 }
 
-bool make_directory(const std::string& path) {
+Outcome make_directory(const std::string& path) {
     std::wstring wide;
-    if (!widen(path, wide)) return false;
-    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    if (!widen(path, wide)) return system_failure();
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return {};
     failed();
-    return false;
+    return system_failure();
 }
 
 bool write_protected(const std::string& path) {

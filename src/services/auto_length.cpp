@@ -25,8 +25,7 @@ emu::Caps run_caps(unsigned budget_seconds, Unbudgeted unbudgeted) {
 void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std::string& ay_bytes, Warnings& warnings,
                           std::vector<std::string>& measured, unsigned jobs, unsigned budget_seconds) {
     AyFile ay;
-    std::string why;
-    if (!read_ay_file(ay_bytes, ay, why)) return;  // the file this model makes: it reads
+    if (!read_ay_file(ay_bytes, ay)) return;  // the file this model makes: it reads
     std::vector<int> songs;
     for (int x = 0; x <= model.AYhead.no_of_songs && static_cast<size_t>(x) < ay.songs.size(); ++x)
         if (model.SONG[x].songlen_auto) songs.push_back(x);

@@ -52,20 +52,20 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
     } told{warnings, stages.warned};
     // Where the description wrote each part, for the messages of every stage.
     DescriptionLines lines{};
-    if (read_ini_file(model, lines, settings.the_ini_path, warnings, io) != 0) return BuildResult::kFaulty;
+    if (!read_description(model, lines, settings.the_ini_path, warnings, io)) return BuildResult::kFaulty;
     // Each code file is read here once; every later stage uses these bytes.
     CodeFiles code;
-    const Sizing sizing = find_all_lengths(model, code, console, io, settings.the_ini_path, &lines);
+    const Outcome sized = size_code_files(model, code, console, io, settings.the_ini_path, &lines);
     if (stages.failed_code != nullptr) *stages.failed_code = code.failed;
-    if (sizing == Sizing::kOk && stages.check_songs) warn_about_songs(model, lines, warnings);
+    if (sized && stages.check_songs) warn_about_songs(model, lines, warnings);
     // Measuring runs the AY file as players load it: it is assembled in
     // memory first. The lengths change no position, so the plan made with
     // them differs only in those words, and it is the one written.
-    const bool measure = sizing == Sizing::kOk && stages.measure_auto && any_auto_length(model);
+    const bool measure = sized && stages.measure_auto && any_auto_length(model);
     std::vector<std::string> measured;
     AyPlan plan;
     bool planned = false;
-    if (measure || (sizing == Sizing::kOk && stages.image != nullptr)) {
+    if (measure || (sized && stages.image != nullptr)) {
         plan_ay_file(model, plan);
         console.out(overstretch_warnings(plan));
         planned = true;
@@ -83,15 +83,15 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
         if (stages.image != nullptr) *stages.image = std::move(image);
     }
     if (settings.show_debug) debug_output(model, console, measured);
-    if (sizing == Sizing::kMissing) return BuildResult::kCodeMissing;
-    if (sizing == Sizing::kTooLong) return BuildResult::kCodeTooLong;
-    if (sizing == Sizing::kChanged) return BuildResult::kNotWritten;
+    if (sized.fault() == Fault::kTooLong) return BuildResult::kCodeTooLong;
+    if (sized.fault() == Fault::kChanged) return BuildResult::kNotWritten;
+    if (!sized) return BuildResult::kCodeMissing;
     // A lost listing means a failed run: write nothing.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return BuildResult::kListingLost;
     if (!stages.write) return BuildResult::kDone;
-    const uint8_t written = planned ? construct_planned_ay_file(model, code, settings.the_ay_path, plan, console, io)
-                                    : construct_ay_file(model, code, settings.the_ay_path, console, io);
-    return written == 0 ? BuildResult::kDone : BuildResult::kNotWritten;
+    const Outcome written = planned ? write_planned_ay_file(model, code, settings.the_ay_path, plan, console, io)
+                                    : write_ay_file(model, code, settings.the_ay_path, console, io);
+    return written ? BuildResult::kDone : BuildResult::kNotWritten;
 }
 
 }  // namespace vortil

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_files.h"
 
-#include <cerrno>
 #include <map>
 #include <set>
 
 #include "escaping.h"
 #include "format.h"
-#include "system_failure.h"
 #include "temp_file.h"
 
 namespace vortil {
@@ -69,14 +67,11 @@ std::string picture_name(const std::string& base, int song) { return base + "-" 
 
 Outcome folder_takes_files(const std::string& dir, FileIo& io) {
     TempFile probe(io);
-    if (!probe.create(dir + "/vortil-folder-check", Commit::kReplace)) return system_failure();
-    probe.discard();
-    return {};
+    return probe.create(dir + "/vortil-folder-check", Commit::kReplace);  // the probe goes with probe
 }
 
 Outcome write_replacing(const std::string& path, const std::string& bytes, FileIo& io) {
-    if (write_whole_file(io, path, bytes, Commit::kReplace) != WholeFile::kWritten) return system_failure();
-    return {};
+    return write_whole_file(io, path, bytes, Commit::kReplace);
 }
 
 }  // namespace vortil

@@ -71,7 +71,8 @@ bool load_song_input(const std::string& name, const BuildSettings& settings, Son
         return false;
     } else {
         if (!build_in_memory(name, settings, in, why)) return false;
-        if (!read_ay_file(in.file.bytes, in.file.ay, why)) {
+        if (const Outcome read = read_ay_file(in.file.bytes, in.file.ay); !read) {
+            why = read.reason();
             standard_console().err(msg::format(msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str()));
             return false;
         }

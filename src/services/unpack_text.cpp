@@ -173,7 +173,10 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
                      Unpacked& out, std::string& why, SongRemark measure) {
     out = Unpacked{};
     AyFile ay;
-    if (!read_ay_file(bytes, ay, why)) return false;
+    if (const Outcome read = read_ay_file(bytes, ay); !read) {
+        why = read.reason();
+        return false;
+    }
     out.warnings = ay.warnings;
     const Plan plan = make_plan(bytes, ay, out.warnings, out.loads_changed);
 

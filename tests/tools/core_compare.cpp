@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
         std::ostringstream all;
         if (in) all << in.rdbuf();
         vortil::AyFile ay;
-        std::string why;
-        if (!in || !all || !vortil::read_ay_file(all.str(), ay, why)) {
+        const vortil::Outcome read =
+            in && all ? vortil::read_ay_file(all.str(), ay) : vortil::Outcome::failure(vortil::Fault::kRefused, "");
+        const std::string why = read.reason();
+        if (!read) {
             std::printf("%s: unreadable%s%s\n", name.c_str(), why.empty() ? "" : ": ", why.c_str());
             ++unreadable;
             continue;
