@@ -250,29 +250,29 @@ TEST(LineSyntax, StrictNumbers) {
 TEST(LineSyntax, Lengths) {
     const struct {
         std::string text;
-        LengthRead result;
+        Fault result;
         uint16_t frames;
     } cases[] = {
-        {"0", LengthRead::kOk, 0},             {"1000", LengthRead::kOk, 1000},
-        {"#100", LengthRead::kOk, 256},        {"65535", LengthRead::kOk, 65535},
-        {"3:05", LengthRead::kOk, 9250},       {"0:20", LengthRead::kOk, 1000},
-        {"0:00.01", LengthRead::kOk, 1},       {"0:00.02", LengthRead::kOk, 1},
-        {"0:00.03", LengthRead::kOk, 2},       {"0:00.1", LengthRead::kOk, 5},
-        {"1:02.35", LengthRead::kOk, 3118},    {" 0:59.99 ", LengthRead::kOk, 3000},
-        {"21:50.70", LengthRead::kOk, 65535},  {"00:01", LengthRead::kOk, 50},
-        {"65536", LengthRead::kTooLong, 0},    {"21:50.71", LengthRead::kTooLong, 0},
-        {"99:00", LengthRead::kTooLong, 0},
-        {"3:75", LengthRead::kNotALength, 0},  {"3:5", LengthRead::kNotALength, 0},
-        {":05", LengthRead::kNotALength, 0},   {"1:05.", LengthRead::kNotALength, 0},
-        {"1:05.123", LengthRead::kNotALength, 0}, {"1:05,5", LengthRead::kNotALength, 0},
-        {"1:2:03", LengthRead::kNotALength, 0},  {"abc", LengthRead::kNotALength, 0},
-        {"20s", LengthRead::kNotALength, 0},   {"-5", LengthRead::kNotALength, 0},
-        {"0x1:00", LengthRead::kNotALength, 0}, {"1:0a", LengthRead::kNotALength, 0},
+        {"0", Fault::kNone, 0},             {"1000", Fault::kNone, 1000},
+        {"#100", Fault::kNone, 256},        {"65535", Fault::kNone, 65535},
+        {"3:05", Fault::kNone, 9250},       {"0:20", Fault::kNone, 1000},
+        {"0:00.01", Fault::kNone, 1},       {"0:00.02", Fault::kNone, 1},
+        {"0:00.03", Fault::kNone, 2},       {"0:00.1", Fault::kNone, 5},
+        {"1:02.35", Fault::kNone, 3118},    {" 0:59.99 ", Fault::kNone, 3000},
+        {"21:50.70", Fault::kNone, 65535},  {"00:01", Fault::kNone, 50},
+        {"65536", Fault::kTooLong, 0},    {"21:50.71", Fault::kTooLong, 0},
+        {"99:00", Fault::kTooLong, 0},
+        {"3:75", Fault::kRefused, 0},  {"3:5", Fault::kRefused, 0},
+        {":05", Fault::kRefused, 0},   {"1:05.", Fault::kRefused, 0},
+        {"1:05.123", Fault::kRefused, 0}, {"1:05,5", Fault::kRefused, 0},
+        {"1:2:03", Fault::kRefused, 0},  {"abc", Fault::kRefused, 0},
+        {"20s", Fault::kRefused, 0},   {"-5", Fault::kRefused, 0},
+        {"0x1:00", Fault::kRefused, 0}, {"1:0a", Fault::kRefused, 0},
     };
     for (const auto& c : cases) {
         uint16_t frames = 0;
-        EXPECT_EQ(read_length(c.text, frames), c.result) << "'" << c.text << "'";
-        if (c.result == LengthRead::kOk) {
+        EXPECT_EQ(read_length(c.text, frames).fault(), c.result) << "'" << c.text << "'";
+        if (c.result == Fault::kNone) {
             EXPECT_EQ(frames, c.frames) << "'" << c.text << "'";
         }
     }
@@ -282,7 +282,7 @@ TEST(LineSyntax, LengthsAreTimesThatReadBackExactly) {
     for (unsigned frames = 0; frames <= 0xFFFF; ++frames) {
         uint16_t back = 0;
         const std::string text = length_as_time(static_cast<uint16_t>(frames));
-        ASSERT_EQ(read_length(text, back), LengthRead::kOk) << text;
+        ASSERT_EQ(read_length(text, back).fault(), Fault::kNone) << text;
         ASSERT_EQ(back, frames) << text;
     }
     EXPECT_EQ(length_as_time(1000), "0:20");

@@ -76,10 +76,7 @@ struct Entry {
 using Apply = void (*)(Reader&, const Entry&);
 
 void store(Reader& r, char (&field)[kTextSize], const Entry& e) {
-    if (e.value.size() >= static_cast<size_t>(kTextSize))
-        r.fault(e.key_shown() + msg::kWhyTooLong);
-    else
-        store_text(field, std::string(e.value));
+    if (const Outcome stored = store_text(field, std::string(e.value)); !stored) r.fault(e.key_shown() + stored.reason());
 }
 
 constexpr uint32_t kAnySize = 0;  // no field size to check
@@ -245,11 +242,10 @@ std::string bad_value(const Entry& e, const char* why) {
 }
 void length_value(Reader& r, const Entry& e, uint16_t& field) {
     uint16_t frames = 0;
-    switch (read_length(e.value, frames)) {
-        case LengthRead::kOk: field = frames; return;
-        case LengthRead::kNotALength: r.fault(bad_value(e, msg::kWhyNotALength)); return;
-        case LengthRead::kTooLong: r.fault(bad_value(e, msg::kWhyLengthTooLong)); return;
-    }
+    if (const Outcome read = read_length(e.value, frames))
+        field = frames;
+    else
+        r.fault(bad_value(e, read.reason().c_str()));
 }
 template <typename Field>
 void byte_value(Reader& r, const Entry& e, Field& field) {

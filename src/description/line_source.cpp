@@ -83,8 +83,8 @@ bool LineSource::refill() {
             end_ += static_cast<size_t>(n);
         } else if (n == 0) {
             break;
-        } else if (errno != EINTR) {
-            outcome_ = system_failure(errno != 0 ? errno : EIO);
+        } else if (const Outcome failed = system_failure(); failed.error() != EINTR) {
+            outcome_ = failed.error() != 0 ? failed : system_failure(EIO);
             end_ = 0;
             break;
         }

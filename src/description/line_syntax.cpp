@@ -3,6 +3,7 @@
 
 #include "escaping.h"
 #include "format.h"
+#include "messages.h"
 #include "model.h"
 
 namespace vortil {
@@ -172,7 +173,14 @@ bool read_strict_number(std::string_view text, uint32_t limit, uint32_t& number)
     return strict_number(text, limit, number, false);
 }
 
-LengthRead read_length(std::string_view text, uint16_t& frames) {
+namespace {
+
+Outcome too_long() { return Outcome::failure(Fault::kTooLong, msg::kWhyLengthTooLong); }
+Outcome not_a_length() { return Outcome::failure(Fault::kRefused, msg::kWhyNotALength); }
+
+}  // namespace
+
+Outcome read_length(std::string_view text, uint16_t& frames) {
     constexpr uint32_t kMaxFrames = 0xFFFF;
     const std::string_view t = trim_blanks(text);
     size_t colon = t.find(':');
@@ -180,42 +188,41 @@ LengthRead read_length(std::string_view text, uint16_t& frames) {
         uint32_t number = 0;
         if (read_strict_number(t, kMaxFrames, number)) {
             frames = static_cast<uint16_t>(number);
-            return LengthRead::kOk;
+            return {};
         }
         // A plain number that is too big is still a length, just a long one.
         uint32_t any = 0;
-        return read_strict_number(t, 0xFFFFFFFFu / 16, any) ? LengthRead::kTooLong
-                                                            : LengthRead::kNotALength;
+        return read_strict_number(t, 0xFFFFFFFFu / 16, any) ? too_long() : not_a_length();
     }
     // M:SS, M:SS.C or M:SS.CC
     size_t i = 0;
     uint32_t minutes = 0;
     while (i < colon && is_digit(t[i])) {
         minutes = minutes * 10 + static_cast<uint32_t>(t[i] - '0');
-        if (minutes > 10000) return LengthRead::kTooLong;
+        if (minutes > 10000) return too_long();
         ++i;
     }
-    if (i == 0 || i != colon) return LengthRead::kNotALength;
+    if (i == 0 || i != colon) return not_a_length();
     if (colon + 3 > t.size() || !is_digit(t[colon + 1]) || !is_digit(t[colon + 2]))
-        return LengthRead::kNotALength;
+        return not_a_length();
     uint32_t seconds = static_cast<uint32_t>((t[colon + 1] - '0') * 10 + (t[colon + 2] - '0'));
-    if (seconds > 59) return LengthRead::kNotALength;
+    if (seconds > 59) return not_a_length();
     uint32_t hundredths = 0;
     size_t rest = colon + 3;
     if (rest < t.size()) {
         size_t digits = t.size() - rest - 1;
-        if (t[rest] != '.' || digits < 1 || digits > 2) return LengthRead::kNotALength;
+        if (t[rest] != '.' || digits < 1 || digits > 2) return not_a_length();
         for (size_t k = rest + 1; k < t.size(); ++k) {
-            if (!is_digit(t[k])) return LengthRead::kNotALength;
+            if (!is_digit(t[k])) return not_a_length();
             hundredths = hundredths * 10 + static_cast<uint32_t>(t[k] - '0');
         }
         if (digits == 1) hundredths *= 10;
     }
     uint32_t total = (minutes * 60 + seconds) * 100 + hundredths;
     uint32_t value = (total + 1) / 2;  // half a frame rounds up
-    if (value > kMaxFrames) return LengthRead::kTooLong;
+    if (value > kMaxFrames) return too_long();
     frames = static_cast<uint16_t>(value);
-    return LengthRead::kOk;
+    return {};
 }
 
 std::string length_as_time(uint16_t frames) {

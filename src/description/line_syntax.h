@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "outcome.h"
+
 namespace vortil {
 
 constexpr size_t kNothing = std::string::npos;
@@ -222,12 +224,11 @@ uint8_t get_num_from_pos(std::string_view stringy, size_t pos);
 // number or the number is above limit.
 bool read_strict_number(std::string_view text, uint32_t limit, uint32_t& number);
 
-enum class LengthRead : uint8_t { kOk, kNotALength, kTooLong };
-
 // A length in frames of 1/50 s: a strict number of frames, or a time M:SS,
 // M:SS.C or M:SS.CC (SS 00 to 59), turned into frames as hundredths / 2
-// rounded half up. At most 65535 frames.
-LengthRead read_length(std::string_view text, uint16_t& frames);
+// rounded half up. At most 65535 frames: a longer one is Fault::kTooLong,
+// anything else Fault::kRefused.
+Outcome read_length(std::string_view text, uint16_t& frames);
 
 // A length in frames as a description writes it: M:SS, M:SS.C or M:SS.CC.
 // A frame is two hundredths, so read_length always gives the same frames.

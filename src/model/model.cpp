@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "messages.h"
+
 namespace vortil {
 
 void reset_model(Model& model) {
@@ -30,10 +32,10 @@ int last_addressed_slot(const SONG_struct& song) {
     return -1;
 }
 
-bool store_text(char (&field)[kTextSize], const std::string& value) {
-    if (value.size() >= static_cast<size_t>(kTextSize)) return false;
+Outcome store_text(char (&field)[kTextSize], const std::string& value) {
+    if (value.size() >= static_cast<size_t>(kTextSize)) return Outcome::failure(Fault::kTooLong, msg::kWhyTooLong);
     std::memcpy(field, value.c_str(), value.size() + 1);
-    return true;
+    return {};
 }
 
 }  // namespace vortil

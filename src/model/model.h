@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "outcome.h"
+
 namespace vortil {
 
 constexpr int kTextSize = 200;   // a text field: 199 characters and the NUL
@@ -102,9 +104,9 @@ int last_addressed_slot(const SONG_struct& song);
 // The registry and the run settings are left alone.
 void reset_model(Model& model);
 
-// Copies value into a 200-byte text field with its NUL. Returns false and
-// leaves the field unchanged when the value has more than 199 characters.
-bool store_text(char (&field)[kTextSize], const std::string& value);
+// Copies value into a 200-byte text field with its NUL. Fault::kTooLong,
+// the field unchanged, when the value has more than 199 characters.
+Outcome store_text(char (&field)[kTextSize], const std::string& value);
 
 }  // namespace vortil
 

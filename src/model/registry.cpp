@@ -27,7 +27,7 @@ Outcome find_or_add(Model& model, const std::string& file_to_add, uint16_t& inde
         }
     }
     if (model.top_file == kMaxFiles) return Outcome::failure(Fault::kRefused, msg::kWhyTooManyFiles);
-    store_text(model.filename_list[model.top_file], file_to_add);
+    if (Outcome stored = store_text(model.filename_list[model.top_file], file_to_add); !stored) return stored;
     index = model.top_file;
     ++model.top_file;
     return {};
