@@ -337,6 +337,53 @@ TEST(FileReplace, DirectoryTargetIsRefusedBeforeAnythingIsMade) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"OUT.ay"});
 }
 
+// One step fails, and every close and remove after it fails too, with
+// another errno: the reason that travels up must be the step's.
+class CleanupFailsToo : public FileIo {
+public:
+    explicit CleanupFailsToo(std::string step) : step_(std::move(step)) {}
+    ptrdiff_t write(int fd, const void* d, size_t n) override {
+        return fails("write", ENOSPC) ? -1 : FileIo::write(fd, d, n);
+    }
+    int sync(int fd) override { return fails("sync", EIO) ? -1 : FileIo::sync(fd); }
+    ptrdiff_t read(int fd, void* d, size_t n) override { return fails("read", EIO) ? -1 : FileIo::read(fd, d, n); }
+    int close(int fd) override { return after(FileIo::close(fd)); }
+    int remove(const char* path) override { return after(FileIo::remove(path)); }
+
+private:
+    bool fails(const char* step, int error) {
+        if (step_ != step) return false;
+        failed_ = true;
+        errno = error;
+        return true;
+    }
+    int after(int done) {
+        if (!failed_) return done;
+        errno = EPERM;
+        return -1;
+    }
+    std::string step_;
+    bool failed_ = false;
+};
+
+TEST(FileReplace, TheFailedStepsReasonOutlivesTheCleanup) {
+    support::TempDir dir;
+    for (const auto& [step, error] : {std::pair<const char*, int>{"write", ENOSPC}, {"sync", EIO}}) {
+        CleanupFailsToo io(step);
+        const Outcome written = write_whole_file(io, dir / "OUT.ay", "new", Commit::kReplace);
+        EXPECT_EQ(written.fault(), Fault::kSystem) << step;
+        EXPECT_EQ(written.error(), error) << step;
+        EXPECT_EQ(written.reason(), std::strerror(error)) << step;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << step;  // the temporary is gone all the same
+    }
+    support::write_file(dir / "IN.ay", "old");
+    CleanupFailsToo io("read");
+    std::string bytes;
+    const Outcome read = read_whole_file(io, dir / "IN.ay", 100, bytes);
+    EXPECT_EQ(read.error(), EIO);
+    EXPECT_EQ(read.reason(), std::strerror(EIO));
+}
+
 // ---- the AY file replaced --------------------------------------------------
 
 using support::kFirstExample;
