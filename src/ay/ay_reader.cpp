@@ -2,6 +2,7 @@
 #include "ay_reader.h"
 
 #include <cstring>
+#include <utility>
 
 #include "ay_format.h"
 #include "messages.h"
@@ -22,8 +23,8 @@ public:
         size_ = static_cast<int32_t>(bytes.size());
     }
 
-    const std::string& why() const { return why_; }
-    bool failed() const { return !why_.empty(); }
+    const Outcome& outcome() const { return outcome_; }
+    bool failed() const { return !outcome_; }
     int32_t size() const { return size_; }
     const std::string& bytes() const { return bytes_; }
 
@@ -67,20 +68,20 @@ public:
     }
 
     void fail(const std::string& why) {
-        if (why_.empty()) why_ = why;
+        if (outcome_) outcome_ = Outcome::failure(Fault::kRefused, why);
     }
-    // The reason of the failure so far, and a fresh start for what follows.
-    std::string take_why() {
-        std::string why;
-        why.swap(why_);
-        return why;
+    // The outcome so far, and a fresh start for what follows.
+    Outcome take() {
+        Outcome taken = std::move(outcome_);
+        outcome_ = Outcome();
+        return taken;
     }
 
 private:
     const std::string& bytes_;
     AyFile& ay_;
     int32_t size_ = 0;
-    std::string why_;
+    Outcome outcome_;  // the first check that failed
 };
 
 void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) {
@@ -135,17 +136,16 @@ void read_blocks(Reader& r, AyFile& ay, AySong& song, int number, int32_t list) 
     }
 }
 
-// The song's records, after its name; false with r.why() at the first that
-// is broken.
-bool read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t entry) {
+// The song's records, after its name; the first that is broken fails.
+Outcome read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t entry) {
     const int32_t data = r.follow(entry + ay_song_entry::kData, format(msg::kAyWhatData, number));
-    if (r.failed()) return false;
+    if (r.failed()) return r.take();
     if (data < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoData, number));
-        return true;
+        return {};
     }
-    if (!r.record(data, ay_data::kSize, format(msg::kAyWhatData, number))) return false;
+    if (!r.record(data, ay_data::kSize, format(msg::kAyWhatData, number))) return r.take();
     song.data_record_at = data;
     for (int c = 0; c < ay_data::kChannelCount; ++c) song.channels[c] = r.byte(data + ay_data::kChannels + c);
     song.song_length = r.word(data + ay_data::kSongLength);
@@ -154,26 +154,26 @@ bool read_song_records(Reader& r, AyFile& ay, AySong& song, int number, int32_t 
     song.lo_reg = r.byte(data + ay_data::kLoReg);
 
     const int32_t points = r.follow(data + ay_data::kPoints, format(msg::kAyWhatPoints, number));
-    if (r.failed()) return false;
+    if (r.failed()) return r.take();
     if (points < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoPoints, number));
     } else {
-        if (!r.record(points, ay_points::kSize, format(msg::kAyWhatPoints, number))) return false;
+        if (!r.record(points, ay_points::kSize, format(msg::kAyWhatPoints, number))) return r.take();
         song.sp = r.word(points + ay_points::kStack);
         song.init = r.word(points + ay_points::kInit);
         song.inter = r.word(points + ay_points::kInterrupt);
     }
 
     const int32_t list = r.follow(data + ay_data::kBlocks, format(msg::kAyWhatList, number));
-    if (r.failed()) return false;
+    if (r.failed()) return r.take();
     if (list < 0) {
         song.missing_record = true;
         ay.warnings.push_back(format(msg::kAyNoList, number));
-        return true;
+        return {};
     }
     read_blocks(r, ay, song, number, list);
-    return !r.failed();
+    return r.take();
 }
 
 // Reads song number; a damaged one is salvaged as the header comment says.
@@ -185,9 +185,10 @@ Outcome read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
     const size_t records = ay.records.size(), warnings = ay.warnings.size();
     AySong song;
     song.name = r.text(entry + ay_song_entry::kName, format(msg::kAyWhatName, number));
-    const std::string name_why = r.take_why();
-    if (!read_song_records(r, ay, song, number, entry)) {
-        const std::string why = r.take_why();
+    const Outcome name_read = r.take();
+    const Outcome records_read = read_song_records(r, ay, song, number, entry);
+    if (!records_read) {
+        const std::string& why = records_read.reason();
         // What was read of it goes but its name: players load none of it.
         const size_t kept = records + (song.name.at < 0 ? 0 : 1);
         ay.dropped_extents.insert(ay.dropped_extents.end(), ay.records.begin() + static_cast<std::ptrdiff_t>(kept),
@@ -205,11 +206,11 @@ Outcome read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
                                      : " \"" + shown(ay_text(r.bytes(), song.name)) + "\"";
         ay.warnings.push_back(format(msg::kAySongDropped, number, name.c_str(), why.c_str()));
         ay.songs.push_back(dropped);
-        return Outcome::failure(Fault::kRefused, why);
+        return records_read;
     }
-    if (!name_why.empty())
+    if (!name_read)
         ay.warnings.insert(ay.warnings.begin() + static_cast<std::ptrdiff_t>(warnings),
-                           format(msg::kAyNameDropped, number, name_why.c_str()));
+                           format(msg::kAyNameDropped, number, name_read.reason().c_str()));
     ay.songs.push_back(song);
     return {};
 }
@@ -237,7 +238,7 @@ Outcome read_ay_file(const std::string& bytes, AyFile& ay) {
     if (!r.failed()) r.record(table, ay_song_entry::kSize * songs, msg::kAyWhatTable);
     if (r.failed()) {  // the header is broken: nothing to salvage
         ay = AyFile{};
-        return Outcome::failure(Fault::kRefused, format(msg::kAyNotAyFile, r.why().c_str()));
+        return Outcome::failure(Fault::kRefused, format(msg::kAyNotAyFile, r.outcome().reason().c_str()));
     }
     Outcome first_damage;
     bool any_kept = false;
