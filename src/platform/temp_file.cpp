@@ -65,15 +65,15 @@ Outcome TempFile::create(const std::string& target, Commit how) {
         path_ = stem + unique_suffix(attempt);
         host::GuardPath guarded;
         if (!host::guard_path(path_, guarded)) return system_failure();
-        Outcome made;
+        int error = 0;  // made into words after the hold: nothing in it allocates
         {
             // Made and guarded as one step: no signal finds the file unguarded.
             host::GuardHold hold;
             fd_ = io_.create_exclusive(path_.c_str());
             if (fd_ < 0) {
-                made = system_failure();
+                error = errno;
             } else if (!hold.push(guarded)) {
-                made = system_failure();
+                error = errno;
                 io_.close(fd_);
                 fd_ = -1;
                 io_.remove(path_.c_str());
@@ -89,7 +89,7 @@ Outcome TempFile::create(const std::string& target, Commit how) {
             discard();
             return refused;
         }
-        if (made.error() != EEXIST) return made;
+        if (error != EEXIST) return system_failure(error);
     }
     return system_failure(EEXIST);
 }
@@ -113,19 +113,28 @@ Outcome TempFile::commit(Rollback* rollback) {
         placed_name = final_;
         rollback->files_.reserve(rollback->files_.size() + 1);
     }
-    host::GuardHold hold;
-    int done = how_ == Commit::kReplace ? host::replace(io_, path_.c_str(), final_.c_str(), mode_)
-                                        : io_.rename_new(path_.c_str(), final_.c_str());
-    if (done != 0) return system_failure();
-    armed_ = false;
-    g_temporary_made = false;
-    if (rollback != nullptr) {
-        hold.swap_last(placed);
-        rollback->files_.push_back(std::move(placed_name));
-    } else {
-        if (hold.size() == 1) hold.drop_arrived();
-        hold.pop();
+    // The reason is made into words after the hold: nothing in it allocates.
+    int error = 0;
+    bool placed_ok = false;
+    {
+        host::GuardHold hold;
+        placed_ok = (how_ == Commit::kReplace ? host::replace(io_, path_.c_str(), final_.c_str(), mode_)
+                                              : io_.rename_new(path_.c_str(), final_.c_str())) == 0;
+        if (!placed_ok) {
+            error = errno;
+        } else {
+            armed_ = false;
+            g_temporary_made = false;
+            if (rollback != nullptr) {
+                hold.swap_last(placed);
+                rollback->files_.push_back(std::move(placed_name));
+            } else {
+                if (hold.size() == 1) hold.drop_arrived();
+                hold.pop();
+            }
+        }
     }
+    if (!placed_ok) return system_failure(error);
     return {};
 }
 
