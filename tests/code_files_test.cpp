@@ -11,6 +11,8 @@
 #endif
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -151,6 +153,32 @@ public:
         return n;
     }
 };
+
+// A read that fails, then a close that fails too, with another errno: the
+// reason said is the read's.
+class ReadThenCloseFailIo : public FileIo {
+public:
+    ptrdiff_t read(int, void*, size_t) override {
+        errno = EIO;
+        return -1;
+    }
+    int close(int fd) override {
+        FileIo::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+};
+
+TEST(CodeFiles, SizingSaysTheReadsReasonNotTheCloses) {
+    Described d("newsong=1\ncodename1=A.BIN\ncodestartaddr1=1\n", {{"A.BIN", "a"}});
+    ReadThenCloseFailIo io;
+    Outcome sized;
+    d.run([&] { sized = size_code_files(*d.model, d.held, support::console(), io); });
+    EXPECT_EQ(sized.fault(), Fault::kSystem);
+    EXPECT_EQ(sized.error(), EIO);
+    EXPECT_EQ(d.printed.out, "File A.BIN not present\n");
+    EXPECT_EQ(d.printed.err, std::string("vortil: A.BIN: ") + std::strerror(EIO) + "\n");
+}
 
 TEST(CodeFiles, SizingReadsEachUsedFileOnceAndClosesIt) {
     Described d(kThreeFiles, {{"A.BIN", "a"}, {"B.BIN", "bb"}, {"C.BIN", "ccc"}, {"UNUSED.BIN", "u"}});

@@ -220,7 +220,8 @@ Outcome read_song(Reader& r, AyFile& ay, int number, int32_t entry) {
 Outcome read_ay_file(const std::string& bytes, AyFile& ay) {
     ay = AyFile{};
     if (bytes.size() > static_cast<size_t>(kAyMaxFileSize)) return Outcome::failure(Fault::kTooLong, msg::kAyTooBig);
-    if (bytes.size() < static_cast<size_t>(ay_header::kSize)) return Outcome::failure(Fault::kRefused, msg::kAyTooShort);
+    if (bytes.size() < static_cast<size_t>(ay_header::kSize))
+        return Outcome::failure(Fault::kRefused, msg::kAyTooShort);
     if (bytes.compare(static_cast<size_t>(ay_header::kMagic), static_cast<size_t>(ay_header::kMagicSize),
                       ay_header::kMagicText) != 0)
         return Outcome::failure(Fault::kRefused, msg::kAyNoMagic);

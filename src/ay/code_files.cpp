@@ -136,7 +136,8 @@ Outcome size_code_files(Model& model, CodeFiles& code, Console& console, FileIo&
         const Outcome sizing = read_code_file(model, i, code.content[i], io);
         if (sizing.fault() == Fault::kSystem) {
             report_missing_code_file(name, sizing, console);
-            note_missing_code_file(model, i, description, lines, sizing.error(), console);  // after the message they explain
+            // The notes after the message they explain.
+            note_missing_code_file(model, i, description, lines, sizing.error(), console);
         } else if (!sizing) {
             const char* message = sizing.fault() == Fault::kTooLong ? msg::kFileTooLong : msg::kFileChanged;
             console.out(format(message, console.out_shown(name).c_str()));

@@ -76,7 +76,8 @@ struct Entry {
 using Apply = void (*)(Reader&, const Entry&);
 
 void store(Reader& r, char (&field)[kTextSize], const Entry& e) {
-    if (const Outcome stored = store_text(field, std::string(e.value)); !stored) r.fault(e.key_shown() + stored.reason());
+    if (const Outcome stored = store_text(field, std::string(e.value)); !stored)
+        r.fault(e.key_shown() + stored.reason());
 }
 
 constexpr uint32_t kAnySize = 0;  // no field size to check

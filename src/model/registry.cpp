@@ -13,7 +13,8 @@ namespace {
 Outcome find_or_add(Model& model, const std::string& file_to_add, uint16_t& index) {
     // Names are compared whole, so a name too long for the registry can
     // never equal a registered one.
-    if (file_to_add.size() >= static_cast<size_t>(kTextSize)) return Outcome::failure(Fault::kTooLong, msg::kWhyTooLong);
+    if (file_to_add.size() >= static_cast<size_t>(kTextSize))
+        return Outcome::failure(Fault::kTooLong, msg::kWhyTooLong);
     // A registered name of another length or with another last character
     // is passed over without a call: a description names files often.
     const char* name = file_to_add.c_str();
