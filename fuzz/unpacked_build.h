@@ -71,7 +71,8 @@ inline vortil::BuildResult build(vortil::Model& model, const vortil::BuildSettin
                                  vortil::BuildStages stages = {}) {
     NoSyncIo io;
     AlarmHeld held;
-    return vortil::build_ay(model, settings, io, stages);
+    vortil::StandardConsole console;
+    return vortil::build_ay(model, settings, console, io, stages);
 }
 
 // Writes what unpack made (its code file names begin with dir) and

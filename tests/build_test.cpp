@@ -65,7 +65,7 @@ DemoBuild build_demo(const std::string& lengths, FileIo& io) {
     BuildStages stages;
     stages.image = &run.image;
     auto model = std::make_unique<Model>();
-    run.printed = support::printed_by([&] { run.result = build_ay(*model, settings, io, stages); });
+    run.printed = support::printed_by([&] { run.result = build_ay(*model, settings, support::console(), io, stages); });
     run.written = support::read_file(dir / "GAME1.ay");
     run.songlen = model->SONG[0].songlen;
     return run;

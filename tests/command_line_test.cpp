@@ -22,7 +22,7 @@ Parsed parse(std::vector<std::string> args) {
     std::vector<const char*> argv{"vortil"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     RunSettings settings;
-    ParseResult r = parse_params(settings, static_cast<int>(argv.size()), argv.data());
+    ParseResult r = parse_params(settings, static_cast<int>(argv.size()), argv.data(), support::console());
     return {r, settings.the_ini_path, settings.the_ay_path, settings.show_debug};
 }
 
@@ -106,7 +106,7 @@ TEST(CommandLine, ArgumentLists) {
 }
 
 TEST(CommandLine, UsageTextByteForByte) {
-    EXPECT_EQ(support::stdout_of(show_help),
+    EXPECT_EQ(support::stdout_of([] { show_help(support::console()); }),
               "VORTIL V0.0 By Tarrowby\n"
               "\n"
               "Usage:\n"
@@ -151,7 +151,7 @@ TEST(CommandLine, MistypedModesAndBadNumbersRefuse) {
     std::vector<const char*> argv{"vortil", "/measure", "-JOBS=3", "/budget=20", "/jbos=2", "x.ay"};
     RunSettings settings;
     support::Printed printed = support::printed_by([&] {
-        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data(), support::console()), ParseResult::kRun);
     });
     EXPECT_EQ(settings.jobs, 3u);
     EXPECT_EQ(settings.budget_seconds, 20u);
@@ -216,7 +216,7 @@ TEST(CommandLine, PicturesAndReport) {
         for (const std::string& a : c.args) argv.push_back(a.c_str());
         RunSettings settings;
         support::Printed printed = support::printed_by([&] {
-            EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), c.result);
+            EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data(), support::console()), c.result);
         });
         EXPECT_EQ(settings.svg_dir, c.svg);
         EXPECT_EQ(printed.err, c.err);
@@ -232,7 +232,7 @@ TEST(CommandLine, FromGoesWithReport) {
     std::vector<const char*> argv{"vortil", "/report", "/from=Runs/M.json", "p.html", "-FROM=-", "x.ay"};
     RunSettings settings;
     support::Printed printed = support::printed_by([&] {
-        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data(), support::console()), ParseResult::kRun);
     });
     EXPECT_EQ(printed.err, "");
     EXPECT_EQ(settings.from, (std::vector<std::string>{"Runs/M.json", "-"}));
@@ -240,7 +240,7 @@ TEST(CommandLine, FromGoesWithReport) {
     argv = {"vortil", "/measure", "/from=m.json", "x.ay"};
     printed = support::printed_by([&] {
         RunSettings measure;
-        EXPECT_EQ(parse_params(measure, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+        EXPECT_EQ(parse_params(measure, static_cast<int>(argv.size()), argv.data(), support::console()), ParseResult::kRun);
     });
     EXPECT_EQ(printed.err, "vortil: warning: /from=FILE has no use in /measure; it is ignored\n");
 }
@@ -251,7 +251,7 @@ TEST(CommandLine, DoubleDashEndsTheOptions) {
     std::vector<const char*> argv{"vortil", "/info", "--", "-weird.ay", "/debug"};
     RunSettings settings;
     support::Printed printed = support::printed_by([&] {
-        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+        EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data(), support::console()), ParseResult::kRun);
     });
     EXPECT_EQ(printed.err, "");
     EXPECT_EQ(settings.names, (std::vector<std::string>{"-weird.ay", "/debug"}));
@@ -339,7 +339,7 @@ TEST(CommandLine, PathsFromTheRoot) {
 // -h and --help print every option, the two modes and where the manual is,
 // and end with status 0; /? keeps the usage text and status 1.
 TEST(CommandLine, HelpAndUsage) {
-    const std::string help = support::stdout_of(show_full_help);
+    const std::string help = support::stdout_of([] { show_full_help(support::console()); });
     EXPECT_EQ(help.rfind("VORTIL V0.0 By Tarrowby\n\nUsage:\n", 0), 0u) << help;
     for (const char* part : {"vortil NAME [/debug]", "vortil /unpack NAME", "vortil /measure [/json] NAME...",
                              "vortil /check NAME...", "vortil /info NAME...", "Build:", "Unpack:", "  /debug ",
@@ -357,8 +357,8 @@ TEST(CommandLine, HelpAndUsage) {
         {{"vortil", "-h"}, kExitOk, help},
         {{"vortil", "GAME1", "--HELP"}, kExitOk, help},
         {{"vortil", "/help", "/?"}, kExitOk, help},
-        {{"vortil", "-?"}, kExitUsage, support::stdout_of(show_help)},
-        {{"vortil"}, kExitUsage, support::stdout_of(show_help)},
+        {{"vortil", "-?"}, kExitUsage, support::stdout_of([] { show_help(support::console()); })},
+        {{"vortil"}, kExitUsage, support::stdout_of([] { show_help(support::console()); })},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.args.back());
@@ -455,7 +455,7 @@ TEST(CommandLine, InputsAreNeverDropped) {
         for (const std::string& a : c.args) argv.push_back(a.c_str());
         RunSettings settings;
         support::Printed printed = support::printed_by([&] {
-            EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data()), ParseResult::kRun);
+            EXPECT_EQ(parse_params(settings, static_cast<int>(argv.size()), argv.data(), support::console()), ParseResult::kRun);
         });
         EXPECT_EQ(settings.names, c.names);
         EXPECT_EQ(printed.err, c.err);

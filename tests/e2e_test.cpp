@@ -79,7 +79,7 @@ std::string utf16le(const std::string& text) {
 }
 
 const std::string kVersion = "VORTIL V0.0 By Tarrowby\n";
-const std::string kHelp = support::stdout_of(vortil::show_full_help);
+const std::string kHelp = support::stdout_of([] { vortil::show_full_help(support::console()); });
 
 enum class Ay { kAbsent, kUnchanged, kWritten };
 

@@ -479,7 +479,7 @@ private:
 
 TEST(FileReplace, SongWorkersLeaveTheProcesssSignalsToTheWritingThread) {
     std::vector<sigset_t> masks(6);
-    vortil::run_files_in_order(1, 3, [&](size_t) { return std::make_unique<MaskSeen>(masks); });
+    vortil::run_files_in_order(support::console(), 1, 3, [&](size_t) { return std::make_unique<MaskSeen>(masks); });
     for (const sigset_t& mask : masks) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) EXPECT_EQ(sigismember(&mask, sig), 1) << sig;
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) EXPECT_EQ(sigismember(&mask, sig), 0) << sig;

@@ -365,7 +365,7 @@ TEST(FillFaults, EachFailureLeavesTheFileAsItWas) {
         settings.names = {dir / "m.ay"};
         FailingIo io(n);
         int status = -1;
-        const support::Printed printed = support::printed_by([&] { status = run_fill(settings, io); });
+        const support::Printed printed = support::printed_by([&] { status = run_fill(settings, support::console(), io); });
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"m.ay"});
         if (io.failed_op.empty()) {  // every operation done: the whole run
             EXPECT_EQ(status, 0) << printed.err;
@@ -409,7 +409,7 @@ TEST(FillFaults, AFileChangedMeanwhileIsLeftAsItIs) {
     settings.names = {dir / "m.ay"};
     ChangingIo io(theirs);
     int status = -1;
-    const support::Printed printed = support::printed_by([&] { status = run_fill(settings, io); });
+    const support::Printed printed = support::printed_by([&] { status = run_fill(settings, support::console(), io); });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(printed.err, "vortil: " + (dir / "m.ay") + ": changed while its songs ran: it is left as it is\n");
     EXPECT_NE(printed.out.find("length 0:01.22 not set: the file was not written\n"), std::string::npos)
@@ -612,7 +612,7 @@ TEST(FillFaults, AnOwnerThatCannotBeKeptIsSaid) {
     settings.names = {dir / "m.ay"};
     OwnerRefusingIo io;
     int status = -1;
-    const support::Printed printed = support::printed_by([&] { status = run_fill(settings, io); });
+    const support::Printed printed = support::printed_by([&] { status = run_fill(settings, support::console(), io); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(printed.err, "vortil: " + (dir / "m.ay") +
                                ": note: its owner and group could not be kept: the filled file is yours\n");

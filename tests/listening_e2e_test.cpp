@@ -604,10 +604,10 @@ TEST(AyImage, IsTheFileTheWriterWrites) {
         stages.write = false;
         stages.image = &image;
         auto model = std::make_unique<vortil::Model>();
-        ASSERT_EQ(vortil::build_ay(*model, settings, vortil::system_io(), stages), vortil::BuildResult::kDone);
+        ASSERT_EQ(vortil::build_ay(*model, settings, support::console(), vortil::system_io(), stages), vortil::BuildResult::kDone);
         EXPECT_FALSE(support::exists(dir / "GAME1.ay"));
         model = std::make_unique<vortil::Model>();
-        ASSERT_EQ(vortil::build_ay(*model, settings), vortil::BuildResult::kDone);
+        ASSERT_EQ(vortil::build_ay(*model, settings, support::console()), vortil::BuildResult::kDone);
         EXPECT_EQ(image, support::read_file(dir / "GAME1.ay"));
         // Given, or measured: every 120 frames from the first, which is as
         // silent as the 121st (only a silent channel's tone differs).

@@ -100,7 +100,7 @@ TEST(ReportFromEarlierRuns, RowsAsALiveRunAndNoSongRuns) {
     const uint64_t runs_before = vortil::emu::song_runs_started();
     const support::Printed printed = support::printed_by([&] {
         const support::InDir in(c.dir.path());
-        status = vortil::run_report(settings);
+        status = vortil::run_report(settings, support::console());
     });
     EXPECT_EQ(vortil::emu::song_runs_started(), runs_before) << "a song ran";
     EXPECT_EQ(status, 0) << printed.err;
@@ -238,7 +238,7 @@ TEST(ProgressLine, NowAndThenInALog) {
         how.doing = "reading";
         how.clock = [&seconds] { return seconds++; };
         const support::Printed printed =
-            support::printed_by([&] { EXPECT_TRUE(vortil::run_files_in_order(c.files, 1, open, how)); });
+            support::printed_by([&] { EXPECT_TRUE(vortil::run_files_in_order(support::console(), c.files, 1, open, how)); });
         EXPECT_EQ(printed.out, "");
         if (c.err != nullptr) {
             EXPECT_EQ(printed.err, c.err);

@@ -129,19 +129,19 @@ TEST(SongRun, CommandsRunEachSongOnce) {
 
     uint64_t before = emu::song_runs_started();
     settings.svg_dir = pictures.path();
-    const std::string measured = support::stdout_of([&] { EXPECT_EQ(run_measure(settings), 0); });
+    const std::string measured = support::stdout_of([&] { EXPECT_EQ(run_measure(settings, support::console()), 0); });
     EXPECT_EQ(emu::song_runs_started() - before, songs) << measured;
     EXPECT_EQ(pictures.entries().size(), songs);
 
     before = emu::song_runs_started();
     settings.svg_dir.clear();
-    support::stdout_of([&] { run_check(settings); });
+    support::stdout_of([&] { run_check(settings, support::console()); });
     EXPECT_EQ(emu::song_runs_started() - before, songs);
 
     before = emu::song_runs_started();
     RunSettings report = settings;
     report.names.insert(report.names.begin(), "page.html");
-    const std::string said = support::stdout_of([&] { EXPECT_EQ(run_report(report), 0); });
+    const std::string said = support::stdout_of([&] { EXPECT_EQ(run_report(report, support::console()), 0); });
     EXPECT_EQ(said, "vortil: page.html: 3 files, 3 songs\n");
     EXPECT_EQ(emu::song_runs_started() - before, songs);
 }

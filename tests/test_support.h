@@ -16,7 +16,10 @@ namespace support {
 
 // Where the stages below the commands say their messages in a test: the
 // standard streams, as in a run, so that printed_by and the like see them.
-inline vortil::Console& console() { return vortil::standard_console(); }
+inline vortil::Console& console() {
+    static vortil::StandardConsole standard;
+    return standard;
+}
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {

@@ -31,7 +31,7 @@ inline std::string build_in(const support::TempDir& dir, const std::string& name
     support::InDir in(dir.path());
     support::Printed p = support::printed_by([&] {
         // Songs unchecked: what unpack made is checked by what it rebuilds to.
-        ok = vortil::build_ay(*model, settings, vortil::system_io(), vortil::BuildStages{false, true}) ==
+        ok = vortil::build_ay(*model, settings, support::console(), vortil::system_io(), vortil::BuildStages{false, true}) ==
              vortil::BuildResult::kDone;
     });
     if (printed) *printed = p;

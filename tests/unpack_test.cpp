@@ -423,7 +423,7 @@ struct UnpackRun {
         settings.the_ay_path = "GAME1.ay";
         settings.the_ini_path = "GAME1.ini";
         support::InDir in(dir.path());
-        printed = support::printed_by([&] { status = run_unpack(settings, io); });
+        printed = support::printed_by([&] { status = run_unpack(settings, support::console(), io); });
     }
 };
 
@@ -467,7 +467,7 @@ TEST(Unpack, AllOrNothingWithEveryFileOperationFailingInTurn) {
     support::TempDir empty;
     RunSettings settings;
     settings.the_ay_path = empty / "GAME1.ay";
-    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(settings), 2); });
+    support::Printed p = support::printed_by([&] { EXPECT_EQ(run_unpack(settings, support::console()), 2); });
     EXPECT_EQ(p.err, "vortil: " + (empty / "GAME1.ay") + ": cannot be read: No such file or directory\n");
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "build.h"
 
-#include <cstdio>
-
 #include "ay_image.h"
 #include "ay_writer.h"
 #include "code_files.h"
@@ -12,7 +10,6 @@
 #include "format.h"
 #include "messages.h"
 #include "song_warnings.h"
-#include "std_console.h"
 #include "warnings.h"
 
 namespace vortil {
@@ -39,9 +36,8 @@ bool any_auto_length(const Model& model) {
 
 }  // namespace
 
-BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, BuildStages stages) {
+BuildResult build_ay(Model& model, const BuildSettings& settings, Console& console, FileIo& io, BuildStages stages) {
     // One sink for the run: its limit counts the warnings of every stage.
-    Console& console = standard_console(out_to(settings));
     Warnings warnings(settings.the_ini_path, console);
     struct Told {  // how many warnings were given, on every ending
         const Warnings& warnings;
@@ -87,7 +83,7 @@ BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io, Bu
     if (sizing == Sizing::kTooLong) return BuildResult::kCodeTooLong;
     if (sizing == Sizing::kChanged) return BuildResult::kNotWritten;
     // A lost listing means a failed run: write nothing.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return BuildResult::kListingLost;
+    if (!console.flushed()) return BuildResult::kListingLost;
     if (!stages.write) return BuildResult::kDone;
     const uint8_t written = planned ? construct_planned_ay_file(model, code, settings.the_ay_path, plan, console, io)
                                     : construct_ay_file(model, code, settings.the_ay_path, console, io);

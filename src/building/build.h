@@ -44,10 +44,12 @@ enum class BuildResult : uint8_t {
 };
 
 // The closing message on standard output that a result asks for, or
-// nullptr for none (the caller says it to standard_console(out_to(...))).
+// nullptr for none (the caller says it with the console's out()).
 const char* closing_message(BuildResult result);
 
-BuildResult build_ay(Model& model, const BuildSettings& settings, FileIo& io = system_io(),
+// console: where every stage speaks; a console of the standard streams
+// routed by out_to(settings) in a run.
+BuildResult build_ay(Model& model, const BuildSettings& settings, Console& console, FileIo& io = system_io(),
                      BuildStages stages = {});
 
 }  // namespace vortil

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "song_input.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "format.h"
 #include "messages.h"
 #include "paths.h"
-#include "std_console.h"
 #include "warnings.h"
 
 namespace vortil {
@@ -21,7 +19,8 @@ std::string reason_of(const char* closing) {
     return why;
 }
 
-bool build_in_memory(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why) {
+bool build_in_memory(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in,
+                     std::string& why) {
     BuildSettings description;
     std::string base = name;
     strip_extension(base);
@@ -38,16 +37,16 @@ bool build_in_memory(const std::string& name, const BuildSettings& settings, Son
     std::string failed_code;  // named in the reason, which a JSON error record carries alone
     stages.failed_code = &failed_code;
     auto model = std::make_unique<Model>();
-    const BuildResult result = build_ay(*model, description, system_io(), stages);
+    const BuildResult result = build_ay(*model, description, console, system_io(), stages);
     if (result != BuildResult::kDone) {
         const char* closing = closing_message(result);
-        if (closing != nullptr) standard_console(out_to(settings)).out(closing);
+        if (closing != nullptr) console.out(closing);
         why = closing != nullptr ? reason_of(closing) : reason_of(msg::kInputNotBuilt);
         if (!failed_code.empty()) why += " (" + failed_code + ")";
         return false;
     }
     if (in.file.bytes.empty()) {
-        standard_console().err(msg::format(msg::kNotAssembled, controls_escaped(in.label).c_str()));
+        console.err(msg::format(msg::kNotAssembled, controls_escaped(in.label).c_str()));
         why = msg::kWhyNotAssembled;
         return false;
     }
@@ -56,27 +55,28 @@ bool build_in_memory(const std::string& name, const BuildSettings& settings, Son
 
 }  // namespace
 
-bool load_song_input(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why) {
+bool load_song_input(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in,
+                     std::string& why) {
     if (is_ay_name(name)) {
         in.label = name;
         if (open_ay_file(system_io(), name, in.file, why) != AyOpen::kOk) {
-            standard_console().err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
+            console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
             return false;
         }
     } else if (path_kind(native_path(name)) == PathKind::kDirectory) {
         // A folder is said to be one, not taken for a missing description.
         in.label = name;
         why = msg::kInputIsAFolder;
-        standard_console().err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
+        console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
         return false;
     } else {
-        if (!build_in_memory(name, settings, in, why)) return false;
+        if (!build_in_memory(name, settings, console, in, why)) return false;
         if (!read_ay_file(in.file.bytes, in.file.ay, why)) {
-            standard_console().err(msg::format(msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str()));
+            console.err(msg::format(msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str()));
             return false;
         }
     }
-    Warnings warnings(in.label, standard_console());
+    Warnings warnings(in.label, console);
     for (const std::string& warning : in.file.ay.warnings) warnings.about(warning);
     return true;
 }

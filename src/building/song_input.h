@@ -17,7 +17,8 @@ struct SongInput {
     AyInput file;
 };
 
-bool load_song_input(const std::string& name, const BuildSettings& settings, SongInput& in, std::string& why);
+bool load_song_input(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in,
+                     std::string& why);
 
 // The file load_song_input reads for a name: the AY file as given, or the
 // description NAME.ini.

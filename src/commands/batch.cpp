@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch.h"
 
-#include <cstdio>
 
 #include "paths.h"
 #include "exit_status.h"
@@ -16,39 +15,39 @@ namespace {
 // Runs one_file on every name and ends with the summary when there were
 // several.
 template <typename OneFile>
-int each_file(const RunSettings& settings, const char* done_word, OneFile one_file) {
+int each_file(const RunSettings& settings, Console& console, const char* done_word, OneFile one_file) {
     size_t failed = 0;
     for (const std::string& name : settings.names) {
         if (!one_file(name)) ++failed;
-        std::fflush(stdout);  // each file's output before the next file's messages
+        (void)console.flushed();  // each file's output before the next file's messages; a loss is told at the end
     }
     const size_t files = settings.names.size();
-    if (files > 1) std::fprintf(stderr, msg::kBatchSummary, files, files - failed, done_word, failed);
+    if (files > 1) console.err(msg::format(msg::kBatchSummary, files, files - failed, done_word, failed));
     return failed == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace
 
-int run_unpack_files(const RunSettings& settings) {
-    if (settings.names.size() <= 1) return run_unpack(settings);
-    return each_file(settings, msg::kBatchUnpacked, [&settings](const std::string& name) {
+int run_unpack_files(const RunSettings& settings, Console& console) {
+    if (settings.names.size() <= 1) return run_unpack(settings, console);
+    return each_file(settings, console, msg::kBatchUnpacked, [&settings, &console](const std::string& name) {
         RunSettings one = settings;
         std::string base = name;
         strip_extension(base);
         one.the_ay_path = base + ".ay";
         one.the_ini_path = base + ".ini";
         one.names = {name};
-        return run_unpack(one, system_io(), &name == &settings.names.back()) == kExitOk;
+        return run_unpack(one, console, system_io(), &name == &settings.names.back()) == kExitOk;
     });
 }
 
-int run_info(const RunSettings& settings) {
+int run_info(const RunSettings& settings, Console& console) {
     if (settings.names.empty()) {
-        std::fprintf(stderr, "%s", msg::kInfoNoName);
+        console.err(msg::kInfoNoName);
         return kExitFailed;
     }
-    return each_file(settings, msg::kBatchListed,
-                     [&settings](const std::string& name) { return print_info(name, settings); });
+    return each_file(settings, console, msg::kBatchListed,
+                     [&](const std::string& name) { return print_info(name, settings, console); });
 }
 
 }  // namespace vortil

@@ -5,12 +5,13 @@
 #ifndef VORTIL_BATCH_H
 #define VORTIL_BATCH_H
 
+#include "console.h"
 #include "run_settings.h"
 
 namespace vortil {
 
-int run_unpack_files(const RunSettings& settings);
-int run_info(const RunSettings& settings);
+int run_unpack_files(const RunSettings& settings, Console& console);
+int run_info(const RunSettings& settings, Console& console);
 
 }  // namespace vortil
 

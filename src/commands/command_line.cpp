@@ -2,7 +2,6 @@
 #include "command_line.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "messages.h"
 #include "escaping.h"
 #include "nearest.h"
+#include "std_console.h"
 #include "terminal.h"
 #include "report.h"
 #include "unpack.h"
@@ -196,45 +196,45 @@ bool from_the_root(const std::string& name) {
 // An unknown option: a warning, and the run goes on; but a typo of a mode
 // would run another mode than the one meant (a build that replaces the AY
 // file an unpack came from, say): that stops the run. True when it stops.
-bool unknown_option(const char* argument, const std::string& name) {
+bool unknown_option(const char* argument, const std::string& name, Console& console) {
     const std::string text = shown(argument);
 #ifndef _WIN32
     // A path from the root that names nothing: say where it looked.
     if (argument[0] == '/' && from_the_root(name)) {
         std::string base = argument;
         strip_extension(base);
-        std::fprintf(stderr, msg::kNoSuchPath, text.c_str(), shown(base + ".ini").c_str());
+        console.err(format(msg::kNoSuchPath, text.c_str(), shown(base + ".ini").c_str()));
         return false;
     }
 #endif
     const Nearest nearest = nearest_option(argument, name);
     if (nearest.option.empty())
-        std::fprintf(stderr, msg::kUnknownOption, text.c_str());
+        console.err(format(msg::kUnknownOption, text.c_str()));
     else if (nearest.mode)
-        std::fprintf(stderr, msg::kMistypedMode, text.c_str(), shown(nearest.option).c_str());
+        console.err(format(msg::kMistypedMode, text.c_str(), shown(nearest.option).c_str()));
     else
-        std::fprintf(stderr, msg::kUnknownOptionNear, text.c_str(), shown(nearest.option).c_str());
+        console.err(format(msg::kUnknownOptionNear, text.c_str(), shown(nearest.option).c_str()));
     return nearest.mode;
 }
 
 // The build, and the closing message its ending asks for.
-int build(const RunSettings& settings) {
+int build(const RunSettings& settings, Console& console) {
     if (settings.names.empty()) {
-        std::fprintf(stderr, "%s", msg::kBuildNoName);
+        console.err(msg::kBuildNoName);
         return kExitFailed;
     }
     auto model = std::make_unique<Model>();
     BuildStages stages;
     int warned = 0;
     stages.warned = &warned;
-    const BuildResult result = build_ay(*model, settings, system_io(), stages);
+    const BuildResult result = build_ay(*model, settings, console, system_io(), stages);
     if (result == BuildResult::kDone && warned > 0 && settings.strict) {
-        std::fprintf(stderr, msg::kStrictWarnings, controls_escaped(settings.the_ay_path).c_str(), warned);
+        console.err(format(msg::kStrictWarnings, controls_escaped(settings.the_ay_path).c_str(), warned));
         return kExitFindings;
     }
     if (result == BuildResult::kDone) return kExitOk;
     // A lost listing: run() names standard output.
-    if (const char* closing = closing_message(result)) std::printf("%s", closing);
+    if (const char* closing = closing_message(result)) console.out(closing);
     return kExitFailed;
 }
 
@@ -258,13 +258,13 @@ enum Takes : unsigned {
 struct Mode {
     const char* name;            // as messages name it
     uint8_t RunSettings::*flag;  // nullptr: the build, when no mode was given
-    int (*run)(const RunSettings&);
+    int (*run)(const RunSettings&, Console&);
     unsigned takes;
     uint8_t RunSettings::*beside = nullptr;
     unsigned beside_takes = 0;  // what the mode beside it brings
 };
 
-int run_fill_files(const RunSettings& settings) { return run_fill(settings); }
+int run_fill_files(const RunSettings& settings, Console& console) { return run_fill(settings, console); }
 
 // clang-format off
 constexpr Mode kModes[] = {
@@ -301,24 +301,24 @@ unsigned options_taken(const RunSettings& settings, const Mode& mode) {
 }
 
 // Each option given that the mode does not take: a warning, once.
-void warn_unused_options(const RunSettings& settings, const Mode& mode) {
+void warn_unused_options(const RunSettings& settings, const Mode& mode, Console& console) {
     const unsigned takes = options_taken(settings, mode);
     auto unused = [&](bool given, Takes option) { return given && (takes & option) == 0; };
     if (unused(!settings.svg_dir.empty(), kTakesSvg)) {
         if (settings.measure)
-            std::fprintf(stderr, msg::kOptionUnused, "/svg=DIR", mode.name);
+            console.err(format(msg::kOptionUnused, "/svg=DIR", mode.name));
         else
-            std::fprintf(stderr, "%s", msg::kSvgIgnored);
+            console.err(msg::kSvgIgnored);
     }
-    if (unused(!settings.from.empty(), kTakesFrom)) std::fprintf(stderr, msg::kOptionUnused, "/from=FILE", mode.name);
-    if (unused(settings.json != 0, kTakesJson)) std::fprintf(stderr, msg::kJsonIgnored, mode.name);
-    if (unused(settings.all != 0, kTakesAll)) std::fprintf(stderr, "%s", msg::kAllIgnored);
-    if (unused(settings.show_debug != 0, kTakesDebug)) std::fprintf(stderr, msg::kOptionUnused, "/debug", mode.name);
-    if (unused(settings.strict != 0, kTakesStrict)) std::fprintf(stderr, msg::kOptionUnused, "/strict", mode.name);
-    if (unused(settings.verbose != 0, kTakesVerbose)) std::fprintf(stderr, msg::kOptionUnused, "/verbose", mode.name);
-    if (unused(settings.jobs != 0, kTakesJobs)) std::fprintf(stderr, msg::kOptionUnused, "/jobs=N", mode.name);
+    if (unused(!settings.from.empty(), kTakesFrom)) console.err(format(msg::kOptionUnused, "/from=FILE", mode.name));
+    if (unused(settings.json != 0, kTakesJson)) console.err(format(msg::kJsonIgnored, mode.name));
+    if (unused(settings.all != 0, kTakesAll)) console.err(msg::kAllIgnored);
+    if (unused(settings.show_debug != 0, kTakesDebug)) console.err(format(msg::kOptionUnused, "/debug", mode.name));
+    if (unused(settings.strict != 0, kTakesStrict)) console.err(format(msg::kOptionUnused, "/strict", mode.name));
+    if (unused(settings.verbose != 0, kTakesVerbose)) console.err(format(msg::kOptionUnused, "/verbose", mode.name));
+    if (unused(settings.jobs != 0, kTakesJobs)) console.err(format(msg::kOptionUnused, "/jobs=N", mode.name));
     if (unused(settings.budget_seconds != 0, kTakesBudget))
-        std::fprintf(stderr, msg::kOptionUnused, "/budget=N", mode.name);
+        console.err(format(msg::kOptionUnused, "/budget=N", mode.name));
 }
 
 // Whether a mode that reads the files it is given (every mode but the
@@ -338,7 +338,7 @@ bool reads_inputs(int argc, const char* const* param) {
 
 }  // namespace
 
-ParseResult parse_params(RunSettings& settings, int argc, const char* const* param) {
+ParseResult parse_params(RunSettings& settings, int argc, const char* const* param, Console& console) {
     if (argc <= 1) return ParseResult::kShowUsage;
     // A name that ends in .ay or .ini is a file, whatever it begins with (a
     // glob's "-dash.ay"); where a mode reads the files it is given, so is a
@@ -365,15 +365,14 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
             const size_t equals = temp_str.find('=');
             if (text_option(argument, temp_str, equals, settings)) continue;
             if (const TextOption* option = text_missing(temp_str)) {
-                std::fprintf(stderr, msg::kTextOptionEmpty, shown(argument).c_str(), option->names,
-                             shown(argument[0] + temp_str.substr(0, temp_str.find('=')) + "=" + option->shape).c_str());
+                console.err(format(msg::kTextOptionEmpty, shown(argument).c_str(), option->names,
+                                   shown(argument[0] + temp_str.substr(0, temp_str.find('=')) + "=" + option->shape).c_str()));
                 return ParseResult::kRefused;
             }
             if (equals != std::string::npos) {
                 if (const NumberOption* option = find_number_option(temp_str.substr(0, equals))) {
                     if (!number_value(*option, temp_str.substr(equals + 1), settings.*option->value)) {
-                        std::fprintf(stderr, msg::kBadOptionValue, shown(argument).c_str(), option->least,
-                                     option->most);
+                        console.err(format(msg::kBadOptionValue, shown(argument).c_str(), option->least, option->most));
                         return ParseResult::kRefused;
                     }
                     continue;
@@ -382,7 +381,7 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
             const bool a_file = is_ay_name(argument) || is_ini_name(argument) ||
                                 (argument[0] == '/' && (names_a_file(argument) || (inputs && from_the_root(temp_str))));
             if (!a_file) {
-                if (unknown_option(argument, temp_str)) return ParseResult::kRefused;
+                if (unknown_option(argument, temp_str, console)) return ParseResult::kRefused;
                 continue;
             }
         }
@@ -395,50 +394,53 @@ ParseResult parse_params(RunSettings& settings, int argc, const char* const* par
     const Mode* other = nullptr;
     const Mode& mode = chosen_mode(settings, other);
     if (other != nullptr) {
-        std::fprintf(stderr, msg::kModesConflict, mode.name, other->name);
+        console.err(format(msg::kModesConflict, mode.name, other->name));
         return ParseResult::kRefused;
     }
-    warn_unused_options(settings, mode);
+    warn_unused_options(settings, mode, console);
     return ParseResult::kRun;
 }
 
-void show_help() {
-    std::printf(msg::kUsageTitle, version_no);
-    for (const char* line : msg::kUsageLines) std::printf("%s", line);
+void show_help(Console& console) {
+    console.result(format(msg::kUsageTitle, version_no));
+    for (const char* line : msg::kUsageLines) console.result(line);
 }
 
-void show_full_help() {
-    std::printf(msg::kUsageTitle, version_no);
-    for (const char* line : msg::kHelpLines) std::printf("%s", line);
+void show_full_help(Console& console) {
+    console.result(format(msg::kUsageTitle, version_no));
+    for (const char* line : msg::kHelpLines) console.result(line);
 }
 
 namespace {
 
 // Standard output carries the tool's messages and the listing: a caller
 // must learn when they were lost.
-bool stdout_ok() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    std::fprintf(stderr, msg::kStdoutFailed, system_failure().reason().c_str());
+bool stdout_ok(Console& console) {
+    const Outcome flushed = console.flushed();
+    if (flushed) return true;
+    console.err(format(msg::kStdoutFailed, flushed.reason().c_str()));
     return false;
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+    // The one console of the run: every message goes through it.
+    StandardConsole console;
     RunSettings settings;
     int status = kExitUsage;
-    switch (parse_params(settings, argc, argv)) {
+    switch (parse_params(settings, argc, argv, console)) {
         case ParseResult::kShowUsage:
-            show_help();
+            show_help(console);
             // Nothing asked for: the way on, where the usage text stays as it is.
-            if (argc <= 1) std::fprintf(stderr, "%s", msg::kUsageMore);
+            if (argc <= 1) console.err(msg::kUsageMore);
             break;
         case ParseResult::kShowHelp:
-            show_full_help();
+            show_full_help(console);
             status = kExitOk;
             break;
         case ParseResult::kShowVersion:
-            std::printf(msg::kVersionLine, version_no);
+            console.result(format(msg::kVersionLine, version_no));
             status = kExitOk;
             break;
         case ParseResult::kRefused: status = kExitFailed; break;
@@ -447,10 +449,11 @@ int run(int argc, const char* const* argv) {
             const Mode* other = nullptr;
             const Mode& mode = chosen_mode(settings, other);
             settings.stdout_json = settings.json && (options_taken(settings, mode) & kTakesJson) != 0;
-            status = mode.run(settings);
+            console.route(out_to(settings));
+            status = mode.run(settings, console);
             break;
     }
-    return stdout_ok() ? status : kExitFailed;
+    return stdout_ok(console) ? status : kExitFailed;
 }
 
 }  // namespace vortil

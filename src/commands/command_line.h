@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "console.h"
 #include "exit_status.h"
 #include "run_settings.h"
 #include "paths.h"
@@ -33,10 +34,10 @@ enum class ParseResult {
 // with the option it is near when there is one; one near a mode option
 // (unpack, measure, check, json, info, fill) stops the reading with kRefused, as
 // does a "/NAME=N" option whose N is out of its range.
-ParseResult parse_params(RunSettings& settings, int argc, const char* const* param);
+ParseResult parse_params(RunSettings& settings, int argc, const char* const* param, Console& console);
 
-void show_help();       // the usage text
-void show_full_help();  // every option, the modes, where the manual is
+void show_help(Console& console);       // the usage text
+void show_full_help(Console& console);  // every option, the modes, where the manual is
 
 int run(int argc, const char* const* argv);
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fill.h"
 
-#include <cstdio>
-
 #include "exit_status.h"
 #include "messages.h"
 #include "system_failure.h"
@@ -22,7 +20,6 @@
 #include "length_text.h"
 #include "song_length.h"
 #include "song_runs.h"
-#include "std_console.h"
 #include "temp_file.h"
 #include "warnings.h"
 
@@ -61,8 +58,8 @@ bool replace_file(FileIo& io, const std::string& name, const std::string& read, 
 class Filled : public FileRun {
 public:
     Filled(std::string name, AyInput in, std::vector<LengthField> fields, const emu::Caps& caps, bool all,
-           bool terminal, FileIo& io, bool& failed)
-        : name_(std::move(name)), in_(std::move(in)), fields_(std::move(fields)), caps_(caps), terminal_(terminal),
+           bool terminal, Console& console, FileIo& io, bool& failed)
+        : console_(console), name_(std::move(name)), in_(std::move(in)), fields_(std::move(fields)), caps_(caps), terminal_(terminal),
           io_(io), failed_(failed), fates_(fields_.size()), lengths_(fields_.size()), fades_(fields_.size()) {
         for (size_t s = 0; s < fields_.size(); ++s) {
             const LengthField& f = fields_[s];
@@ -107,17 +104,17 @@ public:
         std::string why;
         Replaced replaced;
         const bool written = !changed || replace_file(io_, name_, in_.bytes, bytes, why, replaced);
-        for (size_t s = 0; s < fates_.size(); ++s) std::printf("%s", line(s, written).c_str());
-        std::fflush(stdout);
+        for (size_t s = 0; s < fates_.size(); ++s) console_.result(line(s, written));
+        (void)console_.flushed();  // a loss is told when the run ends
         const std::string shown = controls_escaped(name_);
         if (!written) {
-            std::fprintf(stderr, msg::kUnpackError, shown.c_str(), why.c_str());
+            console_.err(format(msg::kUnpackError, shown.c_str(), why.c_str()));
             failed_ = true;
         } else if (changed) {  // what replacing it could not keep
-            if (!replaced.owner_kept) std::fprintf(stderr, msg::kFillOwnerNotKept, shown.c_str());
+            if (!replaced.owner_kept) console_.err(format(msg::kFillOwnerNotKept, shown.c_str()));
             if (replaced.links > 1)
-                std::fprintf(stderr, msg::kFillOtherNames, shown.c_str(),
-                             static_cast<unsigned long long>(replaced.links - 1));
+                console_.err(format(msg::kFillOtherNames, shown.c_str(),
+                                    static_cast<unsigned long long>(replaced.links - 1)));
         }
     }
 
@@ -152,6 +149,7 @@ private:
         return label;
     }
 
+    Console& console_;
     std::string name_;
     AyInput in_;
     std::vector<LengthField> fields_;
@@ -167,16 +165,16 @@ private:
 // The file read and its length fields found; nullptr, its messages said,
 // when it cannot be read or is damaged.
 std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& settings, const emu::Caps& caps,
-                                   FileIo& io, bool& failed) {
+                                   Console& console, FileIo& io, bool& failed) {
     AyInput in;
     std::string why;
     if (write_protected(name)) {  // made read-only on purpose: nothing is run
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillReadOnly);
+        console.err(format(msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillReadOnly));
         failed = true;
         return nullptr;
     }
     if (open_ay_file(io, name, in, why) != AyOpen::kOk) {
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
+        console.err(format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
         failed = true;
         return nullptr;
     }
@@ -187,24 +185,24 @@ std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& s
     bool whole = in.ay.warnings.size() == cut;
     for (const LengthField& f : fields) whole = whole && f.at != kNoField;
     if (!whole) {
-        Warnings warnings(name, standard_console());
+        Warnings warnings(name, console);
         for (const std::string& warning : in.ay.warnings) warnings.about(warning);
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillDamaged);
+        console.err(format(msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillDamaged));
         failed = true;
         return nullptr;
     }
     if (cut > 0)
-        std::fprintf(stderr, msg::kFillCutAtEnd, controls_escaped(name).c_str(),
-                     cut == 1 ? msg::kFillOneBlockCut : format(msg::kFillBlocksCut, cut).c_str());
+        console.err(format(msg::kFillCutAtEnd, controls_escaped(name).c_str(),
+                           cut == 1 ? msg::kFillOneBlockCut : format(msg::kFillBlocksCut, cut).c_str()));
     return std::make_unique<Filled>(name, std::move(in), std::move(fields), caps, settings.all != 0,
-                                    settings.stdout_terminal != 0, io, failed);
+                                    settings.stdout_terminal != 0, console, io, failed);
 }
 
 }  // namespace
 
-int run_fill(const RunSettings& settings, FileIo& io) {
+int run_fill(const RunSettings& settings, Console& console, FileIo& io) {
     if (settings.names.empty()) {
-        std::fprintf(stderr, "%s", msg::kFillNoName);
+        console.err(msg::kFillNoName);
         return kExitFailed;
     }
     const emu::Caps caps = run_caps(settings.budget_seconds);
@@ -222,9 +220,9 @@ int run_fill(const RunSettings& settings, FileIo& io) {
         if (file_identity(name, id) && !files.insert(id).second) continue;
         names.push_back(name);
     }
-    run_files_in_order(names.size(), settings.jobs, [&](size_t i) {
-        std::unique_ptr<FileRun> run = open_file(names[i], settings, caps, io, failed);
-        std::fflush(stdout);
+    run_files_in_order(console, names.size(), settings.jobs, [&](size_t i) {
+        std::unique_ptr<FileRun> run = open_file(names[i], settings, caps, console, io, failed);
+        (void)console.flushed();
         return run;
     });
     return failed ? kExitFailed : kExitOk;

@@ -7,12 +7,13 @@
 #ifndef VORTIL_FILL_H
 #define VORTIL_FILL_H
 
+#include "console.h"
 #include "run_settings.h"
 #include "file_io.h"
 
 namespace vortil {
 
-int run_fill(const RunSettings& settings, FileIo& io = system_io());
+int run_fill(const RunSettings& settings, Console& console, FileIo& io = system_io());
 
 }  // namespace vortil
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "info.h"
 
-#include <cstdio>
 
 #include "ay_input.h"
 #include "info_text.h"
@@ -25,19 +24,19 @@ std::string ay_file_meant(const std::string& given) {
 
 }  // namespace
 
-bool print_info(const std::string& given, const RunSettings& settings, FileIo& io) {
+bool print_info(const std::string& given, const RunSettings& settings, Console& console, FileIo& io) {
     const std::string name = ay_file_meant(given);
     AyInput in;
     std::string why;
     const bool json = settings.json != 0;
     if (open_ay_file(io, name, in, why) != AyOpen::kOk) {
-        std::fprintf(stderr, msg::kUnpackError, controls_escaped(name).c_str(), why.c_str());
-        if (json) std::printf(msg::kJsonFileError, json_string(name).c_str(), json_string(why).c_str());
+        console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
+        if (json) console.result(msg::format(msg::kJsonFileError, json_string(name).c_str(), json_string(why).c_str()));
         return false;
     }
     const std::string text = json ? info_json(name, in.bytes, in.ay)
                                   : info_listing(on_stdout(name, settings.stdout_terminal), in.bytes, in.ay);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    console.result(text);
     return true;
 }
 

@@ -6,12 +6,13 @@
 
 #include <string>
 
+#include "console.h"
 #include "run_settings.h"
 #include "file_io.h"
 
 namespace vortil {
 
-bool print_info(const std::string& name, const RunSettings& settings, FileIo& io = system_io());
+bool print_info(const std::string& name, const RunSettings& settings, Console& console, FileIo& io = system_io());
 
 }  // namespace vortil
 

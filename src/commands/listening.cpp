@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listening.h"
 
-#include <cstdio>
-
 #include "exit_status.h"
 #include "messages.h"
 
@@ -30,9 +28,9 @@ using msg::format;
 
 namespace {
 
-bool names_given(const RunSettings& settings, const char* option) {
+bool names_given(const RunSettings& settings, Console& console, const char* option) {
     if (!settings.names.empty()) return true;
-    std::fprintf(stderr, msg::kRunNoName, option, option);
+    console.err(format(msg::kRunNoName, option, option));
     return false;
 }
 
@@ -50,11 +48,13 @@ std::string json_or_null(int32_t frames) { return frames == emu::kNotFound ? "nu
 template <typename Result>
 class SongsOf : public FileRun {
 public:
-    explicit SongsOf(SongInput in) : in_(std::move(in)), results_(in_.file.ay.songs.size()) {}
+    SongsOf(SongInput in, Console& console)
+        : console_(console), in_(std::move(in)), results_(in_.file.ay.songs.size()) {}
     size_t songs() const override { return results_.size(); }
     size_t bytes() const override { return in_.file.bytes.size(); }
 
 protected:
+    Console& console_;
     SongInput in_;
     std::vector<Result> results_;
 };
@@ -63,22 +63,24 @@ protected:
 // error record (its message was said when it failed).
 class NotRun : public FileRun {
 public:
-    NotRun(std::string label, std::string why) : label_(std::move(label)), why_(std::move(why)) {}
+    NotRun(std::string label, std::string why, Console& console)
+        : label_(std::move(label)), why_(std::move(why)), console_(console) {}
     size_t songs() const override { return 0; }
     void run_song(size_t) override {}
     void finish() override {
-        std::printf(msg::kJsonFileError, json_string(label_).c_str(), json_string(why_).c_str());
+        console_.result(format(msg::kJsonFileError, json_string(label_).c_str(), json_string(why_).c_str()));
     }
 
 private:
     std::string label_, why_;
+    Console& console_;
 };
 
 class Measured : public SongsOf<emu::SongLength> {
 public:
-    Measured(SongInput in, const emu::Caps& caps, const RunSettings& settings, std::string picture_base,
-             bool& pictures_failed)
-        : SongsOf(std::move(in)), caps_(caps), json_(settings.json != 0), terminal_(settings.stdout_terminal),
+    Measured(SongInput in, Console& console, const emu::Caps& caps, const RunSettings& settings,
+             std::string picture_base, bool& pictures_failed)
+        : SongsOf(std::move(in), console), caps_(caps), json_(settings.json != 0), terminal_(settings.stdout_terminal),
           svg_dir_(settings.svg_dir), picture_base_(std::move(picture_base)), failed_(pictures_failed),
           svgs_(results_.size()) {}
 
@@ -98,7 +100,7 @@ public:
             const std::string path = svg_dir_ + "/" + picture_name(picture_base_, static_cast<int>(s));
             const Outcome written = write_replacing(path, svgs_[s]);  // DIR as given, as the inputs; an earlier run's replaced
             if (written) continue;
-            std::fprintf(stderr, msg::kPictureNotWritten, controls_escaped(path).c_str(), written.reason().c_str());
+            console_.err(format(msg::kPictureNotWritten, controls_escaped(path).c_str(), written.reason().c_str()));
             failed_ = true;
         }
         std::string out = json_ ? format(msg::kJsonFile, json_string(in_.label).c_str()) : std::string();
@@ -113,7 +115,7 @@ public:
                                                  : std::string(msg::kNoSuggestion);
         }
         if (json_) out += msg::kJsonFileEnd;
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        console_.result(out);
     }
 
 private:
@@ -134,8 +136,8 @@ struct CheckTotals {
 
 class Checked : public SongsOf<emu::SongCheck> {
 public:
-    Checked(SongInput in, const emu::Caps& caps, const RunSettings& settings, CheckTotals& totals)
-        : SongsOf(std::move(in)),
+    Checked(SongInput in, Console& console, const emu::Caps& caps, const RunSettings& settings, CheckTotals& totals)
+        : SongsOf(std::move(in), console),
           caps_(caps),
           verbose_(settings.verbose != 0),
           json_(settings.json != 0),
@@ -182,7 +184,7 @@ public:
             out += format(msg::kCheckSummaryNotes, label.c_str(), msg::counted(results_.size(), msg::kSongs).c_str(),
                           time_of(caps_.check_frames).c_str(), errors, warnings, notes + hidden,
                           hidden > 0 ? msg::kCheckNotesHidden : "");
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        console_.result(out);
         totals_.any_error = totals_.any_error || errors > 0;
         totals_.any_warning = totals_.any_warning || warnings > 0;
     }
@@ -199,17 +201,17 @@ private:
 // make(input) gives the file's run; a file that cannot be read counts
 // as failed (with /json it keeps its place, as its error record).
 template <typename Make>
-int run_each_file(const RunSettings& settings, Make make) {
+int run_each_file(const RunSettings& settings, Console& console, Make make) {
     bool failed = false;
-    run_files_in_order(settings.names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
+    run_files_in_order(console, settings.names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
         std::string why;
-        const bool ok = load_song_input(settings.names[i], settings, in, why);
-        std::fflush(stdout);
+        const bool ok = load_song_input(settings.names[i], settings, console, in, why);
+        (void)console.flushed();  // a loss is told when the run ends
         if (!ok) {
             failed = true;
             if (!settings.json) return nullptr;
-            return std::make_unique<NotRun>(in.label.empty() ? settings.names[i] : in.label, why);
+            return std::make_unique<NotRun>(in.label.empty() ? settings.names[i] : in.label, why, console);
         }
         return make(std::move(in), i);
     });
@@ -218,34 +220,34 @@ int run_each_file(const RunSettings& settings, Make make) {
 
 }  // namespace
 
-int run_measure(const RunSettings& settings) {
-    if (!names_given(settings, "/measure")) return kExitFailed;
+int run_measure(const RunSettings& settings, Console& console) {
+    if (!names_given(settings, console, "/measure")) return kExitFailed;
     // The folder is made where it is missing, and tried before any song runs.
     if (!settings.svg_dir.empty() && path_kind(settings.svg_dir) == PathKind::kNothing)
         make_directory(settings.svg_dir);  // where it cannot be, the try says why
     if (!settings.svg_dir.empty()) {
         const Outcome takes = folder_takes_files(settings.svg_dir);
         if (!takes) {
-            std::fprintf(stderr, msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
-                         takes.reason().c_str());
+            console.err(format(msg::kPictureFolderUnusable, controls_escaped(settings.svg_dir).c_str(),
+                               takes.reason().c_str()));
             return kExitFailed;
         }
     }
     const emu::Caps caps = run_caps(settings.budget_seconds);
     const std::vector<std::string> bases = picture_bases(settings.names);
     bool pictures_failed = false;
-    const int read = run_each_file(settings, [&](SongInput in, size_t i) {
-        return std::make_unique<Measured>(std::move(in), caps, settings, bases[i], pictures_failed);
+    const int read = run_each_file(settings, console, [&](SongInput in, size_t i) {
+        return std::make_unique<Measured>(std::move(in), console, caps, settings, bases[i], pictures_failed);
     });
     return pictures_failed ? kExitFailed : read;
 }
 
-int run_check(const RunSettings& settings) {
-    if (!names_given(settings, "/check")) return kExitFailed;
+int run_check(const RunSettings& settings, Console& console) {
+    if (!names_given(settings, console, "/check")) return kExitFailed;
     const emu::Caps caps = run_caps(settings.budget_seconds);
     CheckTotals totals;
-    const int read = run_each_file(settings, [&](SongInput in, size_t) {
-        return std::make_unique<Checked>(std::move(in), caps, settings, totals);
+    const int read = run_each_file(settings, console, [&](SongInput in, size_t) {
+        return std::make_unique<Checked>(std::move(in), console, caps, settings, totals);
     });
     if (read != kExitOk || totals.any_error) return kExitFailed;
     return totals.any_warning ? kExitFindings : kExitOk;

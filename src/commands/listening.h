@@ -6,12 +6,13 @@
 #ifndef VORTIL_LISTENING_H
 #define VORTIL_LISTENING_H
 
+#include "console.h"
 #include "run_settings.h"
 
 namespace vortil {
 
-int run_measure(const RunSettings& settings);
-int run_check(const RunSettings& settings);
+int run_measure(const RunSettings& settings, Console& console);
+int run_check(const RunSettings& settings, Console& console);
 
 }  // namespace vortil
 

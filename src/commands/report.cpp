@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report.h"
 
-#include <cstdio>
-
 #include "exit_status.h"
 #include "messages.h"
 #include "system_failure.h"
@@ -116,8 +114,8 @@ private:
 // runs as done at once, so that the progress line counts them.
 class Reused : public FileRun {
 public:
-    Reused(SongInput in, const EarlierFile* records, Page& page, bool& failed)
-        : in_(std::move(in)), records_(records), page_(page), failed_(failed) {}
+    Reused(SongInput in, const EarlierFile* records, Page& page, bool& failed, Console& console)
+        : in_(std::move(in)), records_(records), page_(page), failed_(failed), console_(console) {}
     size_t songs() const override { return in_.file.ay.songs.size(); }
     size_t bytes() const override { return in_.file.bytes.size(); }
     void run_song(size_t) override {}
@@ -164,8 +162,8 @@ public:
             file.songs.push_back(std::move(song));
         }
         for (const std::string& problem : problems) {
-            std::fprintf(stderr, msg::kReportFromFileProblem, controls_escaped(in_.label).c_str(),
-                         controls_escaped(problem).c_str());
+            console_.err(msg::format(msg::kReportFromFileProblem, controls_escaped(in_.label).c_str(),
+                                     controls_escaped(problem).c_str()));
             page_.notes.problems.push_back(in_.label + ": " + problem);
             failed_ = true;
         }
@@ -195,6 +193,7 @@ private:
     const EarlierFile* records_;
     Page& page_;
     bool& failed_;
+    Console& console_;
 };
 
 // A file that could not be read, in its place among the others.
@@ -228,7 +227,7 @@ const EarlierFile* records_of(const EarlierRuns& runs, const std::string& label,
 
 // The sources of /from=FILE read in order; false when one cannot be read
 // (said on standard error).
-bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
+bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs, Console& console) {
     constexpr size_t kLargest = size_t{1} << 30;
     for (const std::string& source : sources) {
         std::string text;
@@ -241,7 +240,8 @@ bool read_earlier(const std::vector<std::string>& sources, EarlierRuns& runs) {
             read = false;
         }
         if (!read) {
-            std::fprintf(stderr, msg::kReportFromUnread, controls_escaped(source).c_str(), system_failure().reason().c_str());
+            const Outcome why = system_failure();
+            console.err(msg::format(msg::kReportFromUnread, controls_escaped(source).c_str(), why.reason().c_str()));
             return false;
         }
         runs.read(source == "-" ? msg::kReportFromStdin : source, text);
@@ -275,21 +275,21 @@ std::string sources_named(const std::vector<std::string>& sources) {
 
 }  // namespace
 
-int run_report(const RunSettings& settings) {
+int run_report(const RunSettings& settings, Console& console) {
     if (settings.names.empty() || !is_page_name(settings.names[0])) {
-        std::fprintf(stderr, msg::kReportNotHtml,
-                     settings.names.empty() ? "no name" : controls_escaped(settings.names[0]).c_str());
+        console.err(msg::format(msg::kReportNotHtml,
+                                settings.names.empty() ? "no name" : controls_escaped(settings.names[0]).c_str()));
         return kExitFailed;
     }
     const bool reusing = !settings.from.empty();
     if (settings.names.size() < 2 && !reusing) {
-        std::fprintf(stderr, "%s", msg::kReportNoFiles);
+        console.err(msg::kReportNoFiles);
         return kExitFailed;
     }
     const std::string& out = settings.names[0];  // opened as given, as the inputs are
     for (size_t i = 1; i < settings.names.size(); ++i)
         if (plain_path(settings.names[i]) == plain_path(out)) {
-            std::fprintf(stderr, msg::kReportPageIsInput, controls_escaped(out).c_str());
+            console.err(msg::format(msg::kReportPageIsInput, controls_escaped(out).c_str()));
             return kExitFailed;
         }
     // Earlier results: read whole before the page is begun (they are small
@@ -299,29 +299,31 @@ int run_report(const RunSettings& settings) {
     std::vector<std::string> names(settings.names.begin() + 1, settings.names.end());
     bool failed = false;
     if (reusing) {
-        if (settings.budget_seconds != 0) std::fprintf(stderr, "%s", msg::kReportBudgetUnused);
-        if (!read_earlier(settings.from, earlier)) return kExitFailed;
+        if (settings.budget_seconds != 0) console.err(msg::kReportBudgetUnused);
+        if (!read_earlier(settings.from, earlier, console)) return kExitFailed;
         for (const RecordProblem& p : earlier.problems())
-            std::fprintf(stderr, msg::kRecordSaid,
-                         controls_escaped(msg::format(msg::kRecordLine, p.source.c_str(), p.line, p.why.c_str())).c_str());
+            console.err(msg::format(
+                msg::kRecordSaid,
+                controls_escaped(msg::format(msg::kRecordLine, p.source.c_str(), p.line, p.why.c_str())).c_str()));
         failed = !earlier.problems().empty();
         if (names.empty())
             for (const EarlierFile& f : earlier.files()) names.push_back(f.file);
         if (names.empty()) {
-            std::fprintf(stderr, msg::kReportFromEmpty, controls_escaped(sources_named(settings.from)).c_str());
+            console.err(msg::format(msg::kReportFromEmpty, controls_escaped(sources_named(settings.from)).c_str()));
             failed = true;
         }
     }
     // The page goes over no file it reports on nor any source of records,
     // whatever name or link leads there.
     if (const char* over = page_over_input(out, names, settings.from)) {
-        std::fprintf(stderr, over, controls_escaped(out).c_str());
+        console.err(msg::format(over, controls_escaped(out).c_str()));
         return kExitFailed;
     }
     // The page's place is tried before any song runs.
     Page page;
     if (!page.open(out)) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
+        const Outcome why = system_failure();
+        console.err(msg::format(msg::kReportNotWritten, controls_escaped(out).c_str(), why.reason().c_str()));
         return kExitFailed;
     }
     for (const RecordProblem& p : earlier.problems())
@@ -331,6 +333,7 @@ int run_report(const RunSettings& settings) {
     // to standard error.
     RunSettings quiet = settings;
     quiet.stdout_json = true;
+    OutToErr quiet_console(console);
     page.add(reusing ? report_head(msg::kReportFromTitle,
                                    msg::format(msg::kReportFromNote, sources_named(settings.from).c_str()))
                      : report_head(msg::kReportTitle));
@@ -341,41 +344,44 @@ int run_report(const RunSettings& settings) {
     how.interrupted = [&](size_t done) {
         if (done == 0) {
             page.discard();
-            std::fprintf(stderr, msg::kReportInterruptedNone, controls_escaped(out).c_str());
+            console.err(msg::format(msg::kReportInterruptedNone, controls_escaped(out).c_str()));
             end_as_interrupted();
         }
         page.notes.interrupted = true;
         page.notes.files = names.size();
         page.add(report_tail(page.entries, page.notes));
-        if (page.close())
-            std::fprintf(stderr, msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
-                         msg::counted(done, msg::kFiles).c_str(), names.size());
-        else
-            std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
-        std::fflush(stderr);
+        if (page.close()) {
+            console.err(msg::format(msg::kReportInterruptedSaid, controls_escaped(out).c_str(),
+                                    msg::counted(done, msg::kFiles).c_str(), names.size()));
+        } else {
+            const Outcome why = system_failure();
+            console.err(msg::format(msg::kReportNotWritten, controls_escaped(out).c_str(), why.reason().c_str()));
+        }
         end_as_interrupted();
     };
-    run_files_in_order(names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
+    run_files_in_order(console, names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
         const std::string& name = names[i];
         std::string why;
-        if (!load_song_input(name, quiet, in, why)) {
+        if (!load_song_input(name, quiet, quiet_console, in, why)) {
             failed = true;
             return std::make_unique<Unread>(name, page);
         }
         if (reusing) {
             const EarlierFile* records = records_of(earlier, in.label, name);
-            return std::make_unique<Reused>(std::move(in), records, page, failed);
+            return std::make_unique<Reused>(std::move(in), records, page, failed, console);
         }
         return std::make_unique<Reported>(std::move(in), caps, page);
     }, how);
     page.add(report_tail(page.entries, page.notes));
     if (!page.close()) {
-        std::fprintf(stderr, msg::kReportNotWritten, controls_escaped(out).c_str(), system_failure().reason().c_str());
+        const Outcome why = system_failure();
+        console.err(msg::format(msg::kReportNotWritten, controls_escaped(out).c_str(), why.reason().c_str()));
         return kExitFailed;
     }
-    std::printf(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),
-                msg::counted(page.entries.size(), msg::kFiles).c_str(), msg::counted(page.songs, msg::kSongs).c_str());
+    console.result(msg::format(msg::kReportWritten, on_stdout(out, settings.stdout_terminal).c_str(),
+                               msg::counted(page.entries.size(), msg::kFiles).c_str(),
+                               msg::counted(page.songs, msg::kSongs).c_str()));
     return failed ? kExitFailed : kExitOk;
 }
 

@@ -7,11 +7,12 @@
 #ifndef VORTIL_REPORT_H
 #define VORTIL_REPORT_H
 
+#include "console.h"
 #include "run_settings.h"
 
 namespace vortil {
 
-int run_report(const RunSettings& settings);
+int run_report(const RunSettings& settings, Console& console);
 
 }  // namespace vortil
 

@@ -3,7 +3,6 @@
 #include "system_failure.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "ay_input.h"
 #include "messages.h"
 #include "paths.h"
-#include "std_console.h"
 #include "unpack_bytes.h"
 #include "song_runs.h"
 #include "temp_file.h"
@@ -54,8 +52,8 @@ bool create_new(FileIo& io, const std::string& path, const std::string& bytes, R
     return write_whole_file(io, path, bytes, Commit::kNoReplace, &made) == WholeFile::kWritten;
 }
 
-void report(const char* format_text, const std::string& path, const std::string& text) {
-    std::fprintf(stderr, format_text, controls_escaped(path).c_str(), controls_escaped(text).c_str());
+void report(Console& console, const char* format_text, const std::string& path, const std::string& text) {
+    console.err(format(format_text, controls_escaped(path).c_str(), controls_escaped(text).c_str()));
 }
 
 struct Output {
@@ -66,9 +64,9 @@ struct Output {
 // The listing of the description as vortil reads it back. Why it failed,
 // if it did: nullptr when it was printed. Its songs are not checked: the
 // warnings about the AY file were given already.
-const char* list_read_back(const RunSettings& settings, FileIo& io) {
+const char* list_read_back(const RunSettings& settings, Console& console, FileIo& io) {
     auto model = std::make_unique<Model>();
-    switch (build_ay(*model, settings, io, BuildStages{false, false})) {
+    switch (build_ay(*model, settings, console, io, BuildStages{false, false})) {
         case BuildResult::kDone: return nullptr;
         // A lost listing is a failed run; the run driver names standard output.
         case BuildResult::kListingLost: return msg::kUnpackListingLost;
@@ -78,16 +76,16 @@ const char* list_read_back(const RunSettings& settings, FileIo& io) {
 
 }  // namespace
 
-int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
+int run_unpack(const RunSettings& settings, Console& console, FileIo& io, bool ends_the_run) {
     const std::string& ay_path = settings.the_ay_path;
     if (ay_path.empty()) {  // only options on the command line
-        std::fprintf(stderr, "%s", msg::kUnpackNoName);
+        console.err(msg::kUnpackNoName);
         return kExitFailed;
     }
     std::string bytes;
     std::string why;
     if (load_ay_bytes(io, ay_path, bytes, why) != AyOpen::kOk) {
-        report(msg::kUnpackError, ay_path, why);
+        report(console, msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
@@ -105,7 +103,7 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
             for (size_t s = 0; s < ay.songs.size(); ++s)
                 if (ay.songs[s].song_length == 0) songs.push_back(static_cast<int>(s));
             remarks.resize(ay.songs.size());
-            run_all(songs.size(), settings.jobs, [&](size_t j) {
+            run_all(console, songs.size(), settings.jobs, [&](size_t j) {
                 remarks[static_cast<size_t>(songs[j])] =
                     measured_length_remark(bytes, ay, songs[j], settings.budget_seconds);
             });
@@ -115,10 +113,10 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
         };
     }
     if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, remark)) {
-        report(msg::kUnpackError, ay_path, why);
+        report(console, msg::kUnpackError, ay_path, why);
         return kExitFailed;
     }
-    Warnings warnings(ay_path, standard_console());  // one count for the run, as a build's
+    Warnings warnings(ay_path, console);  // one count for the run, as a build's
     for (const std::string& warning : unpacked.warnings) warnings.about(warning);
 
     // The code files first: a description never stands without its files.
@@ -127,7 +125,7 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
     outputs.push_back({settings.the_ini_path, &unpacked.description});
     for (const Output& output : outputs) {
         if (!nothing_at(io, native_path(output.name))) {
-            report(msg::kUnpackError, output.name, not_written(errno));
+            report(console, msg::kUnpackError, output.name, not_written(errno));
             return kExitFailed;
         }
     }
@@ -138,14 +136,14 @@ int run_unpack(const RunSettings& settings, FileIo& io, bool ends_the_run) {
         if (!create_new(io, native_path(output.name), *output.bytes, made)) {
             const int error = errno;
             made.roll_back();
-            report(msg::kUnpackError, output.name, not_written(error));
+            report(console, msg::kUnpackError, output.name, not_written(error));
             return kExitFailed;
         }
     }
     if (settings.show_debug) {
-        if (const char* why = list_read_back(settings, io)) {
+        if (const char* why = list_read_back(settings, console, io)) {
             made.roll_back();
-            report(msg::kUnpackError, settings.the_ini_path, why);
+            report(console, msg::kUnpackError, settings.the_ini_path, why);
             return kExitFailed;
         }
     }

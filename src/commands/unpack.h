@@ -5,6 +5,7 @@
 #ifndef VORTIL_UNPACK_H
 #define VORTIL_UNPACK_H
 
+#include "console.h"
 #include "run_settings.h"
 #include "file_io.h"
 
@@ -14,7 +15,7 @@ namespace vortil {
 // unpack, so a signal then is held back and the run ends with its status.
 // A batch passes false for every file but its last, so that a signal
 // between two files still ends the batch.
-int run_unpack(const RunSettings& settings, FileIo& io = system_io(), bool ends_the_run = true);
+int run_unpack(const RunSettings& settings, Console& console, FileIo& io = system_io(), bool ends_the_run = true);
 
 }  // namespace vortil
 

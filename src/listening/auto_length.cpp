@@ -33,7 +33,7 @@ void measure_auto_lengths(Model& model, const DescriptionLines& lines, const std
     // No budget unless one is given: a build gives the same bytes on every machine.
     const emu::Caps caps = run_caps(budget_seconds, Unbudgeted::kNoLimit);
     std::vector<emu::SongLength> lengths(songs.size());
-    run_all(songs.size(), jobs, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
+    run_all(warnings.console(), songs.size(), jobs, [&](size_t j) { lengths[j] = emu::measure_song(ay_bytes, ay, songs[j], caps); });
     measured.assign(static_cast<size_t>(model.AYhead.no_of_songs) + 1, std::string());
     for (size_t j = 0; j < songs.size(); ++j) {
         const int x = songs[j];

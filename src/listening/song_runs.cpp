@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -13,7 +12,7 @@
 
 #include "format.h"
 #include "messages.h"
-#include "std_console.h"
+#include "console.h"
 #include "temp_file.h"
 #include "terminal.h"
 
@@ -39,8 +38,8 @@ double steady_seconds() {
 
 class Progress {
 public:
-    Progress(size_t files, const RunFiles& how)
-        : files_(files), doing_(how.doing != nullptr ? how.doing : msg::kProgressRunning),
+    Progress(Console& console, size_t files, const RunFiles& how)
+        : console_(console), files_(files), doing_(how.doing != nullptr ? how.doing : msg::kProgressRunning),
           shown_(files > 0 && stderr_is_terminal()), clock_(how.clock ? how.clock : steady_seconds),
           start_(clock_()), said_(start_) {
         // A Ctrl-C that ends the run leaves no line for the prompt to land on.
@@ -48,7 +47,7 @@ public:
     }
     void show(size_t file, size_t songs_done) {
         if (!shown_) return;
-        standard_console().err(msg::format(msg::kProgress, doing_, std::min(file + 1, files_), files_,
+        console_.err(msg::format(msg::kProgress, doing_, std::min(file + 1, files_), files_,
                                            msg::counted(songs_done, msg::kSongs).c_str()));
     }
     // Where no line is shown (a log): a line now and then.
@@ -58,15 +57,16 @@ public:
         if (now - said_ < kProgressEvery) return;
         said_ = now;
         const long seconds = static_cast<long>(now - start_);
-        standard_console().err(msg::format(msg::kProgressLine, doing_, files_done, files_,
+        console_.err(msg::format(msg::kProgressLine, doing_, files_done, files_,
                                            msg::counted(songs_done, msg::kSongs).c_str(), seconds / 60,
                                            seconds % 60));
     }
     void clear() {
-        if (shown_) standard_console().err(msg::format(msg::kProgressClear, ""));
+        if (shown_) console_.err(msg::format(msg::kProgressClear, ""));
     }
 
 private:
+    Console& console_;
     size_t files_;
     const char* doing_;
     bool shown_;
@@ -77,7 +77,7 @@ private:
 
 }  // namespace
 
-bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how) {
+bool run_files_in_order(Console& console, size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how) {
     const size_t threads = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
     // Songs waiting for a thread, and files open, beyond which no file is
     // opened: enough to keep every thread busy while the first file ends.
@@ -113,7 +113,7 @@ bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const
         for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     }
 
-    Progress progress(count, how);
+    Progress progress(console, count, how);
     progress.show(0, 0);
     // Made after the progress line's guard, and so ended before it.
     std::optional<InterruptCatch> interrupts;
@@ -155,7 +155,7 @@ bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const
             held.unlock();
             progress.clear();
             if (front.run != nullptr) front.run->finish();
-            std::fflush(stdout);
+            (void)console.flushed();  // a failure is told when the run ends
             held.lock();
             in_flight -= front.bytes;
             window.pop_front();
@@ -205,9 +205,9 @@ private:
 
 }  // namespace
 
-void run_all(size_t count, unsigned jobs, const std::function<void(size_t)>& job) {
+void run_all(Console& console, size_t count, unsigned jobs, const std::function<void(size_t)>& job) {
     if (count == 0) return;
-    run_files_in_order(1, jobs, [&](size_t) { return std::make_unique<Songs>(count, job); });
+    run_files_in_order(console, 1, jobs, [&](size_t) { return std::make_unique<Songs>(count, job); });
 }
 
 }  // namespace vortil

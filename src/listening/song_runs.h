@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "console.h"
+
 namespace vortil {
 
 class FileRun {
@@ -46,9 +48,10 @@ struct RunFiles {
 // is called with the files finished, songs not started are dropped, running
 // ones waited for, and it returns false. Standard output is flushed after
 // each finish(), so what was printed stays when the run is cut short.
-bool run_files_in_order(size_t count, unsigned jobs, const OpenFile& open, const RunFiles& how = {});
+bool run_files_in_order(Console& console, size_t count, unsigned jobs, const OpenFile& open,
+                        const RunFiles& how = {});
 
-void run_all(size_t count, unsigned jobs, const std::function<void(size_t)>& job);
+void run_all(Console& console, size_t count, unsigned jobs, const std::function<void(size_t)>& job);
 
 }  // namespace vortil
 

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     settings.the_ini_path = "GAME1.ini";
     settings.the_ay_path = "GAME1.ay";
     StallingIo io(argv[1]);
-    switch (vortil::build_ay(*model, settings, io)) {
+    vortil::StandardConsole console;
+    switch (vortil::build_ay(*model, settings, console, io)) {
         case vortil::BuildResult::kDone: return 0;
         case vortil::BuildResult::kNotWritten: return 1;
         default: return 3;
