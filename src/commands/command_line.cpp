@@ -19,11 +19,11 @@ namespace vortil {
 namespace {
 
 // The option an unknown one is a typo of, with the argument's own first
-// character ("" when none is near), and whether it is a mode. Names of one
-// character ("?", "h") are near too much to be offered.
+// character ("" when none is near), and whether such a typo stops the run.
+// Names of one character ("?", "h") are near too much to be offered.
 struct Nearest {
     std::string option;
-    bool mode = false;
+    bool stops = false;
 };
 Nearest nearest_option(const char* argument, const std::string& name) {
     size_t best = kFar;
@@ -121,11 +121,11 @@ bool unknown_option(const char* argument, const std::string& name, Console& cons
     const Nearest nearest = nearest_option(argument, name);
     if (nearest.option.empty())
         console.err(format(msg::kUnknownOption, text.c_str()));
-    else if (nearest.mode)
+    else if (nearest.stops)
         console.err(format(msg::kMistypedMode, text.c_str(), shown(nearest.option).c_str()));
     else
         console.err(format(msg::kUnknownOptionNear, text.c_str(), shown(nearest.option).c_str()));
-    return nearest.mode;
+    return nearest.stops;
 }
 
 // Whether a mode that reads the files it is given (every mode but the
