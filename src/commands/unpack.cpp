@@ -95,7 +95,7 @@ int run_unpack(const RunSettings& settings, Console& console, FileIo& io, bool e
     // progress line.
     SongRemark remark;
     std::vector<std::string> remarks;
-    if (settings.measure) {
+    if (settings.given("measure")) {
         AyFile ay;
         std::string unread;  // said by the unpacking below
         if (read_ay_file(bytes, ay, unread)) {
