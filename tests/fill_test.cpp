@@ -360,7 +360,6 @@ TEST(FillFaults, EachFailureLeavesTheFileAsItWas) {
         support::TempDir dir;
         support::write_file(dir / "m.ay", before);
         RunSettings settings;
-        settings.fill = 1;
         settings.jobs = 1;
         settings.names = {dir / "m.ay"};
         FailingIo io(n);
@@ -405,7 +404,6 @@ TEST(FillFaults, AFileChangedMeanwhileIsLeftAsItIs) {
     support::write_file(dir / "m.ay", four_songs());
     const std::string theirs = with_lengths(four_songs(), {{3, 7}});
     RunSettings settings;
-    settings.fill = 1;
     settings.names = {dir / "m.ay"};
     ChangingIo io(theirs);
     int status = -1;
@@ -608,7 +606,6 @@ TEST(FillFaults, AnOwnerThatCannotBeKeptIsSaid) {
     support::TempDir dir;
     support::write_file(dir / "m.ay", four_songs());
     RunSettings settings;
-    settings.fill = 1;
     settings.names = {dir / "m.ay"};
     OwnerRefusingIo io;
     int status = -1;

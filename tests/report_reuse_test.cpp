@@ -93,7 +93,6 @@ TEST(ReportFromEarlierRuns, RowsAsALiveRunAndNoSongRuns) {
     EXPECT_NE(live[4].find("error: init (0x9000) lies where no block loads"), std::string::npos) << live[4];
 
     vortil::RunSettings settings;
-    settings.report = 1;
     settings.names = {"reused.html"};
     settings.from = {"m.json", "c.json"};
     int status = -1;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line: options and modes from two tables, the file arguments
-// and the two paths they give, and run(), which dispatches to the mode's
-// command. Surprising: on POSIX an argument beginning with "/" may be a
+// The command line: the arguments read by the option rows (options.h), the
+// file arguments and the two paths they give, and run(), which dispatches
+// to the mode's command. Surprising: on POSIX an argument beginning with "/" may be a
 // path from the root, and a typo of a mode stops the run (it would run
 // another mode).
 #ifndef VORTIL_COMMAND_LINE_H

@@ -94,7 +94,7 @@ int run_unpack(const RunSettings& settings, Console& console, FileIo& io, bool e
     // progress line.
     SongRemark remark;
     std::vector<std::string> remarks;
-    if (settings.measure) {
+    if (settings.given("measure")) {
         AyFile ay;
         if (read_ay_file(bytes, ay)) {  // an AY file it is not is said by the unpacking below
             std::vector<int> songs;

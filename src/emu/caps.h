@@ -4,7 +4,7 @@
 // and the CPU time a run may take.
 //
 // Contract: a plain value, made once per command from its command line
-// (services' run_caps) and handed to every run, measure and check of that
+// (listening's run_caps) and handed to every run, measure and check of that
 // command, so that what a run did and what the tool says of it (a budget
 // of so many seconds) come from the same numbers.
 #ifndef VORTIL_CAPS_H

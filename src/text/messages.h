@@ -298,7 +298,6 @@ constexpr const char* kReportBudgetUnused = "vortil: warning: /budget=N has no u
 // What measuring found where a song ran out of CPU time in an earlier
 // run, whose budget the record does not give.
 constexpr const char* kHeardBudgetEarlier = "neither loops nor ends within the earlier run's budget (%s run)";
-constexpr const char* kSvgIgnored = "vortil: warning: /svg=DIR goes with /measure; it is ignored\n";
 constexpr const char* kNoSuggestion = "; no length to suggest\n";
 // Each field name of the JSON documents, once: the formats below are made
 // of them, and the reader of earlier runs (/report /from) looks fields up
@@ -495,7 +494,6 @@ constexpr const char* kFillCantWrite = "cannot be written (%s): it is left as it
 constexpr const char* kFillReadOnly = "has no write permission: it is left as it is";
 constexpr const char* kFillOwnerNotKept = "vortil: %s: note: its owner and group could not be kept: the filled file is yours\n";
 constexpr const char* kFillOtherNames = "vortil: %s: note: its other names (hard links: %llu) keep the old bytes\n";
-constexpr const char* kAllIgnored = "vortil: warning: /all goes with /fill; it is ignored\n";
 
 // ---- Mistakes said where they are made ------------------------------------
 // Description lines that carry nothing although they begin with a keyword
@@ -531,8 +529,10 @@ constexpr const char* kUnknownOption = "vortil: warning: unknown option %s; it i
 constexpr const char* kUnknownOptionNear = "vortil: warning: unknown option %s; did you mean %s?\n";
 constexpr const char* kMistypedMode = "vortil: unknown option %s; did you mean %s? Nothing was done\n";
 constexpr const char* kModesConflict = "vortil: %s and %s cannot run together; nothing was done\n";
-constexpr const char* kJsonIgnored = "vortil: warning: /json has no form for %s; it is ignored\n";
-constexpr const char* kOptionUnused = "vortil: warning: %s has no use in %s; it is ignored\n";
+constexpr const char* kNoForm = "vortil: warning: %s has no form for %s; it is ignored\n";  // the option, the mode
+constexpr const char* kOptionUnused = "vortil: warning: %s has no use in %s; it is ignored\n";  // the option, the mode
+// An option that goes with one mode, which was not given (the option, the mode).
+constexpr const char* kGoesWith = "vortil: warning: %s goes with %s; it is ignored\n";
 // Options but no name: a build has no description to read, and an empty
 // name is never printed as one.
 constexpr const char* kBuildNoName = "vortil: a build needs the name of a description: vortil NAME (reads NAME.ini, makes NAME.ay)\n";
@@ -542,16 +542,10 @@ constexpr const char* kBadOptionValue = "vortil: %s: the value must be a whole n
 constexpr const char* kNoSuchPath = "vortil: warning: %s is no option, and there is no description %s; it is ignored\n";
 // After the usage text of a run without arguments (standard error).
 constexpr const char* kUsageMore = "vortil: every mode and option: vortil --help; the manual: man vortil\n";
-// -h and --help (standard output), after the title line.
-constexpr const char* kHelpLines[] = {
-    "Usage:\n",
-    "  vortil NAME [/debug]             build NAME.ay from the description NAME.ini\n",
-    "  vortil /unpack NAME [/measure]   turn NAME.ay into NAME.ini and code files\n",
-    "  vortil /measure [/json] NAME...  run the songs: where each loops or ends\n",
-    "  vortil /check NAME...            run the songs: what players cannot follow\n",
-    "  vortil /info NAME...             tell what each AY file holds\n",
-    "  vortil /fill [/all] NAME.ay...   write measured lengths into AY files\n",
-    "  vortil /report OUT.html NAME...  one web page: lengths, findings, pictures\n",
+// -h and --help (standard output), after the title line: the usage lines
+// and the option list come from the command line's rows, between these.
+constexpr const char* kHelpUsage = "Usage:\n";
+constexpr const char* kHelpModes[] = {
     "\n",
     "The two modes:\n",
     "  Build: NAME.ini is read and NAME.ay written; NAME's extension is dropped\n",
@@ -562,27 +556,8 @@ constexpr const char* kHelpLines[] = {
     "/measure and /check take AY files (NAME.ay) and descriptions (other NAMEs).\n",
     "\n",
     "Options (\"/\" or \"-\" and a name in any letter case, anywhere on the line):\n",
-    "  /debug      print what was read: each song's blocks, registers, code files\n",
-    "  /unpack     unpack NAME.ay instead of building\n",
-    "  /measure    run each song on an emulated Z80 and suggest its songlen\n",
-    "  /json       with /measure, /check or /info: one JSON document per file\n",
-    "  /check      run each song for 10 seconds: what players cannot follow\n",
-    "  /verbose    with /check: also the notes (what players ignore)\n",
-    "  /jobs=N     run songs on N threads (default: one per core)\n",
-    "  /budget=S   measure each song for at most S seconds of CPU time\n",
-    "  /svg=DIR    with /measure: a picture of each song, DIR/NAME-SONG.svg\n",
-    "  /report     write the page OUT.html about the files after it\n",
-    "  /from=FILE  with /report: the results of earlier /measure /json and\n",
-    "              /check /json runs in FILE (- : standard input); no song runs\n",
-    "  /info       tell what each AY file holds\n",
-    "  /fill       run each song of length 0 and write the length /measure\n",
-    "              suggests into the AY file, in place\n",
-    "  /all        with /fill: every song, also those with a length\n",
-    "  /strict     with a build: exit status 1 when it warned (for Makefiles)\n",
-    "  --          the end of the options: every argument after it is a file\n",
-    "  -h, --help  this help (exit status 0)\n",
-    "  /?          the short usage text (exit status 1)\n",
-    "  --version   the title line\n",
+};
+constexpr const char* kHelpEnd[] = {
     "\n",
     "Exit status: 0 done; 1 the usage text, or /check (or /strict) found\n",
     "warnings; 2 failed.\n",
