@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::string why;
     vortil::AyFile read;
     if (vortil::read_ay_file(bytes, read)) {
         const std::string listing = vortil::info_listing("A.ay", bytes, read);
@@ -73,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect_property(json.find('\n') == json.size() - 1, "a JSON document not on one line");
     }
     vortil::Unpacked unpacked;
-    if (!vortil::unpack_ay_bytes(bytes, "A.ay", "D/U", unpacked, why)) {
-        expect_property(!why.empty(), "a refusal without a reason");
+    if (const vortil::Outcome done = vortil::unpack_ay_bytes(bytes, "A.ay", "D/U", unpacked); !done) {
+        expect_property(!done.reason().empty(), "a refusal without a reason");
         return 0;
     }
     const std::string rebuilt = build_unpacked(unpacked, "D");

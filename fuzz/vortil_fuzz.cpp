@@ -53,8 +53,7 @@ void setup() {
 // Unpacks bytes and builds the description again: the same bytes.
 void expect_round_trip(const std::string& bytes) {
     vortil::Unpacked unpacked;
-    std::string why;
-    expect_property(vortil::unpack_ay_bytes(bytes, "F.ay", "RT/U", unpacked, why),
+    expect_property(vortil::unpack_ay_bytes(bytes, "F.ay", "RT/U", unpacked).ok(),
                     "unpack refused a file vortil wrote");
     const std::string again = build_unpacked(unpacked, "RT");
     if (again != bytes) {

@@ -67,7 +67,10 @@ struct RoundTrip {
     explicit RoundTrip(const std::string& ay_bytes) : original(ay_bytes) { unpack(ay_bytes); }
 
     void unpack(const std::string& bytes) {
-        if (!vortil::unpack_ay_bytes(bytes, "GAME1.ay", "OUT/GAME1", unpacked, why)) return;
+        if (const vortil::Outcome done = vortil::unpack_ay_bytes(bytes, "GAME1.ay", "OUT/GAME1", unpacked); !done) {
+            why = done.reason();
+            return;
+        }
         std::filesystem::create_directory(dir / "OUT");
         write_unpacked(dir, "OUT/GAME1.ini", unpacked);
         rebuilt = build_in(dir, "OUT/GAME1", &printed);

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <set>
 
+#include "ay_input.h"
 #include "ay_reader.h"
 #include "failing_io.h"
 #include "handmade_ay.h"
@@ -401,15 +404,70 @@ TEST(Unpack, DamagedFilesKeepTheirWholeSongs) {
 TEST(Unpack, NamesThatCannotNameCodeFiles) {
     RoundTrip rt(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}});
     ASSERT_FALSE(rt.original.empty());
-    Unpacked out;
-    std::string why;
-    EXPECT_FALSE(unpack_ay_bytes(rt.original, "x.ay", std::string(194, 'n'), out, why));
-    EXPECT_EQ(why, "cannot be a code file name in a description (longer than 199 characters)");
-    EXPECT_TRUE(unpack_ay_bytes(rt.original, "x.ay", std::string(193, 'n'), out, why)) << why;
-    EXPECT_FALSE(unpack_ay_bytes(rt.original, "x.ay", "two\nlines", out, why));
-    EXPECT_EQ(why, "cannot be a code file name in a description (a line break or a 0x1A byte)");
-    EXPECT_FALSE(unpack_ay_bytes("ZXAYEMUL", "x.ay", "x", out, why));
-    EXPECT_EQ(why, "not an AY file: shorter than the 20-byte header");
+    struct Case {
+        std::string bytes, base;
+        Fault fault;
+        const char* why;
+    } const cases[] = {
+        {rt.original, std::string(194, 'n'), Fault::kTooLong,
+         "cannot be a code file name in a description (longer than 199 characters)"},
+        {rt.original, std::string(193, 'n'), Fault::kNone, ""},
+        {rt.original, "two\nlines", Fault::kRefused,
+         "cannot be a code file name in a description (a line break or a 0x1A byte)"},
+        {"ZXAYEMUL", "x", Fault::kRefused, "not an AY file: shorter than the 20-byte header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base.substr(0, 20));
+        Unpacked out;
+        const Outcome done = unpack_ay_bytes(c.bytes, "x.ay", c.base, out);
+        EXPECT_EQ(done.fault(), c.fault);
+        EXPECT_EQ(done.reason(), c.why);
+        EXPECT_EQ(out.description.empty(), !done.ok());
+    }
+}
+
+// An AY file opened as the commands open one: each way it can fail keeps
+// its fault, and the reason is the words said after the file's name.
+TEST(Unpack, AnAyFileThatCannotBeOpenedKeepsItsFault) {
+    RoundTrip rt(support::kFirstExample, {{"PLAYER.BIN", support::first_player()}});
+    ASSERT_FALSE(rt.original.empty());
+    support::TempDir dir;
+    const std::string good = dir / "good.ay", big = dir / "big.ay";
+    const std::string short_one = dir / "short.ay", missing = dir / "missing.ay";
+    support::write_file(good, rt.original);
+    support::write_file(short_one, "ZXAYEMUL");
+    support::write_file(big, "");
+    std::filesystem::resize_file(big, static_cast<uintmax_t>(kAyMaxFileSize) + 1);
+    struct Case {
+        std::string name;
+        long fail_at;  // the file operation that fails, or 0
+        Fault fault;
+        int error;
+        std::string why;
+    } const cases[] = {
+        {good, 0, Fault::kNone, 0, ""},
+        {good, 1, Fault::kSystem, EIO, "cannot be read: " + std::string(std::strerror(EIO))},
+        {missing, 0, Fault::kSystem, ENOENT, "cannot be read: " + std::string(std::strerror(ENOENT))},
+        {big, 0, Fault::kTooLong, EFBIG, "not an AY file: longer than 16 MiB"},
+        {short_one, 0, Fault::kRefused, 0, "not an AY file: shorter than the 20-byte header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " failing at " + std::to_string(c.fail_at));
+        FailingIo io(c.fail_at);
+        AyInput in;
+        const Outcome opened = open_ay_file(io, c.name, in);
+        EXPECT_EQ(opened.fault(), c.fault);
+        EXPECT_EQ(opened.error(), c.error);
+        EXPECT_EQ(opened.reason(), c.why);
+        if (opened) {
+            EXPECT_EQ(in.bytes, rt.original);
+        }
+        FailingIo io_again(c.fail_at);
+        std::string bytes;
+        const Outcome loaded = load_ay_bytes(io_again, c.name, bytes);
+        // The bytes alone are not read by the AY reader: a short file loads.
+        EXPECT_EQ(loaded.fault(), c.fault == Fault::kRefused ? Fault::kNone : c.fault);
+    }
 }
 
 struct UnpackRun {

@@ -222,9 +222,8 @@ struct Loaded {
 // Emu, which may crash on it.
 bool load(const std::string& path, Loaded& loaded) {
     vortil::AyInput in;
-    std::string why;
-    if (vortil::open_ay_file(vortil::system_io(), path, in, why) != vortil::AyOpen::kOk) {
-        std::fprintf(stderr, "ay_play: %s: %s\n", in_message(path).c_str(), in_message(why).c_str());
+    if (const vortil::Outcome opened = vortil::open_ay_file(vortil::system_io(), path, in); !opened) {
+        std::fprintf(stderr, "ay_play: %s: %s\n", in_message(path).c_str(), in_message(opened.reason()).c_str());
         return false;
     }
     loaded.ay = std::move(in.ay);

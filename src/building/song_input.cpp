@@ -19,8 +19,9 @@ std::string reason_of(const char* closing) {
     return why;
 }
 
-bool build_in_memory(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in,
-                     std::string& why) {
+// The reason names a code file that failed, as a JSON error record carries
+// the reason alone.
+Outcome build_in_memory(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in) {
     BuildSettings description;
     std::string base = name;
     strip_extension(base);
@@ -34,52 +35,48 @@ bool build_in_memory(const std::string& name, const BuildSettings& settings, Con
     stages.write = false;
     stages.measure_auto = false;  // every song is run anyway
     stages.image = &in.file.bytes;
-    std::string failed_code;  // named in the reason, which a JSON error record carries alone
+    std::string failed_code;
     stages.failed_code = &failed_code;
     auto model = std::make_unique<Model>();
     const BuildResult result = build_ay(*model, description, console, system_io(), stages);
     if (result != BuildResult::kDone) {
         const char* closing = closing_message(result);
         if (closing != nullptr) console.out(closing);
-        why = closing != nullptr ? reason_of(closing) : reason_of(msg::kInputNotBuilt);
+        std::string why = closing != nullptr ? reason_of(closing) : reason_of(msg::kInputNotBuilt);
         if (!failed_code.empty()) why += " (" + failed_code + ")";
-        return false;
+        return Outcome::failure(result == BuildResult::kCodeTooLong ? Fault::kTooLong : Fault::kRefused, why);
     }
     if (in.file.bytes.empty()) {
         console.err(msg::format(msg::kNotAssembled, controls_escaped(in.label).c_str()));
-        why = msg::kWhyNotAssembled;
-        return false;
+        return Outcome::failure(Fault::kRefused, msg::kWhyNotAssembled);
     }
-    return true;
+    return Outcome();
 }
 
 }  // namespace
 
-bool load_song_input(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in,
-                     std::string& why) {
+Outcome load_song_input(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in) {
     if (is_ay_name(name)) {
         in.label = name;
-        if (open_ay_file(system_io(), name, in.file, why) != AyOpen::kOk) {
-            console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
-            return false;
+        if (const Outcome opened = open_ay_file(system_io(), name, in.file); !opened) {
+            console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), opened.reason().c_str()));
+            return opened;
         }
     } else if (path_kind(native_path(name)) == PathKind::kDirectory) {
         // A folder is said to be one, not taken for a missing description.
         in.label = name;
-        why = msg::kInputIsAFolder;
-        console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
-        return false;
+        console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), msg::kInputIsAFolder));
+        return Outcome::failure(Fault::kRefused, msg::kInputIsAFolder);
     } else {
-        if (!build_in_memory(name, settings, console, in, why)) return false;
+        if (const Outcome built = build_in_memory(name, settings, console, in); !built) return built;
         if (const Outcome read = read_ay_file(in.file.bytes, in.file.ay); !read) {
-            why = read.reason();
-            console.err(msg::format(msg::kUnpackError, controls_escaped(in.label).c_str(), why.c_str()));
-            return false;
+            console.err(msg::format(msg::kUnpackError, controls_escaped(in.label).c_str(), read.reason().c_str()));
+            return read;
         }
     }
     Warnings warnings(in.label, console);
     for (const std::string& warning : in.file.ay.warnings) warnings.about(warning);
-    return true;
+    return Outcome();
 }
 
 std::string input_path(const std::string& name) {

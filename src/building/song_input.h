@@ -9,6 +9,7 @@
 
 #include "ay_input.h"
 #include "build.h"
+#include "outcome.h"
 
 namespace vortil {
 
@@ -17,8 +18,8 @@ struct SongInput {
     AyInput file;
 };
 
-bool load_song_input(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in,
-                     std::string& why);
+// Says its failures on console; the reason is kept for a JSON error record.
+Outcome load_song_input(const std::string& name, const BuildSettings& settings, Console& console, SongInput& in);
 
 // The file load_song_input reads for a name: the AY file as given, or the
 // description NAME.ini.

@@ -43,7 +43,10 @@ enum class Fate : uint8_t {
 bool replace_file(FileIo& io, const std::string& name, const std::string& read, const std::string& bytes,
                   std::string& why, Replaced& replaced) {
     std::string now;
-    if (load_ay_bytes(io, name, now, why) != AyOpen::kOk) return false;
+    if (const Outcome loaded = load_ay_bytes(io, name, now); !loaded) {
+        why = loaded.reason();
+        return false;
+    }
     if (now != read) {
         why = msg::kFillFileChanged;
         return false;
@@ -166,14 +169,13 @@ private:
 std::unique_ptr<FileRun> open_file(const std::string& name, const RunSettings& settings, const emu::Caps& caps,
                                    Console& console, FileIo& io, bool& failed) {
     AyInput in;
-    std::string why;
     if (write_protected(name)) {  // made read-only on purpose: nothing is run
         console.err(format(msg::kUnpackError, controls_escaped(name).c_str(), msg::kFillReadOnly));
         failed = true;
         return nullptr;
     }
-    if (open_ay_file(io, name, in, why) != AyOpen::kOk) {
-        console.err(format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
+    if (const Outcome opened = open_ay_file(io, name, in); !opened) {
+        console.err(format(msg::kUnpackError, controls_escaped(name).c_str(), opened.reason().c_str()));
         failed = true;
         return nullptr;
     }

@@ -27,9 +27,9 @@ std::string ay_file_meant(const std::string& given) {
 bool print_info(const std::string& given, const RunSettings& settings, Console& console, FileIo& io) {
     const std::string name = ay_file_meant(given);
     AyInput in;
-    std::string why;
     const bool json = settings.json != 0;
-    if (open_ay_file(io, name, in, why) != AyOpen::kOk) {
+    if (const Outcome opened = open_ay_file(io, name, in); !opened) {
+        const std::string& why = opened.reason();
         console.err(msg::format(msg::kUnpackError, controls_escaped(name).c_str(), why.c_str()));
         if (json) console.result(msg::format(msg::kJsonFileError, json_string(name).c_str(), json_string(why).c_str()));
         return false;

@@ -205,13 +205,12 @@ int run_each_file(const RunSettings& settings, Console& console, Make make) {
     bool failed = false;
     run_files_in_order(console, settings.names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
-        std::string why;
-        const bool ok = load_song_input(settings.names[i], settings, console, in, why);
+        const Outcome loaded = load_song_input(settings.names[i], settings, console, in);
         (void)console.flushed();  // a loss is told when the run ends
-        if (!ok) {
+        if (!loaded) {
             failed = true;
             if (!settings.json) return nullptr;
-            return std::make_unique<NotRun>(in.label.empty() ? settings.names[i] : in.label, why, console);
+            return std::make_unique<NotRun>(in.label.empty() ? settings.names[i] : in.label, loaded.reason(), console);
         }
         return make(std::move(in), i);
     });

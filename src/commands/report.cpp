@@ -354,8 +354,7 @@ int run_report(const RunSettings& settings, Console& console) {
     run_files_in_order(console, names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
         const std::string& name = names[i];
-        std::string why;
-        if (!load_song_input(name, quiet, quiet_console, in, why)) {
+        if (!load_song_input(name, quiet, quiet_console, in)) {
             failed = true;
             return std::make_unique<Unread>(name, page);
         }

@@ -82,9 +82,8 @@ int run_unpack(const RunSettings& settings, Console& console, FileIo& io, bool e
         return kExitFailed;
     }
     std::string bytes;
-    std::string why;
-    if (load_ay_bytes(io, ay_path, bytes, why) != AyOpen::kOk) {
-        report(console, msg::kUnpackError, ay_path, why);
+    if (const Outcome loaded = load_ay_bytes(io, ay_path, bytes); !loaded) {
+        report(console, msg::kUnpackError, ay_path, loaded.reason());
         return kExitFailed;
     }
     const std::string base = ay_path.substr(0, ay_path.size() - std::strlen(".ay"));
@@ -110,8 +109,8 @@ int run_unpack(const RunSettings& settings, Console& console, FileIo& io, bool e
             return static_cast<size_t>(song) < remarks.size() ? remarks[static_cast<size_t>(song)] : std::string();
         };
     }
-    if (!unpack_ay_bytes(bytes, ay_path, base, unpacked, why, remark)) {
-        report(console, msg::kUnpackError, ay_path, why);
+    if (const Outcome unpacked_ok = unpack_ay_bytes(bytes, ay_path, base, unpacked, remark); !unpacked_ok) {
+        report(console, msg::kUnpackError, ay_path, unpacked_ok.reason());
         return kExitFailed;
     }
     Warnings warnings(ay_path, console);  // one count for the run, as a build's

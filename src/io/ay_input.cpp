@@ -6,24 +6,22 @@
 
 namespace vortil {
 
-AyOpen load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes, std::string& why) {
+Outcome load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes) {
     bytes.clear();
     // The name is the file's own, not a description's: a "\\" in it stays
     // what the host makes of it (a character of the name on POSIX hosts).
     const Outcome read = read_whole_file(io, name, static_cast<size_t>(kAyMaxFileSize), bytes);
-    if (read) return AyOpen::kOk;
-    why = read.fault() == Fault::kTooLong ? std::string(msg::kAyTooBig)
-                                          : msg::format(msg::kUnpackCantRead, read.reason().c_str());
-    return AyOpen::kUnreadable;
+    if (read) return read;
+    return Outcome::failure(read.fault(),
+                            read.fault() == Fault::kTooLong ? std::string(msg::kAyTooBig)
+                                                            : msg::format(msg::kUnpackCantRead, read.reason().c_str()),
+                            read.error());
 }
 
-AyOpen open_ay_file(FileIo& io, const std::string& name, AyInput& in, std::string& why) {
-    const AyOpen loaded = load_ay_bytes(io, name, in.bytes, why);
-    if (loaded != AyOpen::kOk) return loaded;
-    const Outcome read = read_ay_file(in.bytes, in.ay);
-    if (read) return AyOpen::kOk;
-    why = read.reason();
-    return AyOpen::kNotAy;
+Outcome open_ay_file(FileIo& io, const std::string& name, AyInput& in) {
+    const Outcome loaded = load_ay_bytes(io, name, in.bytes);
+    if (!loaded) return loaded;
+    return read_ay_file(in.bytes, in.ay);
 }
 
 }  // namespace vortil

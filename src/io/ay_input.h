@@ -5,11 +5,11 @@
 #ifndef VORTIL_AY_INPUT_H
 #define VORTIL_AY_INPUT_H
 
-#include <cstdint>
 #include <string>
 
 #include "ay_reader.h"
 #include "file_io.h"
+#include "outcome.h"
 
 namespace vortil {
 
@@ -18,17 +18,12 @@ struct AyInput {
     AyFile ay;  // what the AY reader made of bytes
 };
 
-enum class AyOpen : uint8_t {
-    kOk,
-    kUnreadable,  // cannot be read, or too big for an AY file
-    kNotAy,       // the AY reader refused it
-};
+// The bytes only. A failure's reason is the words said after the file's
+// name: that it cannot be read (the fault of the read), or is too big.
+Outcome load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes);
 
-// The bytes only.
-AyOpen load_ay_bytes(FileIo& io, const std::string& name, std::string& bytes, std::string& why);
-
-// The bytes and what the AY reader made of them.
-AyOpen open_ay_file(FileIo& io, const std::string& name, AyInput& in, std::string& why);
+// The bytes and what the AY reader made of them, or the reader's refusal.
+Outcome open_ay_file(FileIo& io, const std::string& name, AyInput& in);
 
 }  // namespace vortil
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
+
 namespace vortil {
 
 struct UnpackedFile {
@@ -35,8 +37,9 @@ struct AyFile;  // ay_reader.h
 // ("" for none).
 using SongRemark = std::function<std::string(const std::string& bytes, const AyFile& ay, int song)>;
 
-bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
-                     Unpacked& out, std::string& why, SongRemark measure = nullptr);
+// Refused when bytes are no AY file or base cannot name code files.
+Outcome unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
+                        Unpacked& out, SongRemark measure = nullptr);
 
 }  // namespace vortil
 

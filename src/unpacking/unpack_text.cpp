@@ -158,35 +158,30 @@ private:
     int registered_ = 0;  // files 0 to registered_ - 1 are in the registry
 };
 
-// Why base cannot name code files in a description, or "".
-std::string bad_base(const std::string& base, size_t files) {
+// Whether base can name code files in a description.
+Outcome usable_base(const std::string& base, size_t files) {
     const Carried carried = carryable(base);
-    if (carried.line_breaks || carried.eof_bytes) return msg::kUnpackNameBreak;
+    if (carried.line_breaks || carried.eof_bytes)
+        return Outcome::failure(Fault::kRefused, format(msg::kUnpackBadName, msg::kUnpackNameBreak));
     const std::string longest = base + "-" + std::to_string(files) + ".bin";
-    if (longest.size() > static_cast<size_t>(kMaxText)) return msg::kUnpackNameTooLong;
-    return "";
+    if (longest.size() > static_cast<size_t>(kMaxText))
+        return Outcome::failure(Fault::kTooLong, format(msg::kUnpackBadName, msg::kUnpackNameTooLong));
+    return Outcome();
 }
 
 }  // namespace
 
-bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
-                     Unpacked& out, std::string& why, SongRemark measure) {
+Outcome unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const std::string& base,
+                        Unpacked& out, SongRemark measure) {
     out = Unpacked{};
     AyFile ay;
-    if (const Outcome read = read_ay_file(bytes, ay); !read) {
-        why = read.reason();
-        return false;
-    }
+    if (const Outcome read = read_ay_file(bytes, ay); !read) return read;
     out.warnings = ay.warnings;
     const Plan plan = make_plan(bytes, ay, out.warnings, out.loads_changed);
 
     std::vector<std::string> names;
     for (size_t i = 0; i < plan.files.size(); ++i) names.push_back(base + "-" + std::to_string(i + 1) + ".bin");
-    const std::string bad = bad_base(base, std::max<size_t>(plan.files.size(), 1));
-    if (!bad.empty()) {
-        why = format(msg::kUnpackBadName, bad.c_str());
-        return false;
-    }
+    if (const Outcome usable = usable_base(base, std::max<size_t>(plan.files.size(), 1)); !usable) return usable;
     for (size_t i = 0; i < plan.files.size(); ++i) {
         const Region& r = plan.files[i];
         out.files.push_back({names[i], bytes.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.size))});
@@ -204,7 +199,7 @@ bool unpack_ay_bytes(const std::string& bytes, const std::string& ay_name, const
     text.kept_last();
     text.footer();
     out.description = text.text();
-    return true;
+    return Outcome();
 }
 
 }  // namespace vortil
