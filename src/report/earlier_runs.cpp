@@ -12,6 +12,7 @@
 #include "escaping.h"
 #include "length_text.h"
 #include "messages.h"
+#include "outcome.h"
 #include "paths.h"
 
 namespace vortil {
@@ -77,21 +78,15 @@ class Parser {
 public:
     Parser(std::string_view text, Doc& doc) : t_(text), doc_(doc) {}
 
-    // The whole text as one value; false with why.
-    bool whole(std::string& why) {
+    // The whole text as one value.
+    Outcome whole() {
         doc_.nodes.clear();
         doc_.texts.clear();
         blanks();
-        if (!value(0)) {
-            why = why_;
-            return false;
-        }
+        if (!value(0)) return Outcome::failure(fault_, why_);
         blanks();
-        if (at_ != t_.size()) {
-            why = msg::format(msg::kRecordTrailing, at_ + 1);
-            return false;
-        }
-        return true;
+        if (at_ != t_.size()) return Outcome::failure(Fault::kRefused, msg::format(msg::kRecordTrailing, at_ + 1));
+        return Outcome();
     }
 
 private:
@@ -99,6 +94,7 @@ private:
     Doc& doc_;
     size_t at_ = 0;
     std::string why_;
+    Fault fault_ = Fault::kRefused;  // kTooLong once the line holds too many values
 
     // Hashes and compares the keys of an object through their nodes (the
     // texts grow as the line is read: the nodes' places hold).
@@ -131,6 +127,7 @@ private:
     bool add(Kind kind, uint32_t& index) {
         if (doc_.nodes.size() >= kMostValues) {
             why_ = msg::format(msg::kRecordTooMany, static_cast<size_t>(kMostValues));
+            fault_ = Fault::kTooLong;
             return false;
         }
         index = static_cast<uint32_t>(doc_.nodes.size());
@@ -429,55 +426,60 @@ bool level_of(const std::string& word, Level& out) {
     return false;
 }
 
-// A song of a measure record; false with the field that is wrong.
-bool measured_song(const Doc& d, const Node& s, EarlierSong& out, const char*& wrong) {
+// The problem of a record whose song number has field missing or wrong.
+Outcome bad_song(size_t number, const char* field) {
+    return Outcome::failure(Fault::kRefused, msg::format(msg::kRecordBadSong, number, field));
+}
+
+// Song number of a measure record, read into out.
+Outcome measured_song(const Doc& d, const Node& s, size_t number, EarlierSong& out) {
     emu::SongLength& l = out.length;
     const auto get = [&](std::string_view key) { return d.member(s, key); };
     std::string heard;
-    if (!text_of(d, get(field::kHeard), heard) || !heard_of(heard, l.heard)) return (wrong = field::kHeard, false);
-    if (!frames_or_null(d, get(field::kLoopStart), l.loop_start)) return (wrong = field::kLoopStart, false);
-    if (!frames_or_null(d, get(field::kLoopFrames), l.loop_frames)) return (wrong = field::kLoopFrames, false);
+    if (!text_of(d, get(field::kHeard), heard) || !heard_of(heard, l.heard)) return bad_song(number, field::kHeard);
+    if (!frames_or_null(d, get(field::kLoopStart), l.loop_start)) return bad_song(number, field::kLoopStart);
+    if (!frames_or_null(d, get(field::kLoopFrames), l.loop_frames)) return bad_song(number, field::kLoopFrames);
     const Node* periods = get(field::kPeriods);
     if (periods != nullptr && periods->kind == Kind::kNull) l.periods = 0;
-    else if (!frames(d, periods, l.periods)) return (wrong = field::kPeriods, false);
+    else if (!frames(d, periods, l.periods)) return bad_song(number, field::kPeriods);
     const Node* certain = get(field::kCertain);
     if (certain != nullptr && certain->kind == Kind::kNull) l.certain = false;
-    else if (!truth_of(certain, l.certain)) return (wrong = field::kCertain, false);
-    if (!frames_or_null(d, get(field::kEndFrame), l.end_frame)) return (wrong = field::kEndFrame, false);
-    if (!frames_or_null(d, get(field::kSuggestedFrames), l.suggested)) return (wrong = field::kSuggestedFrames, false);
-    if (!frames_or_null(d, get(field::kFadeFrames), l.fade)) return (wrong = field::kFadeFrames, false);
-    if (!frames(d, get(field::kFramesRun), l.frames_run)) return (wrong = field::kFramesRun, false);
+    else if (!truth_of(certain, l.certain)) return bad_song(number, field::kCertain);
+    if (!frames_or_null(d, get(field::kEndFrame), l.end_frame)) return bad_song(number, field::kEndFrame);
+    if (!frames_or_null(d, get(field::kSuggestedFrames), l.suggested)) return bad_song(number, field::kSuggestedFrames);
+    if (!frames_or_null(d, get(field::kFadeFrames), l.fade)) return bad_song(number, field::kFadeFrames);
+    if (!frames(d, get(field::kFramesRun), l.frames_run)) return bad_song(number, field::kFramesRun);
     // Fields only where they apply.
     if (get(field::kLoopExactFrom) != nullptr && !frames_or_null(d, get(field::kLoopExactFrom), l.exact_start))
-        return (wrong = field::kLoopExactFrom, false);
+        return bad_song(number, field::kLoopExactFrom);
     if (get(field::kHeldTone) != nullptr && !truth_of(get(field::kHeldTone), l.held_tone))
-        return (wrong = field::kHeldTone, false);
+        return bad_song(number, field::kHeldTone);
     // /measure /json does not write how nearly a loop was heard; a record
     // that carries it is told as a live run tells it.
     if (get(field::kNearPercent) != nullptr &&
         (!whole_number(d, get(field::kNearPercent), l.near_percent) || l.near_percent < 0 || l.near_percent > 100))
-        return (wrong = field::kNearPercent, false);
+        return bad_song(number, field::kNearPercent);
     // A loop needs its start and period, an end its frame: what the report
     // compares a stored length with.
     if (l.heard == emu::Heard::kLoop && (l.loop_start == emu::kNotFound || l.loop_frames <= 0))
-        return (wrong = field::kLoopFrames, false);
-    if (l.heard == emu::Heard::kEnd && l.end_frame == emu::kNotFound) return (wrong = field::kEndFrame, false);
-    return true;
+        return bad_song(number, field::kLoopFrames);
+    if (l.heard == emu::Heard::kEnd && l.end_frame == emu::kNotFound) return bad_song(number, field::kEndFrame);
+    return Outcome();
 }
 
-// A song of a check record.
-bool checked_song(const Doc& d, const Node& s, EarlierSong& out, const char*& wrong) {
+// Song number of a check record, read into out.
+Outcome checked_song(const Doc& d, const Node& s, size_t number, EarlierSong& out) {
     const Node* findings = d.member(s, field::kFindings);
-    if (findings == nullptr || findings->kind != Kind::kArray) return (wrong = field::kFindings, false);
+    if (findings == nullptr || findings->kind != Kind::kArray) return bad_song(number, field::kFindings);
     for (const Node* f : d.items(*findings)) {
         Finding finding;
         std::string level;
         if (!text_of(d, d.member(*f, field::kLevel), level) || !level_of(level, finding.level))
-            return (wrong = field::kLevel, false);
-        if (!text_of(d, d.member(*f, field::kText), finding.text)) return (wrong = field::kText, false);
+            return bad_song(number, field::kLevel);
+        if (!text_of(d, d.member(*f, field::kText), finding.text)) return bad_song(number, field::kText);
         out.findings.push_back(std::move(finding));
     }
-    return true;
+    return Outcome();
 }
 
 }  // namespace
@@ -514,9 +516,8 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         auto problem = [&](const std::string& why) { problems_.push_back({source, line_number, why}); };
 
-        std::string why;
-        if (!Parser(line, doc).whole(why)) {
-            problem(why);
+        if (const Outcome parsed = Parser(line, doc).whole(); !parsed) {
+            problem(parsed.reason());
             continue;
         }
         const Node& record = doc.root();
@@ -548,16 +549,16 @@ void EarlierRuns::read(const std::string& source, const std::string& text) {
                 const Node& s = *items[i];
                 EarlierSong song;
                 int32_t number = -1;
-                const char* wrong = nullptr;
+                Outcome read_song;
                 if (s.kind != Kind::kObject || !whole_number(doc, doc.member(s, field::kSong), number) ||
                     number != static_cast<int32_t>(i))
-                    wrong = field::kSong;
+                    read_song = bad_song(i, field::kSong);
                 else if (!text_of(doc, doc.member(s, field::kName), song.name))
-                    wrong = field::kName;
+                    read_song = bad_song(i, field::kName);
                 else
-                    (void)(check ? checked_song(doc, s, song, wrong) : measured_song(doc, s, song, wrong));
-                if (wrong != nullptr) {
-                    problem(msg::format(msg::kRecordBadSong, i, wrong));
+                    read_song = check ? checked_song(doc, s, i, song) : measured_song(doc, s, i, song);
+                if (!read_song) {
+                    problem(read_song.reason());
                     ok = false;
                 }
                 read_songs.push_back(std::move(song));
