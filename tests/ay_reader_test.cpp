@@ -412,8 +412,8 @@ TEST(AyReader, BlockShapesPlayersCannotLoadDropTheirSong) {
         }
         // Unpack follows the reader: a dropped song is left out.
         Unpacked unpacked;
-        const Outcome unpacked_ok = unpack_ay_bytes(h.bytes, "shape.ay", "shape", unpacked);
-        ASSERT_TRUE(unpacked_ok) << unpacked_ok.reason();
+        const Outcome made = unpack_ay_bytes(h.bytes, "shape.ay", "shape", unpacked);
+        ASSERT_TRUE(made) << made.reason();
         EXPECT_EQ(unpacked.songs, song.dropped ? std::vector<int>{0} : (std::vector<int>{0, 1}));
 #ifdef VORTIL_HAVE_GME
         if (!shape.safe_in_gme) continue;

@@ -109,8 +109,8 @@ int run_unpack(const RunSettings& settings, Console& console, FileIo& io, bool e
             return static_cast<size_t>(song) < remarks.size() ? remarks[static_cast<size_t>(song)] : std::string();
         };
     }
-    if (const Outcome unpacked_ok = unpack_ay_bytes(bytes, ay_path, base, unpacked, remark); !unpacked_ok) {
-        report(console, msg::kUnpackError, ay_path, unpacked_ok.reason());
+    if (const Outcome described = unpack_ay_bytes(bytes, ay_path, base, unpacked, remark); !described) {
+        report(console, msg::kUnpackError, ay_path, described.reason());
         return kExitFailed;
     }
     Warnings warnings(ay_path, console);  // one count for the run, as a build's
