@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "debug_listing.h"
 
-#include <cstdio>
 
 #include "format.h"
 #include "messages.h"
