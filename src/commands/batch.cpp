@@ -19,7 +19,7 @@ int each_file(const RunSettings& settings, Console& console, const char* done_wo
     size_t failed = 0;
     for (const std::string& name : settings.names) {
         if (!one_file(name)) ++failed;
-        (void)console.flushed();  // each file's output before the next file's messages; a loss is told at the end
+        console.flush();  // each file's output before the next file's messages
     }
     const size_t files = settings.names.size();
     if (files > 1) console.err(msg::format(msg::kBatchSummary, files, files - failed, done_word, failed));

@@ -107,7 +107,7 @@ public:
         Replaced replaced;
         const bool written = !changed || replace_file(io_, name_, in_.bytes, bytes, why, replaced);
         for (size_t s = 0; s < fates_.size(); ++s) console_.result(line(s, written));
-        (void)console_.flushed();  // a loss is told when the run ends
+        console_.flush();
         const std::string shown = controls_escaped(name_);
         if (!written) {
             console_.err(format(msg::kUnpackError, shown.c_str(), why.c_str()));
@@ -223,7 +223,7 @@ int run_fill(const RunSettings& settings, Console& console, FileIo& io) {
     }
     run_files_in_order(console, names.size(), settings.jobs, [&](size_t i) {
         std::unique_ptr<FileRun> run = open_file(names[i], settings, caps, console, io, failed);
-        (void)console.flushed();
+        console.flush();
         return run;
     });
     return failed ? kExitFailed : kExitOk;

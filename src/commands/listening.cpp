@@ -206,7 +206,7 @@ int run_each_file(const RunSettings& settings, Console& console, Make make) {
     run_files_in_order(console, settings.names.size(), settings.jobs, [&](size_t i) -> std::unique_ptr<FileRun> {
         SongInput in;
         const Outcome loaded = load_song_input(settings.names[i], settings, console, in);
-        (void)console.flushed();  // a loss is told when the run ends
+        console.flush();
         if (!loaded) {
             failed = true;
             if (!settings.json) return nullptr;

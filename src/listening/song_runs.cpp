@@ -155,7 +155,7 @@ bool run_files_in_order(Console& console, size_t count, unsigned jobs, const Ope
             held.unlock();
             progress.clear();
             if (front.run != nullptr) front.run->finish();
-            (void)console.flushed();  // a failure is told when the run ends
+            console.flush();
             held.lock();
             in_flight -= front.bytes;
             window.pop_front();

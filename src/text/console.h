@@ -27,6 +27,9 @@ public:
     // What was said so far handed on now; a failure when standard output
     // lost some of it.
     virtual Outcome flushed() { return {}; }
+    // The same where the run goes on: a loss is told when it ends, by the
+    // one check of standard output there.
+    void flush() { (void)flushed(); }
     std::string out_shown(std::string_view text) const { return on_stdout(text, out_escaped_); }
 
 protected:
